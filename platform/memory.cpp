@@ -1,0 +1,36 @@
+#include "platform/memory.h"
+
+namespace kestrelon {
+
+void Memory::ReadBlock(FarPtr from, std::span<uint8_t> into) const {
+    for (size_t i = 0; i < into.size(); ++i) {
+        into[i] = Read8(from + static_cast<uint16_t>(i));
+    }
+}
+
+void Memory::WriteBlock(FarPtr to, std::span<const uint8_t> from) {
+    for (size_t i = 0; i < from.size(); ++i) {
+        Write8(to + static_cast<uint16_t>(i), from[i]);
+    }
+}
+
+std::string Memory::ReadString(FarPtr from, size_t maxLength) const {
+    std::string text;
+    for (size_t i = 0; i < maxLength; ++i) {
+        uint8_t byte = Read8(from + static_cast<uint16_t>(i));
+        if (byte == 0) {
+            break;
+        }
+        text.push_back(static_cast<char>(byte));
+    }
+    return text;
+}
+
+void Memory::WriteString(FarPtr to, std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        Write8(to + static_cast<uint16_t>(i), static_cast<uint8_t>(text[i]));
+    }
+    Write8(to + static_cast<uint16_t>(text.size()), 0);
+}
+
+}  // namespace kestrelon
