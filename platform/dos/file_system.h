@@ -1,0 +1,98 @@
+// The DOS view of the host file system: drive letters mapped to host directories, 8.3 names
+// (aliases for the host names that are not), DOS attributes, dates and errors. Every file and
+// directory operation of the DOS kernel goes through here; paths never leave their drive's
+// directory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_result.h"
+#include "platform/dos/drive_config.h"
+#include "platform/dos/host_file.h"
+
+namespace kestrelon {
+
+enum class OpenAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// DOS attribute bits.
+enum class DosAttribute : uint8_t {
+    ReadOnly = 0x01,     // no write permission for the owner
+    Hidden = 0x02,       // a dot name, or stored
+    System = 0x04,       // stored
+    VolumeLabel = 0x08,  // the configured label, in a root only
+    Directory = 0x10,    // from the file type
+    Archive = 0x20,      // stored; set for files without stored attributes
+};
+constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr uint8_t AttributeBit(DosAttribute a) {
+    return static_cast<uint8_t>(a);
+}
+
+struct FoundEntry {
+    std::string name;  // "NAME.EXT" as DOS shows it, or "." / ".."
+    uint8_t attributes = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t size = 0;
+    bool operator==(const FoundEntry&) const = default;
+};
+
+// 64-bit, from statvfs: clusters x sectors x bytes gives the real sizes.
+struct DiskSpace {
+    uint64_t bytesPerSector = 0;
+    uint64_t sectorsPerCluster = 0;
+    uint64_t totalClusters = 0;
+    uint64_t freeClusters = 0;
+};
+
+class FileSystem {
+  public:
+    explicit FileSystem(DriveConfig config);
+    FileSystem(FileSystem&&) noexcept;
+    FileSystem& operator=(FileSystem&&) noexcept;
+    ~FileSystem();
+
+    uint8_t CurrentDrive() const;            // 0 = A
+    void SelectDrive(uint8_t drive);         // an invalid drive changes nothing
+    uint8_t LastDrive() const;               // number of drive letters DOS reports (0Eh's AL)
+    bool IsValidDrive(uint8_t drive) const;  // 0 = A
+
+    // 0 = current, 1 = A: "DOS\UTIL", "" in a root.
+    DosResult<std::string> CurrentDirectory(uint8_t drive) const;
+    DosResult<void> ChangeDirectory(std::string_view path);
+    DosResult<void> MakeDirectory(std::string_view path);
+    DosResult<void> RemoveDirectory(std::string_view path);
+
+    // Every entry matching the pattern's last component (DOS wildcards) and the search
+    // attribute, in directory order; "." and ".." first in a subdirectory; the volume label
+    // only with bit 08h in a root where one is set. Nothing found: NoMoreFiles for a pattern
+    // with wildcards, FileNotFound for a plain name.
+    DosResult<std::vector<FoundEntry>> Search(std::string_view pattern, uint8_t searchAttribute);
+
+    DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
+    // Truncates, or creates keeping the case typed.
+    DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
+    DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
+    DosResult<uint8_t> GetAttributes(std::string_view path);
+    DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
+    DosResult<DiskSpace> FreeSpace(uint8_t drive);  // 0 = current, 1 = A
+
+    // For the host layer: the real host path behind a DOS path, and the DOS path of a host
+    // directory ("C:\DOS\UTIL"), if a drive reaches it within DOS's path limits.
+    DosResult<std::string> HostPathOf(std::string_view dosPath) const;
+    std::optional<std::string> DosPathOf(std::string_view hostPath) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace kestrelon
