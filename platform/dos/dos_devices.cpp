@@ -1,0 +1,110 @@
+// The DOS device header chain and the names that open devices instead of files.
+#include "platform/dos/dos_devices.h"
+
+#include <array>
+#include <cctype>
+
+#include "platform/dos/dos_layout.h"
+
+namespace kestrelon {
+
+namespace {
+
+struct DeviceRow {
+    DosDevice device;
+    std::string_view name;  // as it stands in the header, before padding
+    uint16_t attribute;
+};
+
+// Chain order as DOS links them; the block device comes last.
+constexpr std::array<DeviceRow, 7> kDevices = {{
+    {DosDevice::Console, "CON", kCharacterDevice | 0x0013},  // standard input and output
+    {DosDevice::Aux, "AUX", kCharacterDevice},
+    {DosDevice::Printer, "PRN", kCharacterDevice | 0x2000},  // output until busy
+    {DosDevice::Lpt1, "LPT1", kCharacterDevice | 0x2000},
+    {DosDevice::Lpt2, "LPT2", kCharacterDevice | 0x2000},
+    {DosDevice::Lpt3, "LPT3", kCharacterDevice | 0x2000},
+    {DosDevice::Disk, "", 0x0800},  // block device, removable media calls
+}};
+
+size_t IndexOf(DosDevice device) {
+    for (size_t i = 0; i < kDevices.size(); ++i) {
+        if (kDevices[i].device == device) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+FarPtr HeaderAt(size_t index) {
+    return FarPtr{dos::kDataSegment, static_cast<uint16_t>(index * kDeviceHeaderSize)};
+}
+
+FarPtr FieldOf(FarPtr header, DeviceHeaderField field) {
+    return header + static_cast<uint16_t>(field);
+}
+
+}  // namespace
+
+void WriteDeviceHeaders(Memory& memory) {
+    for (size_t i = 0; i < kDevices.size(); ++i) {
+        FarPtr header = HeaderAt(i);
+        FarPtr next = i + 1 < kDevices.size() ? HeaderAt(i + 1) : FarPtr{0xFFFF, 0xFFFF};
+        memory.WriteFarPtr(FieldOf(header, DeviceHeaderField::Next), next);
+        memory.Write16(FieldOf(header, DeviceHeaderField::Attribute), kDevices[i].attribute);
+        memory.Write16(FieldOf(header, DeviceHeaderField::Strategy), 0);
+        memory.Write16(FieldOf(header, DeviceHeaderField::Interrupt), 0);
+        std::array<uint8_t, 8> name{};
+        if (kDevices[i].device == DosDevice::Disk) {
+            name[0] = 26;  // units: every drive letter
+        } else {
+            name.fill(' ');
+            for (size_t c = 0; c < kDevices[i].name.size(); ++c) {
+                name[c] = static_cast<uint8_t>(kDevices[i].name[c]);
+            }
+        }
+        memory.WriteBlock(FieldOf(header, DeviceHeaderField::Name), name);
+    }
+}
+
+FarPtr DeviceHeaderOf(DosDevice device) {
+    return HeaderAt(IndexOf(device));
+}
+
+std::optional<DosDevice> DeviceNamed(std::string_view fileName) {
+    // DOS ignores an extension after a device name, and a trailing colon.
+    size_t end = fileName.find_first_of(".:");
+    std::string_view base = fileName.substr(0, end);
+    for (const DeviceRow& row : kDevices) {
+        if (row.name.empty() || row.name.size() != base.size()) {
+            continue;
+        }
+        bool same = true;
+        for (size_t i = 0; i < base.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(base[i])) != row.name[i]) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            return row.device;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<uint16_t> PrinterPortOf(DosDevice device) {
+    switch (device) {
+        case DosDevice::Printer:
+        case DosDevice::Lpt1:
+            return 0;
+        case DosDevice::Lpt2:
+            return 1;
+        case DosDevice::Lpt3:
+            return 2;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,50 @@
+// The DOS device headers: the chain of driver headers in the DOS data segment. A critical error
+// on a character device passes its header to INT 24h at BP:SI; the name field at 0Ah is how the
+// handler names the device.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/far_pointer.h"
+#include "platform/memory.h"
+
+namespace kestrelon {
+
+// The devices DOS itself provides.
+enum class DosDevice : uint8_t {
+    Console,  // CON: keyboard through INT 16h, screen through INT 10h
+    Printer,  // PRN: the same as LPT1
+    Lpt1,
+    Lpt2,
+    Lpt3,
+    Aux,   // AUX: no serial port in the model; output is discarded, input is empty
+    Disk,  // the block device behind every drive letter
+};
+
+// Header fields (offsets inside an 18-byte header).
+enum class DeviceHeaderField : uint8_t {
+    Next = 0x00,       // far pointer to the next header, FFFF:FFFF at the end
+    Attribute = 0x04,  // bit 15 set: character device
+    Strategy = 0x06,
+    Interrupt = 0x08,
+    Name = 0x0A,  // 8 bytes, blank-padded (a block device: unit count, then zeros)
+};
+
+inline constexpr uint16_t kCharacterDevice = 0x8000;
+inline constexpr uint16_t kDeviceHeaderSize = 18;
+
+// Writes the chain into memory at the DOS data segment.
+void WriteDeviceHeaders(Memory& memory);
+
+// Address of a device's header.
+FarPtr DeviceHeaderOf(DosDevice device);
+
+// The character device that a file name names ("CON", "prn.txt", "LPT1"), if any.
+std::optional<DosDevice> DeviceNamed(std::string_view fileName);
+
+// LPT number (0-2) of a printer device.
+std::optional<uint16_t> PrinterPortOf(DosDevice device);
+
+}  // namespace kestrelon

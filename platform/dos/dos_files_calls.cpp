@@ -1,0 +1,327 @@
+// Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
+// 39h-43h, 47h, 56h and 57h. Handles index the running program's handle table in its PSP,
+// which holds indexes into the system file table; device names open DOS's devices. Every
+// back-end call goes through the critical-error path.
+#include <vector>
+
+#include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_layout.h"
+
+namespace kestrelon {
+
+namespace {
+
+// Errors DOS returns when a character device fails and the answer is Fail.
+constexpr DosError kWriteFault = static_cast<DosError>(0x1D);
+constexpr DosError kOutOfPaper = static_cast<DosError>(0x1C);
+constexpr DosError kDriveNotReady = static_cast<DosError>(0x15);
+
+// INT 17h status bits (AH).
+enum class PrinterStatus : uint8_t {
+    TimedOut = 0x01,
+    IoError = 0x08,
+    OutOfPaper = 0x20,
+};
+constexpr uint8_t kPrinterFailure = 0x01 | 0x08 | 0x20;
+
+std::string_view LastComponent(std::string_view path) {
+    size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool Readable(OpenAccess access) {
+    return access != OpenAccess::Write;
+}
+bool Writable(OpenAccess access) {
+    return access != OpenAccess::Read;
+}
+
+}  // namespace
+
+// --- Drives and directories ----------------------------------------------------------------
+
+uint8_t Dos::SelectDrive(uint8_t drive) {
+    files_.SelectDrive(drive);
+    return files_.LastDrive();
+}
+
+uint8_t Dos::CurrentDrive() {
+    return files_.CurrentDrive();
+}
+
+DosResult<std::string> Dos::CurrentDirectory(uint8_t drive) {
+    return WithCriticalErrors([&] { return files_.CurrentDirectory(drive); }, DiskArea::Directory);
+}
+
+DosResult<void> Dos::ChangeDirectory(std::string_view path) {
+    return WithCriticalErrors([&] { return files_.ChangeDirectory(path); }, DiskArea::Directory);
+}
+
+DosResult<void> Dos::MakeDirectory(std::string_view path) {
+    return WithCriticalErrors([&] { return files_.MakeDirectory(path); }, DiskArea::Directory);
+}
+
+DosResult<void> Dos::RemoveDirectory(std::string_view path) {
+    return WithCriticalErrors([&] { return files_.RemoveDirectory(path); }, DiskArea::Directory);
+}
+
+DosResult<DiskSpace> Dos::FreeSpace(uint8_t drive) {
+    return WithCriticalErrors([&] { return files_.FreeSpace(drive); }, DiskArea::Fat);
+}
+
+DosResult<void> Dos::DeleteFile(std::string_view path) {
+    return WithCriticalErrors([&] { return files_.Delete(path); }, DiskArea::Directory);
+}
+
+DosResult<void> Dos::RenameFile(std::string_view from, std::string_view to) {
+    return WithCriticalErrors([&] { return files_.Rename(from, to); }, DiskArea::Directory);
+}
+
+DosResult<uint8_t> Dos::GetAttributes(std::string_view path) {
+    return WithCriticalErrors([&] { return files_.GetAttributes(path); }, DiskArea::Directory);
+}
+
+DosResult<void> Dos::SetAttributes(std::string_view path, uint8_t attributes) {
+    return WithCriticalErrors([&] { return files_.SetAttributes(path, attributes); },
+                              DiskArea::Directory);
+}
+
+// --- Handles -------------------------------------------------------------------------------
+
+FarPtr Dos::HandleSlot(uint16_t psp, uint16_t handle) const {
+    return FarPtr{psp, static_cast<uint16_t>(dos::psp::kHandleTable + handle)};
+}
+
+OpenFileEntry* Dos::FileOf(uint16_t handle) {
+    if (handle >= dos::psp::kHandleSlots) {
+        return nullptr;
+    }
+    uint8_t index = machine_.memory.Read8(HandleSlot(currentPsp_, handle));
+    return index == kUnusedHandle ? nullptr : openFiles_.At(index);
+}
+
+DosResult<uint16_t> Dos::AttachHandle(OpenFileEntry entry) {
+    for (uint16_t handle = 0; handle < dos::psp::kHandleSlots; ++handle) {
+        FarPtr slot = HandleSlot(currentPsp_, handle);
+        if (machine_.memory.Read8(slot) != kUnusedHandle) {
+            continue;
+        }
+        std::optional<uint8_t> index = openFiles_.Add(std::move(entry));
+        if (!index) {
+            return DosError::TooManyOpenFiles;
+        }
+        machine_.memory.Write8(slot, *index);
+        return handle;
+    }
+    return DosError::TooManyOpenFiles;
+}
+
+void Dos::CloseAllHandles(uint16_t psp) {
+    for (uint16_t handle = 0; handle < dos::psp::kHandleSlots; ++handle) {
+        FarPtr slot = HandleSlot(psp, handle);
+        uint8_t index = machine_.memory.Read8(slot);
+        if (index != kUnusedHandle) {
+            openFiles_.Release(index);
+            machine_.memory.Write8(slot, kUnusedHandle);
+        }
+    }
+}
+
+void Dos::InheritHandles(uint16_t parent, uint16_t child) {
+    for (uint16_t handle = 0; handle < dos::psp::kHandleSlots; ++handle) {
+        uint8_t index = machine_.memory.Read8(HandleSlot(parent, handle));
+        if (index != kUnusedHandle && openFiles_.At(index) != nullptr) {
+            openFiles_.AddReference(index);
+            machine_.memory.Write8(HandleSlot(child, handle), index);
+        }
+    }
+}
+
+DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
+    if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
+        return AttachHandle(OpenFileEntry{std::nullopt, *device, OpenAccess::ReadWrite});
+    }
+    DosResult<HostFile> file =
+        WithCriticalErrors([&] { return files_.Create(path, attributes); }, DiskArea::Directory);
+    if (!file.ok()) {
+        return file.failure();
+    }
+    return AttachHandle(
+        OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+}
+
+DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
+    if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
+        return AttachHandle(OpenFileEntry{std::nullopt, *device, access});
+    }
+    DosResult<HostFile> file =
+        WithCriticalErrors([&] { return files_.Open(path, access); }, DiskArea::Directory);
+    if (!file.ok()) {
+        return file.failure();
+    }
+    return AttachHandle(OpenFileEntry{std::move(file).value(), DosDevice::Disk, access});
+}
+
+DosResult<void> Dos::CloseFile(uint16_t handle) {
+    if (FileOf(handle) == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    FarPtr slot = HandleSlot(currentPsp_, handle);
+    openFiles_.Release(machine_.memory.Read8(slot));
+    machine_.memory.Write8(slot, kUnusedHandle);
+    return {};
+}
+
+DosResult<uint16_t> Dos::ReadFile(uint16_t handle, FarPtr into, uint16_t count) {
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!Readable(open->access)) {
+        return DosError::AccessDenied;
+    }
+    if (!open->file) {
+        return ReadDevice(open->device, into, count);
+    }
+    std::vector<uint8_t> buffer(count);
+    HostFile& file = *open->file;
+    DosResult<size_t> read = WithCriticalErrors([&] { return file.Read(buffer); }, DiskArea::Data);
+    if (!read.ok()) {
+        return read.failure();
+    }
+    machine_.memory.WriteBlock(into, std::span<const uint8_t>(buffer.data(), read.value()));
+    return static_cast<uint16_t>(read.value());
+}
+
+DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count) {
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!Writable(open->access)) {
+        return DosError::AccessDenied;
+    }
+    if (!open->file) {
+        return WriteDevice(open->device, from, count);
+    }
+    HostFile& file = *open->file;
+    if (count == 0) {
+        DosResult<void> cut = WithCriticalErrors([&] { return file.Truncate(); }, DiskArea::Data);
+        if (!cut.ok()) {
+            return cut.failure();
+        }
+        return uint16_t{0};
+    }
+    std::vector<uint8_t> buffer(count);
+    machine_.memory.ReadBlock(from, buffer);
+    DosResult<size_t> written =
+        WithCriticalErrors([&] { return file.Write(buffer); }, DiskArea::Data);
+    if (!written.ok()) {
+        return written.failure();
+    }
+    return static_cast<uint16_t>(written.value());
+}
+
+DosResult<uint32_t> Dos::SeekFile(uint16_t handle, int32_t offset, SeekOrigin origin) {
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!open->file) {
+        return uint32_t{0};
+    }
+    DosResult<uint64_t> position = open->file->Seek(offset, origin);
+    if (!position.ok()) {
+        return position.failure();
+    }
+    // DOS positions are 32 bits; a host file past 4 GiB - 1 shows its position clamped.
+    return static_cast<uint32_t>(std::min<uint64_t>(position.value(), 0xFFFFFFFFu));
+}
+
+DosResult<std::pair<uint16_t, uint16_t>> Dos::GetFileTime(uint16_t handle) {
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!open->file) {
+        return std::pair<uint16_t, uint16_t>{0, 0};
+    }
+    return open->file->GetTimestamp();
+}
+
+DosResult<void> Dos::SetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!open->file) {
+        return {};
+    }
+    HostFile& file = *open->file;
+    return WithCriticalErrors([&] { return file.SetTimestamp(time, date); }, DiskArea::Directory);
+}
+
+// --- Devices -------------------------------------------------------------------------------
+
+DosResult<uint16_t> Dos::ReadDevice(DosDevice device, FarPtr into, uint16_t count) {
+    if (device != DosDevice::Console) {
+        return uint16_t{0};  // no input behind AUX and the printers: end of file
+    }
+    std::vector<uint8_t> buffer(count);
+    size_t read = ReadConsole(buffer);
+    machine_.memory.WriteBlock(into, std::span<const uint8_t>(buffer.data(), read));
+    return static_cast<uint16_t>(read);
+}
+
+DosResult<uint16_t> Dos::WriteDevice(DosDevice device, FarPtr from, uint16_t count) {
+    if (device == DosDevice::Console) {
+        for (uint16_t i = 0; i < count; ++i) {
+            BiosTeletype(machine_.memory.Read8(from + i));
+        }
+        return count;
+    }
+    std::optional<uint16_t> port = PrinterPortOf(device);
+    if (!port) {
+        return count;  // AUX: nothing is attached
+    }
+    for (uint16_t i = 0; i < count;) {
+        Registers saved = machine_.cpu;
+        machine_.cpu.ax.SetHigh(0x00);
+        machine_.cpu.ax.SetLow(machine_.memory.Read8(from + i));
+        machine_.cpu.dx = *port;
+        machine_.Interrupt(dos::kPrinterService);
+        uint8_t status = machine_.cpu.ax.High();
+        machine_.cpu = saved;
+        if ((status & kPrinterFailure) == 0) {
+            ++i;
+            continue;
+        }
+        CriticalRequest request;
+        request.source = FaultSource::CharacterDevice;
+        request.transfer = Transfer::Writing;
+        request.deviceHeader = DeviceHeaderOf(device);
+        DosError error = kWriteFault;
+        if ((status & static_cast<uint8_t>(PrinterStatus::OutOfPaper)) != 0) {
+            request.code = CriticalCode::OutOfPaper;
+            error = kOutOfPaper;
+        } else if ((status & static_cast<uint8_t>(PrinterStatus::TimedOut)) != 0) {
+            request.code = CriticalCode::NotReady;
+            error = kDriveNotReady;
+        } else {
+            request.code = CriticalCode::WriteFault;
+        }
+        switch (RaiseCriticalError(request)) {
+            case CriticalAction::Retry:
+                continue;
+            case CriticalAction::Abort:
+                EndProgram(ProgramExit{0, ExitKind::CriticalError});
+            case CriticalAction::Ignore:
+            case CriticalAction::Fail:
+                break;
+        }
+        return error;
+    }
+    return count;
+}
+
+}  // namespace kestrelon

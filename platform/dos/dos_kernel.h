@@ -1,0 +1,190 @@
+// The modelled DOS: the object that owns DOS's state (current program, DTA, memory arena, open
+// files, searches, clock offset, last error) and the handlers that the vectors 20h-27h name.
+// The INT 21h handler only decodes registers (int21_dispatch.cpp); the typed functions below do
+// the work and return DOS results.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/critical_error.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_memory.h"
+#include "platform/dos/dos_result.h"
+#include "platform/dos/dos_search.h"
+#include "platform/dos/drive_config.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/open_files.h"
+#include "platform/dos/program_loader.h"
+#include "platform/machine.h"
+
+namespace kestrelon {
+
+// Echo and Ctrl+C checking of the console input functions.
+enum class Echo : uint8_t { Off, On };
+enum class BreakCheck : uint8_t { Off, On };
+
+// Function 59h: what the last failing call reported.
+struct ExtendedError {
+    DosError error = DosError::None;
+    uint8_t errorClass = 0;
+    uint8_t action = 0;
+    uint8_t locus = 0;
+};
+
+class Dos {
+  public:
+    Dos(Machine& machine, DriveConfig drives, WallClock& wallClock);
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // Writes the device headers, builds the arena and the root PSP, places DOS's code and points
+    // INT 20h-27h at it.
+    void Install();
+
+    // --- For the host and the tests ---------------------------------------------------------
+    void RegisterProgram(std::string fileName, ModelledProgram program);
+    // Starts a program as the child of the running one (the root at first), with a command
+    // tail, and returns when it has ended.
+    DosResult<ProgramExit> RunProgram(const ModelledProgram& program, std::string_view name,
+                                      std::string_view tail);
+    DosResult<ProgramExit> RunProgram(std::string_view fileName, std::string_view tail);
+
+    // Set while INT 24h runs.
+    bool InCriticalError() const { return inCriticalError_; }
+    uint16_t CurrentPsp() const { return currentPsp_; }
+    uint16_t RootPsp() const { return rootPsp_; }
+    FarPtr Dta() const { return dta_; }
+    FileSystem& Files() { return files_; }
+    DosClock& Clock() { return clock_; }
+    MemoryArena& Arena() { return arena_; }
+    Machine& GetMachine() { return machine_; }
+    const ExtendedError& LastError() const { return lastError_; }
+    size_t LiveSearches() const { return searches_.Count(); }
+
+    // --- Typed functions behind INT 21h ------------------------------------------------------
+    // Console (dos_console.cpp).
+    uint8_t ReadCharacter(Echo echo, BreakCheck check);
+    std::optional<uint8_t> PollCharacter();
+    bool InputReady();
+    void WriteCharacter(uint8_t character);
+    void WriteDollarString(FarPtr text);
+    void ReadLine(FarPtr buffer);
+    size_t ReadConsole(std::span<uint8_t> into);
+
+    // Drives and directories (dos_files_calls.cpp).
+    uint8_t SelectDrive(uint8_t drive);  // returns the number of drives
+    uint8_t CurrentDrive();
+    DosResult<std::string> CurrentDirectory(uint8_t drive);
+    DosResult<void> ChangeDirectory(std::string_view path);
+    DosResult<void> MakeDirectory(std::string_view path);
+    DosResult<void> RemoveDirectory(std::string_view path);
+    DosResult<DiskSpace> FreeSpace(uint8_t drive);
+
+    // Files (dos_files_calls.cpp).
+    DosResult<uint16_t> CreateFile(std::string_view path, uint8_t attributes);
+    DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
+    DosResult<void> CloseFile(uint16_t handle);
+    DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);
+    DosResult<uint16_t> WriteFile(uint16_t handle, FarPtr from, uint16_t count);
+    DosResult<uint32_t> SeekFile(uint16_t handle, int32_t offset, SeekOrigin origin);
+    DosResult<void> DeleteFile(std::string_view path);
+    DosResult<void> RenameFile(std::string_view from, std::string_view to);
+    DosResult<uint8_t> GetAttributes(std::string_view path);
+    DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
+    DosResult<std::pair<uint16_t, uint16_t>> GetFileTime(uint16_t handle);  // time, date
+    DosResult<void> SetFileTime(uint16_t handle, uint16_t time, uint16_t date);
+
+    // Searches (dos_search_calls.cpp): results go to the DTA.
+    void SetDta(FarPtr dta) { dta_ = dta; }
+    DosResult<void> FindFirst(std::string_view pattern, uint8_t attributes);
+    DosResult<void> FindNext();
+
+    // Memory (dos_memory_calls.cpp).
+    ArenaResult AllocateMemory(uint16_t paragraphs);
+    MemoryError FreeMemory(uint16_t segment);
+    ArenaResult ResizeMemory(uint16_t segment, uint16_t paragraphs);
+
+    // Programs (program_loader.cpp).
+    DosResult<ProgramExit> Execute(std::string_view path, FarPtr parameterBlock);
+    [[noreturn]] void EndProgram(ProgramExit exit);
+    [[noreturn]] void KeepResident(uint8_t code, uint16_t paragraphs);
+    // 4Dh: the code of the last child; reading it clears it.
+    ProgramExit TakeReturnCode();
+
+    // Errors: every failing call records its error for 59h.
+    void RecordError(DosError error);
+
+    // Runs a back-end call; a device fault raises INT 24h first: Retry repeats the call,
+    // Ignore and Fail fail it with its DOS error, Abort ends the calling program.
+    template <typename Call>
+    auto WithCriticalErrors(Call&& call, DiskArea area) -> decltype(call());
+
+  private:
+    friend struct DosHandlers;
+
+    CriticalAction RaiseCriticalError(const CriticalRequest& request);
+    CriticalAction RaiseDiskError(const DeviceFault& fault, DiskArea area);
+
+    // Handles (dos_files_calls.cpp).
+    FarPtr HandleSlot(uint16_t psp, uint16_t handle) const;
+    OpenFileEntry* FileOf(uint16_t handle);
+    DosResult<uint16_t> AttachHandle(OpenFileEntry entry);
+    DosResult<uint16_t> WriteDevice(DosDevice device, FarPtr from, uint16_t count);
+    DosResult<uint16_t> ReadDevice(DosDevice device, FarPtr into, uint16_t count);
+    void CloseAllHandles(uint16_t psp);
+    void InheritHandles(uint16_t parent, uint16_t child);
+
+    // Programs (program_loader.cpp).
+    uint16_t BuildPsp(uint16_t segment, uint16_t memoryTop, uint16_t parent, std::string_view tail);
+    DosResult<ProgramExit> Run(const ModelledProgram& program, std::string_view name,
+                               std::string_view tail, FarPtr fcbs[2]);
+    void RestoreVectorsFrom(uint16_t psp);
+
+    // BIOS calls through the vectors, registers kept (dos_console.cpp).
+    uint16_t BiosReadKey();
+    bool BiosKeyWaiting();
+    void BiosTeletype(uint8_t character);
+    void Break();
+
+    Machine& machine_;
+    FileSystem files_;
+    DosClock clock_;
+    MemoryArena arena_;
+    SearchSnapshots searches_;
+    OpenFileTable openFiles_;
+    ProgramRegistry programs_;
+
+    uint16_t rootPsp_ = 0;
+    uint16_t currentPsp_ = 0;
+    FarPtr dta_;
+    bool inCriticalError_ = false;
+    ProgramExit lastExit_;
+    ExtendedError lastError_;
+    std::optional<uint8_t> pendingScanCode_;  // the second byte of an extended key
+    std::string consoleLine_;                 // what 3Fh on CON has still to hand out
+};
+
+template <typename Call>
+auto Dos::WithCriticalErrors(Call&& call, DiskArea area) -> decltype(call()) {
+    while (true) {
+        auto result = call();
+        if (result.ok() || !result.failure().fault) {
+            return result;
+        }
+        switch (RaiseDiskError(*result.failure().fault, area)) {
+            case CriticalAction::Retry:
+                continue;
+            case CriticalAction::Abort:
+                EndProgram(ProgramExit{0, ExitKind::CriticalError});
+            case CriticalAction::Ignore:
+            case CriticalAction::Fail:
+                break;
+        }
+        return decltype(call())(DosFailure{result.error(), std::nullopt});
+    }
+}
+
+}  // namespace kestrelon

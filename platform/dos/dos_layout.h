@@ -1,0 +1,69 @@
+// Where the modelled DOS lives in conventional memory: its code and data segments, the memory
+// arena, and the offsets of the records it shares with programs (PSP, DTA, device headers).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/far_pointer.h"
+
+namespace kestrelon::dos {
+
+// DOS code: the entry points that the vectors name, one per offset.
+inline constexpr uint16_t kCodeSegment = 0x0070;
+inline constexpr FarPtr kTerminateEntry{kCodeSegment, 0x0000};         // INT 20h
+inline constexpr FarPtr kFunctionEntry{kCodeSegment, 0x0010};          // INT 21h
+inline constexpr FarPtr kBreakEntry{kCodeSegment, 0x0020};             // INT 23h
+inline constexpr FarPtr kCriticalErrorEntry{kCodeSegment, 0x0030};     // INT 24h
+inline constexpr FarPtr kAbsoluteReadEntry{kCodeSegment, 0x0040};      // INT 25h
+inline constexpr FarPtr kAbsoluteWriteEntry{kCodeSegment, 0x0050};     // INT 26h
+inline constexpr FarPtr kKeepResidentEntry{kCodeSegment, 0x0060};      // INT 27h
+inline constexpr FarPtr kTerminateAddressEntry{kCodeSegment, 0x0070};  // INT 22h
+
+// DOS data: the device header chain.
+inline constexpr uint16_t kDataSegment = 0x00C0;
+
+// The memory arena: MCBs from here to the top of conventional memory (640 KiB).
+inline constexpr uint16_t kArenaStart = 0x0100;
+inline constexpr uint16_t kArenaEnd = 0xA000;
+
+// Interrupt numbers of the DOS conventions.
+enum class DosVector : uint8_t {
+    Terminate = 0x20,         // end the program (CS = PSP)
+    Function = 0x21,          // the function dispatcher
+    TerminateAddress = 0x22,  // where an ended program returns (kept in the PSP)
+    Break = 0x23,             // Ctrl+C / Ctrl+Break
+    CriticalError = 0x24,     // device fault: ask Abort, Retry, Ignore, Fail
+    AbsoluteRead = 0x25,      // raw sector read (far return)
+    AbsoluteWrite = 0x26,     // raw sector write (far return)
+    KeepResident = 0x27,      // end and stay resident (DX = bytes)
+};
+
+// BIOS services DOS uses for the console.
+inline constexpr uint8_t kVideoService = 0x10;
+inline constexpr uint8_t kKeyboardService = 0x16;
+inline constexpr uint8_t kPrinterService = 0x17;
+
+// Offsets inside the program segment prefix.
+namespace psp {
+inline constexpr uint16_t kTerminateInstruction = 0x00;  // CD 20
+inline constexpr uint16_t kMemoryTop = 0x02;             // first segment past the block
+inline constexpr uint16_t kTerminateAddress = 0x0A;      // saved INT 22h
+inline constexpr uint16_t kBreakAddress = 0x0E;          // saved INT 23h
+inline constexpr uint16_t kCriticalErrorAddress = 0x12;  // saved INT 24h
+inline constexpr uint16_t kParent = 0x16;                // parent's PSP segment
+inline constexpr uint16_t kHandleTable = 0x18;           // 20 bytes, FFh = unused
+inline constexpr uint16_t kEnvironment = 0x2C;
+inline constexpr uint16_t kHandleCount = 0x32;
+inline constexpr uint16_t kHandleTablePointer = 0x34;
+inline constexpr uint16_t kDosEntry = 0x50;  // INT 21h; RETF
+inline constexpr uint16_t kFirstFcb = 0x5C;
+inline constexpr uint16_t kSecondFcb = 0x6C;
+inline constexpr uint16_t kTailLength = 0x80;
+inline constexpr uint16_t kTail = 0x81;
+inline constexpr uint16_t kDefaultDta = 0x80;
+inline constexpr uint16_t kParagraphs = 0x10;  // 256 bytes
+inline constexpr uint8_t kHandleSlots = 20;
+inline constexpr uint8_t kTailCapacity = 126;  // characters before the CR
+}  // namespace psp
+
+}  // namespace kestrelon::dos

@@ -1,0 +1,70 @@
+// Find First / Find Next: each search works on a snapshot of its directory, found again through
+// a key kept in the first 21 bytes of the DTA, so two searches on two DTAs never disturb each
+// other and deleting files during a Find Next loop is safe. Snapshots are dropped when their
+// last entry has been handed out; at most a fixed number live at once (least recently used
+// goes first).
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos/file_system.h"
+#include "platform/far_pointer.h"
+#include "platform/memory.h"
+
+namespace kestrelon {
+
+// Layout of a DTA after Find First / Find Next.
+enum class DtaField : uint8_t {
+    Drive = 0x00,            // search state: drive (1 = A)
+    Pattern = 0x01,          // search state: 11-byte pattern
+    SearchAttribute = 0x0C,  // search state: attribute of the search
+    SnapshotKey = 0x0D,      // search state: 32-bit key of the snapshot
+    NextIndex = 0x11,        // search state: 32-bit index of the next entry
+    Attribute = 0x15,
+    Time = 0x16,
+    Date = 0x18,
+    Size = 0x1A,
+    Name = 0x1E,  // 13 bytes, zero-terminated
+};
+
+inline constexpr uint16_t kDtaSize = 0x2B;
+inline constexpr uint16_t kDtaNameBytes = 13;
+
+struct SearchPosition {
+    uint32_t key = 0;  // 0: no snapshot (the search is over)
+    uint32_t next = 0;
+};
+
+class SearchSnapshots {
+  public:
+    explicit SearchSnapshots(size_t capacity = 64) : capacity_(capacity) {}
+
+    // Keeps the entries; the key is never 0.
+    uint32_t Add(std::vector<FoundEntry> entries);
+    // The entry at `index`, or null when the snapshot is gone or exhausted. Handing out the
+    // last entry drops the snapshot.
+    const FoundEntry* Take(uint32_t key, uint32_t index);
+    size_t Count() const { return snapshots_.size(); }
+
+  private:
+    struct Snapshot {
+        std::vector<FoundEntry> entries;
+        std::list<uint32_t>::iterator age;
+    };
+    size_t capacity_;
+    uint32_t nextKey_ = 1;
+    std::list<uint32_t> ages_;  // most recently used first
+    std::unordered_map<uint32_t, Snapshot> snapshots_;
+    FoundEntry taken_;
+};
+
+// DTA access.
+void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::string& pattern11,
+                      uint8_t attribute, SearchPosition position);
+SearchPosition ReadSearchPosition(const Memory& memory, FarPtr dta);
+void WriteFoundEntry(Memory& memory, FarPtr dta, const FoundEntry& entry);
+
+}  // namespace kestrelon

@@ -1,0 +1,536 @@
+// INT 21h: the table of DOS functions by AH. Each entry only translates registers: it decodes
+// them, calls a typed function of the kernel, and sets carry and AX (and the other result
+// registers) from what it returns.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/dos/dos_kernel.h"
+#include "platform/dos/dos_layout.h"
+#include "platform/dos/parse_filename.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr uint16_t kLongestPath = 128;  // bytes read for an ASCIIZ path
+constexpr uint16_t kCurrentDirectoryBuffer = 64;
+constexpr uint16_t kInvalidDriveSpace = 0xFFFF;
+constexpr uint8_t kDosMajor = 5;
+constexpr uint8_t kDosMinor = 0;
+constexpr uint8_t kClockRefused = 0xFF;
+
+using Entry = void (*)(Dos&, Registers&);
+
+struct Function {
+    uint8_t number;
+    Entry entry;
+};
+
+void Succeed(Registers& cpu, uint16_t ax) {
+    cpu.SetCarry(false);
+    cpu.ax = ax;
+}
+
+void Fail(Dos& dos, Registers& cpu, uint16_t code) {
+    cpu.SetCarry(true);
+    cpu.ax = code;
+    dos.RecordError(static_cast<DosError>(code));
+}
+
+void Fail(Dos& dos, Registers& cpu, DosError error) {
+    Fail(dos, cpu, static_cast<uint16_t>(error));
+}
+
+// Sets carry and AX from a failed result; true when the result holds a value.
+template <typename T>
+bool Check(Dos& dos, Registers& cpu, const DosResult<T>& result) {
+    if (result.ok()) {
+        cpu.SetCarry(false);
+        return true;
+    }
+    Fail(dos, cpu, result.error());
+    return false;
+}
+
+// An ASCIIZ path; a path without its zero within the longest DOS takes is not found.
+std::optional<std::string> ReadPath(Dos& dos, Registers& cpu, FarPtr at) {
+    const Memory& memory = dos.GetMachine().memory;
+    std::string path = memory.ReadString(at, kLongestPath);
+    if (path.size() >= kLongestPath) {
+        Fail(dos, cpu, DosError::PathNotFound);
+        return std::nullopt;
+    }
+    return path;
+}
+
+template <typename Call>
+void PathCall(Dos& dos, Registers& cpu, FarPtr at, Call call) {
+    if (std::optional<std::string> path = ReadPath(dos, cpu, at)) {
+        auto result = call(*path);
+        if (Check(dos, cpu, result)) {
+            cpu.ax = 0;
+        }
+    }
+}
+
+void MemoryResult(Dos& dos, Registers& cpu, const ArenaResult& result) {
+    if (result.ok()) {
+        Succeed(cpu, result.segment);
+        return;
+    }
+    Fail(dos, cpu, static_cast<uint16_t>(result.error));
+    if (result.error == MemoryError::InsufficientMemory) {
+        cpu.bx = result.largest;
+    }
+}
+
+// --- Program end -------------------------------------------------------------------------
+
+void Terminate(Dos& dos, Registers&) {
+    dos.EndProgram(ProgramExit{0, ExitKind::Normal});
+}
+
+void ExitWithCode(Dos& dos, Registers& cpu) {
+    dos.EndProgram(ProgramExit{cpu.ax.Low(), ExitKind::Normal});
+}
+
+void KeepResident(Dos& dos, Registers& cpu) {
+    dos.KeepResident(cpu.ax.Low(), cpu.dx);
+}
+
+void ReturnCode(Dos& dos, Registers& cpu) {
+    ProgramExit exit = dos.TakeReturnCode();
+    Succeed(cpu, static_cast<uint16_t>((static_cast<uint8_t>(exit.kind) << 8) | exit.code));
+}
+
+void Execute(Dos& dos, Registers& cpu) {
+    if (cpu.ax.Low() != 0x00) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx());
+    if (!path) {
+        return;
+    }
+    DosResult<ProgramExit> result = dos.Execute(*path, cpu.EsBx());
+    if (Check(dos, cpu, result)) {
+        cpu.ax = 0;
+    }
+}
+
+// --- Console -----------------------------------------------------------------------------
+
+void ReadWithEcho(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.ReadCharacter(Echo::On, BreakCheck::On));
+}
+
+void WriteCharacter(Dos& dos, Registers& cpu) {
+    dos.WriteCharacter(cpu.dx.Low());
+    cpu.ax.SetLow(cpu.dx.Low());
+}
+
+void DirectConsole(Dos& dos, Registers& cpu) {
+    if (cpu.dx.Low() != 0xFF) {
+        WriteCharacter(dos, cpu);
+        return;
+    }
+    std::optional<uint8_t> character = dos.PollCharacter();
+    cpu.Set(Flag::Zero, !character);
+    cpu.ax.SetLow(character.value_or(0));
+}
+
+void ReadRaw(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.ReadCharacter(Echo::Off, BreakCheck::Off));
+}
+
+void ReadWithoutEcho(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.ReadCharacter(Echo::Off, BreakCheck::On));
+}
+
+void WriteString(Dos& dos, Registers& cpu) {
+    dos.WriteDollarString(cpu.DsDx());
+    cpu.ax.SetLow('$');
+}
+
+void ReadLine(Dos& dos, Registers& cpu) {
+    dos.ReadLine(cpu.DsDx());
+}
+
+void InputStatus(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.InputReady() ? 0xFF : 0x00);
+}
+
+// --- Drives, DTA, vectors, parsing, clock, version ---------------------------------------
+
+void SelectDisk(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.SelectDrive(cpu.dx.Low()));
+}
+
+void CurrentDisk(Dos& dos, Registers& cpu) {
+    cpu.ax.SetLow(dos.CurrentDrive());
+}
+
+void SetDta(Dos& dos, Registers& cpu) {
+    dos.SetDta(cpu.DsDx());
+}
+
+void GetDta(Dos& dos, Registers& cpu) {
+    cpu.es = dos.Dta().segment;
+    cpu.bx = dos.Dta().offset;
+}
+
+void SetVector(Dos& dos, Registers& cpu) {
+    dos.GetMachine().SetVector(cpu.ax.Low(), cpu.DsDx());
+}
+
+void GetVector(Dos& dos, Registers& cpu) {
+    FarPtr vector = dos.GetMachine().GetVector(cpu.ax.Low());
+    cpu.es = vector.segment;
+    cpu.bx = vector.offset;
+}
+
+void ParseName(Dos& dos, Registers& cpu) {
+    Memory& memory = dos.GetMachine().memory;
+    std::string text;
+    for (uint16_t i = 0; i < kLongestPath; ++i) {
+        char c = static_cast<char>(memory.Read8(cpu.DsSi() + i));
+        if (c == '\0' || c == '\r') {
+            break;
+        }
+        text += c;
+    }
+    FcbBytes before{};
+    memory.ReadBlock(cpu.EsDi(), before);
+    ParseResult result = ParseFileName(text, cpu.ax.Low(), before, [&dos](uint8_t drive) {
+        return dos.Files().IsValidDrive(drive);
+    });
+    memory.WriteBlock(cpu.EsDi(), result.fcb);
+    cpu.si = static_cast<uint16_t>(cpu.si + result.consumed);
+    cpu.ax.SetLow(static_cast<uint8_t>(result.status));
+}
+
+void GetDate(Dos& dos, Registers& cpu) {
+    LocalDateTime now = dos.Clock().Now();
+    cpu.cx = now.year;
+    cpu.dx.SetHigh(now.month);
+    cpu.dx.SetLow(now.day);
+    cpu.ax.SetLow(DosClock::DayOfWeek(now));
+}
+
+void SetDate(Dos& dos, Registers& cpu) {
+    ClockChange change = dos.Clock().SetDate(cpu.cx, cpu.dx.High(), cpu.dx.Low());
+    cpu.ax.SetLow(change == ClockChange::Done ? 0x00 : kClockRefused);
+}
+
+void GetTime(Dos& dos, Registers& cpu) {
+    LocalDateTime now = dos.Clock().Now();
+    cpu.cx.SetHigh(now.hour);
+    cpu.cx.SetLow(now.minute);
+    cpu.dx.SetHigh(now.second);
+    cpu.dx.SetLow(now.hundredths);
+}
+
+void SetTime(Dos& dos, Registers& cpu) {
+    ClockChange change =
+        dos.Clock().SetTime(cpu.cx.High(), cpu.cx.Low(), cpu.dx.High(), cpu.dx.Low());
+    cpu.ax.SetLow(change == ClockChange::Done ? 0x00 : kClockRefused);
+}
+
+void Version(Dos&, Registers& cpu) {
+    cpu.ax.SetLow(kDosMajor);
+    cpu.ax.SetHigh(kDosMinor);
+    cpu.bx = 0;
+    cpu.cx = 0;
+}
+
+void GetPsp(Dos& dos, Registers& cpu) {
+    cpu.bx = dos.CurrentPsp();
+}
+
+void FreeSpace(Dos& dos, Registers& cpu) {
+    DosResult<DiskSpace> space = dos.FreeSpace(cpu.dx.Low());
+    if (!space.ok()) {
+        cpu.ax = kInvalidDriveSpace;
+        return;
+    }
+    // DOS reports 16-bit figures: grow the cluster until the counts fit, then clamp.
+    uint64_t bytesPerSector = space.value().bytesPerSector;
+    uint64_t sectorsPerCluster = space.value().sectorsPerCluster;
+    uint64_t total = space.value().totalClusters;
+    uint64_t free = space.value().freeClusters;
+    while (total > 0xFFFF && sectorsPerCluster * 2 <= 0x8000) {
+        sectorsPerCluster *= 2;
+        total /= 2;
+        free /= 2;
+    }
+    auto clamp = [](uint64_t value) {
+        return static_cast<uint16_t>(std::min<uint64_t>(value, 0xFFFF));
+    };
+    cpu.ax = clamp(sectorsPerCluster);
+    cpu.bx = clamp(free);
+    cpu.cx = clamp(bytesPerSector);
+    cpu.dx = clamp(total);
+}
+
+// --- Directories and files ---------------------------------------------------------------
+
+void MakeDirectory(Dos& dos, Registers& cpu) {
+    PathCall(dos, cpu, cpu.DsDx(),
+             [&dos](const std::string& path) { return dos.MakeDirectory(path); });
+}
+
+void RemoveDirectory(Dos& dos, Registers& cpu) {
+    PathCall(dos, cpu, cpu.DsDx(),
+             [&dos](const std::string& path) { return dos.RemoveDirectory(path); });
+}
+
+void ChangeDirectory(Dos& dos, Registers& cpu) {
+    PathCall(dos, cpu, cpu.DsDx(),
+             [&dos](const std::string& path) { return dos.ChangeDirectory(path); });
+}
+
+void DeleteFile(Dos& dos, Registers& cpu) {
+    PathCall(dos, cpu, cpu.DsDx(),
+             [&dos](const std::string& path) { return dos.DeleteFile(path); });
+}
+
+void CurrentDirectory(Dos& dos, Registers& cpu) {
+    DosResult<std::string> directory = dos.CurrentDirectory(cpu.dx.Low());
+    if (!Check(dos, cpu, directory)) {
+        return;
+    }
+    std::string text = directory.value().substr(0, kCurrentDirectoryBuffer - 1);
+    dos.GetMachine().memory.WriteString(cpu.DsSi(), text);
+    cpu.ax = 0x0100;
+}
+
+void CreateFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<uint16_t> handle = dos.CreateFile(*path, cpu.cx.Low());
+        if (Check(dos, cpu, handle)) {
+            cpu.ax = handle.value();
+        }
+    }
+}
+
+void OpenFile(Dos& dos, Registers& cpu) {
+    static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
+                                                          OpenAccess::ReadWrite};
+    uint8_t mode = cpu.ax.Low() & 0x07;
+    if (mode >= kAccess.size()) {
+        Fail(dos, cpu, DosError::InvalidAccess);
+        return;
+    }
+    if (std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<uint16_t> handle = dos.OpenFile(*path, kAccess[mode]);
+        if (Check(dos, cpu, handle)) {
+            cpu.ax = handle.value();
+        }
+    }
+}
+
+void CloseFile(Dos& dos, Registers& cpu) {
+    if (Check(dos, cpu, dos.CloseFile(cpu.bx))) {
+        cpu.ax = 0;
+    }
+}
+
+void ReadFile(Dos& dos, Registers& cpu) {
+    DosResult<uint16_t> count = dos.ReadFile(cpu.bx, cpu.DsDx(), cpu.cx);
+    if (Check(dos, cpu, count)) {
+        cpu.ax = count.value();
+    }
+}
+
+void WriteFile(Dos& dos, Registers& cpu) {
+    DosResult<uint16_t> count = dos.WriteFile(cpu.bx, cpu.DsDx(), cpu.cx);
+    if (Check(dos, cpu, count)) {
+        cpu.ax = count.value();
+    }
+}
+
+void SeekFile(Dos& dos, Registers& cpu) {
+    static constexpr std::array<SeekOrigin, 3> kOrigins = {SeekOrigin::Start, SeekOrigin::Current,
+                                                           SeekOrigin::End};
+    if (cpu.ax.Low() >= kOrigins.size()) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    auto offset = static_cast<int32_t>((uint32_t{cpu.cx} << 16) | cpu.dx);
+    DosResult<uint32_t> position = dos.SeekFile(cpu.bx, offset, kOrigins[cpu.ax.Low()]);
+    if (Check(dos, cpu, position)) {
+        cpu.ax = static_cast<uint16_t>(position.value());
+        cpu.dx = static_cast<uint16_t>(position.value() >> 16);
+    }
+}
+
+void FileAttributes(Dos& dos, Registers& cpu) {
+    uint8_t subfunction = cpu.ax.Low();
+    if (subfunction > 0x01) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx());
+    if (!path) {
+        return;
+    }
+    if (subfunction == 0x00) {
+        DosResult<uint8_t> attributes = dos.GetAttributes(*path);
+        if (Check(dos, cpu, attributes)) {
+            cpu.cx = attributes.value();
+            cpu.ax = attributes.value();
+        }
+    } else if (Check(dos, cpu, dos.SetAttributes(*path, cpu.cx.Low()))) {
+        cpu.ax = 0;
+    }
+}
+
+void RenameFile(Dos& dos, Registers& cpu) {
+    std::optional<std::string> from = ReadPath(dos, cpu, cpu.DsDx());
+    if (!from) {
+        return;
+    }
+    std::optional<std::string> to = ReadPath(dos, cpu, cpu.EsDi());
+    if (to && Check(dos, cpu, dos.RenameFile(*from, *to))) {
+        cpu.ax = 0;
+    }
+}
+
+void FileTime(Dos& dos, Registers& cpu) {
+    if (cpu.ax.Low() == 0x00) {
+        DosResult<std::pair<uint16_t, uint16_t>> stamp = dos.GetFileTime(cpu.bx);
+        if (Check(dos, cpu, stamp)) {
+            cpu.cx = stamp.value().first;
+            cpu.dx = stamp.value().second;
+        }
+    } else if (cpu.ax.Low() == 0x01) {
+        if (Check(dos, cpu, dos.SetFileTime(cpu.bx, cpu.cx, cpu.dx))) {
+            cpu.ax = 0;
+        }
+    } else {
+        Fail(dos, cpu, DosError::InvalidFunction);
+    }
+}
+
+// --- Searches ----------------------------------------------------------------------------
+
+void FindFirst(Dos& dos, Registers& cpu) {
+    PathCall(dos, cpu, cpu.DsDx(), [&dos, &cpu](const std::string& pattern) {
+        return dos.FindFirst(pattern, cpu.cx.Low());
+    });
+}
+
+void FindNext(Dos& dos, Registers& cpu) {
+    if (Check(dos, cpu, dos.FindNext())) {
+        cpu.ax = 0;
+    }
+}
+
+// --- Memory ------------------------------------------------------------------------------
+
+void AllocateMemory(Dos& dos, Registers& cpu) {
+    MemoryResult(dos, cpu, dos.AllocateMemory(cpu.bx));
+}
+
+void FreeMemory(Dos& dos, Registers& cpu) {
+    MemoryError error = dos.FreeMemory(cpu.es);
+    if (error == MemoryError::None) {
+        Succeed(cpu, cpu.ax);
+    } else {
+        Fail(dos, cpu, static_cast<uint16_t>(error));
+    }
+}
+
+void ResizeMemory(Dos& dos, Registers& cpu) {
+    MemoryResult(dos, cpu, dos.ResizeMemory(cpu.es, cpu.bx));
+}
+
+// --- Errors ------------------------------------------------------------------------------
+
+void ExtendedErrorInfo(Dos& dos, Registers& cpu) {
+    const ExtendedError& error = dos.LastError();
+    cpu.ax = static_cast<uint16_t>(error.error);
+    cpu.bx.SetHigh(error.errorClass);
+    cpu.bx.SetLow(error.action);
+    cpu.cx.SetHigh(error.locus);
+}
+
+constexpr Function kFunctions[] = {
+    {0x00, &Terminate},
+    {0x01, &ReadWithEcho},
+    {0x02, &WriteCharacter},
+    {0x06, &DirectConsole},
+    {0x07, &ReadRaw},
+    {0x08, &ReadWithoutEcho},
+    {0x09, &WriteString},
+    {0x0A, &ReadLine},
+    {0x0B, &InputStatus},
+    {0x0E, &SelectDisk},
+    {0x19, &CurrentDisk},
+    {0x1A, &SetDta},
+    {0x25, &SetVector},
+    {0x29, &ParseName},
+    {0x2A, &GetDate},
+    {0x2B, &SetDate},
+    {0x2C, &GetTime},
+    {0x2D, &SetTime},
+    {0x2F, &GetDta},
+    {0x30, &Version},
+    {0x31, &KeepResident},
+    {0x35, &GetVector},
+    {0x36, &FreeSpace},
+    {0x39, &MakeDirectory},
+    {0x3A, &RemoveDirectory},
+    {0x3B, &ChangeDirectory},
+    {0x3C, &CreateFile},
+    {0x3D, &OpenFile},
+    {0x3E, &CloseFile},
+    {0x3F, &ReadFile},
+    {0x40, &WriteFile},
+    {0x41, &DeleteFile},
+    {0x42, &SeekFile},
+    {0x43, &FileAttributes},
+    {0x47, &CurrentDirectory},
+    {0x48, &AllocateMemory},
+    {0x49, &FreeMemory},
+    {0x4A, &ResizeMemory},
+    {0x4B, &Execute},
+    {0x4C, &ExitWithCode},
+    {0x4D, &ReturnCode},
+    {0x4E, &FindFirst},
+    {0x4F, &FindNext},
+    {0x51, &GetPsp},
+    {0x56, &RenameFile},
+    {0x57, &FileTime},
+    {0x59, &ExtendedErrorInfo},
+    {0x62, &GetPsp},
+};
+
+constexpr std::array<Entry, 256> BuildTable() {
+    std::array<Entry, 256> table{};
+    for (const Function& function : kFunctions) {
+        table[function.number] = function.entry;
+    }
+    return table;
+}
+
+constexpr std::array<Entry, 256> kTable = BuildTable();
+
+}  // namespace
+
+void InstallFunctionDispatcher(Machine& machine, Dos& dos) {
+    machine.PlaceHandler(dos::kFunctionEntry, [&dos](Machine& m) {
+        m.EnableInterrupts();  // DOS runs its functions with interrupts on
+        Registers& cpu = m.cpu;
+        Entry entry = kTable[cpu.ax.High()];
+        if (entry == nullptr) {
+            Fail(dos, cpu, DosError::InvalidFunction);
+            return;
+        }
+        entry(dos, cpu);
+    });
+}
+
+}  // namespace kestrelon
