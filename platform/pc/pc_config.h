@@ -1,0 +1,22 @@
+// What the host chooses about the modelled PC: the display adapter, the printers behind LPT1 to
+// LPT3, the bell and the time of day the BIOS clock starts from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/devices/printer_port.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/video_adapter.h"
+
+namespace kestrelon {
+
+struct PcConfig {
+    Adapter adapter = Adapter::Colour;
+    // Null for a printer that is not configured: it reads not ready.
+    std::array<PrinterSink*, kPrinterCount> printers{};
+    ToneSink* toneSink = nullptr;
+    uint32_t ticksSinceMidnight = 0;
+};
+
+}  // namespace kestrelon
