@@ -1,0 +1,125 @@
+// The current path, the search spec, and the fill of the entry table from a DOS directory
+// search on searchDTA.
+#include "browser/directory_reading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/dos_search.h"
+#include "screen/dos_calls.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr size_t kFcbNameBytes = 11;
+
+FarPtr DtaAt(const Shell& shell, DtaField field) {
+    return shell.search.searchDTA + static_cast<uint16_t>(field);
+}
+
+void StoreSearchSpec(Shell& shell, const std::string& spec) {
+    auto& buffer = shell.search.searchSpec;
+    size_t length = std::min(spec.size(), buffer.size() - 1);
+    std::copy_n(spec.begin(), length, buffer.begin());
+    buffer[length] = '\0';
+}
+
+void FindFirstOnSearchSpec(Shell& shell) {
+    DosSetDta(shell, shell.search.searchDTA);
+    SearchResult found = DosFindFirst(shell, shell.search.searchSpec.data(), kListSearchAttribute);
+    shell.search.searchFound = found == SearchResult::Found ? 1 : 0;
+}
+
+// Steps 3 to 6: size, time, date, the split name (a dot entry as "." and blanks) and the
+// attribute with only the bits a disk entry can carry.
+void CopyFromDta(Shell& shell, DirEntry& entry) {
+    const Memory& memory = shell.machine.memory;
+    entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size))) |
+                     static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size) + 2)) << 16;
+    entry.fileTime = memory.Read16(DtaAt(shell, DtaField::Time));
+    entry.fileDate = memory.Read16(DtaAt(shell, DtaField::Date));
+    std::string name = memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1);
+    std::string split = DosParseName(shell, name);
+    if (!name.empty() && name[0] == '.') {
+        split.assign(kFcbNameBytes, ' ');
+        split[0] = '.';
+    }
+    std::copy_n(split.begin(), entry.baseName.size(), entry.baseName.begin());
+    std::copy_n(split.begin() + entry.baseName.size(), entry.extension.size(),
+                entry.extension.begin());
+    entry.attrib =
+        static_cast<uint8_t>(memory.Read8(DtaAt(shell, DtaField::Attribute)) & kDiskAttributeMask);
+}
+
+bool DtaNameIsParent(const Shell& shell) {
+    return shell.machine.memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1)
+        .starts_with("..");
+}
+
+}  // namespace
+
+std::string GetCurrentPath(Shell& shell) {
+    std::string path;
+    path += static_cast<char>('A' + DosCurrentDrive(shell));
+    path += ":\\";
+    path += DosCurrentDirectory(shell);
+    if (path.ends_with('.')) {
+        path.pop_back();
+    }
+    if (path.ends_with("\\\\")) {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string AppendCurrentPath(Shell& shell) {
+    std::string path = GetCurrentPath(shell);
+    if (!path.ends_with('\\')) {
+        path += '\\';
+    }
+    return path;
+}
+
+void BuildSearchSpec(Shell& shell) {
+    DosSetDta(shell, shell.search.searchDTA);
+    StoreSearchSpec(shell, AppendCurrentPath(shell) + shell.search.defaultFilespec.data());
+    FindFirstOnSearchSpec(shell);
+}
+
+void StartSearch(Shell& shell) {
+    FindFirstOnSearchSpec(shell);
+}
+
+void LoadEntries(Shell& shell) {
+    EntryTable& table = shell.entries;
+    table.markedCount = 0;
+    shell.list.pageIndex = 0;
+    table.entryCount = 0;
+    table.entryOrder[0] = &table.entryTable[0];
+
+    if (shell.search.searchFound != 0) {
+        for (;;) {
+            DirEntry& entry = table.entryTable[table.entryCount];
+            CopyFromDta(shell, entry);
+            ++table.entryCount;
+            table.entryOrder[table.entryCount] =
+                table.entryCount < kEntryCapacity ? &table.entryTable[table.entryCount] : nullptr;
+            if (table.entryCount == kEntryCapacity) {
+                break;  // the table is full: the rest of the search is not read
+            }
+            SearchResult next = DosFindNext(shell);
+            while (next == SearchResult::Found && DtaNameIsParent(shell)) {
+                next = DosFindNext(shell);
+            }
+            if (next != SearchResult::Found) {
+                break;
+            }
+        }
+    }
+
+    table.entryOrder[table.entryCount] = nullptr;
+    table.lastOrderSlot = &table.entryOrder[table.entryCount == 0 ? 0 : table.entryCount - 1];
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,24 @@
+// Reading the directory into the entry table: the current path, the search spec built from it
+// and the default filespec, and the fill of the table from a DOS directory search.
+#pragma once
+
+#include <string>
+
+namespace kestrelon {
+
+struct Shell;
+
+// Drive letter, ":\" and the current directory, without a trailing backslash except in the
+// root: C:\ or C:\DOS\UTIL.
+std::string GetCurrentPath(Shell& shell);
+// GetCurrentPath with a trailing backslash: C:\ or C:\DOS\UTIL\.
+std::string AppendCurrentPath(Shell& shell);
+// DTA := searchDTA; searchSpec := AppendCurrentPath + defaultFilespec; find first on it.
+void BuildSearchSpec(Shell& shell);
+// DTA := searchDTA; find first on searchSpec as it stands (a Dir filter stays in force).
+void StartSearch(Shell& shell);
+// Fills the table from the search just started: at most 255 entries in directory order, "."
+// kept and ".." left out, every mark cleared, page 0.
+void LoadEntries(Shell& shell);
+
+}  // namespace kestrelon

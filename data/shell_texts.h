@@ -1,0 +1,18 @@
+// The fixed texts of the main screen and of the line-input Parts.
+#pragma once
+
+#include <string_view>
+
+namespace kestrelon {
+
+inline constexpr std::string_view kProductName = "Kestrelon";
+inline constexpr std::string_view kStatusHelpText = " - Press <Alt> <F10> for help";
+inline constexpr std::string_view kCommandBarText =
+    "  Copy  Dir  Erase  Find  List  MakeDir  Purge  Rename  Sort  Tree  View  ";
+
+inline constexpr std::string_view kRenameLabel = "RENAME";
+inline constexpr std::string_view kCopyLabel = "COPY";
+
+inline constexpr std::string_view kInitialFilespec = "*.*";
+
+}  // namespace kestrelon

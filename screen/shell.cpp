@@ -1,0 +1,13 @@
+// The shell's resident state at load.
+#include "screen/shell.h"
+
+namespace kestrelon {
+
+Shell::Shell(Machine& machineIn, uint16_t dataSegmentIn)
+    : machine(machineIn), dataSegment(dataSegmentIn) {
+    search.searchDTA = Data(shell_data::kSearchDta);
+    entries.entryOrder[0] = &entries.entryTable[0];
+    entries.lastOrderSlot = &entries.entryOrder[0];
+}
+
+}  // namespace kestrelon

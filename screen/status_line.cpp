@@ -1,0 +1,45 @@
+// The message line on row 24: error texts, prompts and the status text, centred on the row.
+#include <algorithm>
+#include <string>
+
+#include "data/shell_texts.h"
+#include "screen/draw_primitives.h"
+#include "screen/shell.h"
+#include "screen/windows.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kMessageRow = 24;
+constexpr uint8_t kMessageFirstColumn = 2;
+constexpr uint8_t kMessageLastColumn = 77;
+
+}  // namespace
+
+void SetMessageText(Shell& shell, std::string_view text) {
+    auto& buffer = shell.draw.messageText;
+    text = ZeroTerminated(text).substr(0, std::min(text.size(), buffer.size() - 1));
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = '\0';
+}
+
+void ShowMessageLine(Shell& shell) {
+    const uint8_t kept = shell.video.attrCurrent;
+    shell.video.attrCurrent = shell.video.attrWindow;
+    FillRect(shell, ScreenPos{kMessageRow, kMessageFirstColumn},
+             ScreenPos{kMessageRow, kMessageLastColumn}, shell.video.attrWindow);
+    std::string_view text(shell.draw.messageText.data(), shell.draw.messageText.size());
+    text = ZeroTerminated(text);
+    auto column = static_cast<uint8_t>((kScreenColumns - static_cast<int>(text.size())) / 2);
+    PutString(shell, ScreenPos{kMessageRow, column}, text);
+    shell.video.attrCurrent = kept;
+}
+
+void ShowStatusLine(Shell& shell) {
+    std::string status(kProductName);
+    status += kStatusHelpText;
+    SetMessageText(shell, status);
+    ShowMessageLine(shell);
+}
+
+}  // namespace kestrelon

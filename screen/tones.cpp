@@ -1,0 +1,39 @@
+// Speaker tones through timer channel 2: program the divisor, open the gate and the speaker
+// bits of port 61h, wait, and put port 61h back.
+#include "screen/tones.h"
+
+#include "platform/devices/busy_wait.h"
+#include "screen/pc_hardware.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+
+void Tone(Shell& shell, uint16_t divisor, uint16_t count) {
+    Machine& machine = shell.machine;
+    machine.Out(kTimerControlPort, kTimerChannel2SquareWave);
+    machine.Out(kTimerChannel2Port, static_cast<uint8_t>(divisor));
+    machine.Out(kTimerChannel2Port, static_cast<uint8_t>(divisor >> 8));
+    const uint8_t kept = machine.In(kSystemControlPort);
+    machine.Out(kSystemControlPort, static_cast<uint8_t>(kept | kSpeakerOnBits));
+    BusyWait(machine, count);
+    if (shell.tones.toneRepeat == 0xFF) {
+        shell.tones.toneRepeat = 0x00;
+        BusyWait(machine, count);
+    }
+    machine.Out(kSystemControlPort, kept);
+}
+
+void StandardTone(Shell& shell) {
+    Tone(shell, shell.tones.toneDivisor, shell.tones.toneLength);
+}
+
+void ShortHighTone(Shell& shell) {
+    Tone(shell, kShortHighDivisor, kShortHighLength);
+}
+
+void LongTone(Shell& shell) {
+    shell.tones.toneRepeat = 0xFF;
+    Tone(shell, shell.tones.toneDivisor, shell.tones.longToneLength);
+}
+
+}  // namespace kestrelon

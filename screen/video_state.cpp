@@ -1,0 +1,97 @@
+// Switching the colour adapter's display off and on at a vertical retrace, the retrace wait,
+// the page clear and the BIOS cursor calls.
+#include "screen/video_state.h"
+
+#include "screen/draw_primitives.h"
+#include "screen/service_call.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+namespace {
+
+// A frame lasts about 16,700 status reads; a status port that never changes ends the wait here
+// instead of hanging the shell.
+constexpr int kRetracePollLimit = 100'000;
+
+bool InRetrace(Machine& machine) {
+    return (machine.In(kColourStatusPort) & static_cast<uint8_t>(StatusBit::VerticalRetrace)) != 0;
+}
+
+// Waits out a retrace in progress, then for the next one to begin.
+void WaitRetraceStart(Machine& machine) {
+    for (int i = 0; i < kRetracePollLimit && InRetrace(machine); ++i) {
+    }
+    for (int i = 0; i < kRetracePollLimit && !InRetrace(machine); ++i) {
+    }
+}
+
+Registers CallVideo(Shell& shell, BiosVideoCall function, auto&& setup) {
+    return CallService(shell.machine, kBiosVideoInterrupt, [&](Registers& cpu) {
+        cpu.ax.SetHigh(static_cast<uint8_t>(function));
+        setup(cpu);
+    });
+}
+
+}  // namespace
+
+void VideoOff(Shell& shell) {
+    VideoState& video = shell.video;
+    if (video.videoOff == kFlagSet || video.OnMonochromeAdapter()) {
+        return;
+    }
+    video.videoOff = kFlagSet;
+    WaitRetraceStart(shell.machine);
+    shell.machine.Out(kColourModeControlPort, kModeControlDisplayOff);
+}
+
+void VideoOn(Shell& shell) {
+    VideoState& video = shell.video;
+    if (video.videoOff == kFlagClear || video.OnMonochromeAdapter()) {
+        return;
+    }
+    video.videoOff = kFlagClear;
+    WaitRetraceStart(shell.machine);
+    shell.machine.Out(kColourModeControlPort,
+                      shell.machine.memory.Read8(BiosAddress(BiosField::ModeControl)));
+}
+
+void WaitRetrace(Shell& shell) {
+    if (shell.video.videoOff == kFlagSet || shell.video.OnMonochromeAdapter()) {
+        return;
+    }
+    WaitRetraceStart(shell.machine);
+}
+
+void ClearScreen(Shell& shell) {
+    SetCursorPos(shell, ScreenPos{0, 0});
+    VideoOff(shell);
+    for (uint16_t offset = 0; offset < kTextScreenBytes; offset += 2) {
+        WriteCell(shell, offset, kBlank, shell.video.attrNormal);
+    }
+    VideoOn(shell);
+}
+
+void SetCursorVisible(Shell& shell, CursorVisibility visibility) {
+    SetCursorType(shell, visibility == CursorVisibility::Shown ? shell.video.cursorShape
+                                                               : kHiddenCursorShape);
+}
+
+void SetCursorType(Shell& shell, uint16_t shape) {
+    CallVideo(shell, BiosVideoCall::SetCursorType, [&](Registers& cpu) { cpu.cx = shape; });
+}
+
+void SetCursorPos(Shell& shell, ScreenPos pos) {
+    CallVideo(shell, BiosVideoCall::SetCursorPosition, [&](Registers& cpu) {
+        cpu.bx.SetHigh(0);
+        cpu.dx = pos.Word();
+    });
+    CellAddress(shell, pos);
+}
+
+ScreenPos ReadCursorPos(Shell& shell) {
+    Registers out = CallVideo(shell, BiosVideoCall::ReadCursorPosition,
+                              [](Registers& cpu) { cpu.bx.SetHigh(0); });
+    return ScreenPos::FromWord(out.dx);
+}
+
+}  // namespace kestrelon
