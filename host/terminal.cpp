@@ -1,0 +1,237 @@
+// The terminal's state for the session and its restore. A signal handler can reach only
+// static storage, so the saved settings live in one record for the process, written before
+// the handlers are installed; the handlers use only async-signal-safe calls.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace kestrelon {
+
+namespace {
+
+// Signals that end the process (by request, or a crash): the terminal is put back first.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+
+// kEnterAlternateScreen + kHideCursor, and kResetAttributes + kShowCursor +
+// kLeaveAlternateScreen, as arrays a signal handler can write.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kLeaveSequence[] = "\x1b[m\x1b[?25h\x1b[?1049l";
+
+struct SessionRecord {
+    volatile sig_atomic_t active = 0;
+    int inputFd = -1;
+    int outputFd = -1;
+    termios original{};
+    termios raw{};
+    struct sigaction previous[std::size(kEndingSignals)]{};
+    struct sigaction previousContinue {};
+    bool atExitRegistered = false;
+};
+
+SessionRecord gSession;
+volatile sig_atomic_t gResizeWriteFd = -1;
+struct sigaction gPreviousResize {};
+
+void WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t count = write(fd, data, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        data += count;
+        size -= static_cast<size_t>(count);
+    }
+}
+
+// Async-signal-safe.
+void RestoreTerminal() {
+    if (gSession.active == 0) {
+        return;
+    }
+    gSession.active = 0;
+    WriteAll(gSession.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+    tcsetattr(gSession.inputFd, TCSANOW, &gSession.original);
+}
+
+void OnEndingSignal(int signalNumber) {
+    const int savedErrno = errno;
+    RestoreTerminal();
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signalNumber) {
+            sigaction(signalNumber, &gSession.previous[i], nullptr);
+        }
+    }
+    // Unblocked by SA_NODEFER: the signal now takes its previous course (as a rule the
+    // default: the process ends with this signal, and a crash leaves its core).
+    raise(signalNumber);
+    errno = savedErrno;
+}
+
+// Back from a stop: whoever had the terminal meanwhile may have changed it.
+void OnContinue(int) {
+    const int savedErrno = errno;
+    if (gSession.active != 0) {
+        tcsetattr(gSession.inputFd, TCSANOW, &gSession.raw);
+        WriteAll(gSession.outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+        kill(getpid(), SIGWINCH);
+    }
+    errno = savedErrno;
+}
+
+void RestoreAtExit() {
+    RestoreTerminal();
+}
+
+void OnResize(int) {
+    const int savedErrno = errno;
+    const int fd = gResizeWriteFd;
+    if (fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+void EndSession() {
+    RestoreTerminal();
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        sigaction(kEndingSignals[i], &gSession.previous[i], nullptr);
+    }
+    sigaction(SIGCONT, &gSession.previousContinue, nullptr);
+}
+
+void InstallHandler(int signalNumber, void (*handler)(int), int flags, struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signalNumber, &action, previous);
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalProblem(const char* term, bool inputIsTerminal,
+                                           bool outputIsTerminal) {
+    if (term == nullptr || term[0] == '\0') {
+        return "kestrelon: TERM is not set, so the terminal cannot be used; set TERM to the "
+               "terminal's type";
+    }
+    if (std::strcmp(term, "dumb") == 0) {
+        return "kestrelon: the terminal type \"dumb\" cannot show the screen; set TERM to the "
+               "terminal's type";
+    }
+    if (!inputIsTerminal || !outputIsTerminal) {
+        return "kestrelon: standard input and standard output must be a terminal";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTerminal(int inputFd, int outputFd) {
+    return TerminalProblem(std::getenv("TERM"), isatty(inputFd) == 1, isatty(outputFd) == 1);
+}
+
+std::optional<TerminalSize> QueryTerminalSize(int fd) {
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        return std::nullopt;
+    }
+    return TerminalSize{size.ws_col, size.ws_row};
+}
+
+termios RawSettings(const termios& original) {
+    termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd) {
+    if (gSession.active != 0) {
+        return {nullptr, EBUSY};
+    }
+    termios original{};
+    if (tcgetattr(inputFd, &original) != 0) {
+        return {nullptr, errno};
+    }
+    gSession.inputFd = inputFd;
+    gSession.outputFd = outputFd;
+    gSession.original = original;
+    gSession.raw = RawSettings(original);
+    if (!gSession.atExitRegistered) {
+        std::atexit(RestoreAtExit);
+        gSession.atExitRegistered = true;
+    }
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        InstallHandler(kEndingSignals[i], OnEndingSignal, SA_RESETHAND | SA_NODEFER,
+                       &gSession.previous[i]);
+    }
+    InstallHandler(SIGCONT, OnContinue, SA_RESTART, &gSession.previousContinue);
+
+    gSession.active = 1;
+    if (tcsetattr(inputFd, TCSANOW, &gSession.raw) != 0) {
+        const int error = errno;
+        EndSession();
+        return {nullptr, error};
+    }
+    WriteAll(outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+    return {std::unique_ptr<TerminalSession>(new TerminalSession), 0};
+}
+
+TerminalSession::~TerminalSession() {
+    EndSession();
+}
+
+ResizeWatch::OpenResult ResizeWatch::Open() {
+    if (gResizeWriteFd >= 0) {
+        return {nullptr, EBUSY};
+    }
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        return {nullptr, errno};
+    }
+    gResizeWriteFd = fds[1];
+    InstallHandler(SIGWINCH, OnResize, SA_RESTART, &gPreviousResize);
+    return {std::unique_ptr<ResizeWatch>(new ResizeWatch(fds[0], fds[1])), 0};
+}
+
+ResizeWatch::~ResizeWatch() {
+    sigaction(SIGWINCH, &gPreviousResize, nullptr);
+    gResizeWriteFd = -1;
+    close(readFd_);
+    close(writeFd_);
+}
+
+bool ResizeWatch::TakeResize() {
+    bool resized = false;
+    char bytes[64];
+    for (;;) {
+        const ssize_t count = read(readFd_, bytes, sizeof bytes);
+        if (count > 0) {
+            resized = true;
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        return resized;
+    }
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,83 @@
+// The real terminal's state while the program runs, each change with its undo: raw input,
+// the alternate screen with the cursor hidden, and the restore on every way out (normal
+// return, exception, termination signals, crashes). Also the checks before start, the size
+// query and the resize notice.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/terminal_renderer.h"
+
+namespace kestrelon {
+
+// The exit status when there is no terminal to run on.
+inline constexpr int kNoTerminalExitStatus = 2;
+
+// Why the program cannot run on this terminal, if it cannot: TERM unset or "dumb", or
+// standard input or output not a terminal. `term` is null when TERM is unset.
+std::optional<std::string> TerminalProblem(const char* term, bool inputIsTerminal,
+                                           bool outputIsTerminal);
+
+// TerminalProblem for this process: TERM from the environment and the two descriptors.
+std::optional<std::string> CheckTerminal(int inputFd, int outputFd);
+
+// The terminal's size in character cells; nothing if the descriptor cannot tell.
+std::optional<TerminalSize> QueryTerminalSize(int fd);
+
+// The terminal settings for the session: no echo, no line editing, no signals from keys
+// (Ctrl+C, Ctrl+Z, Ctrl+\ arrive as keys), no flow control (Ctrl+S, Ctrl+Q), CR kept as
+// CR; a read returns as soon as one byte is there.
+termios RawSettings(const termios& original);
+
+// Holds the terminal in the program's state for as long as it lives; only one at a time.
+class TerminalSession {
+  public:
+    struct OpenResult {
+        std::unique_ptr<TerminalSession> session;
+        int error = 0;  // errno when `session` is null
+    };
+
+    // Raw mode, the alternate screen and the cursor hidden, with handlers that put the
+    // terminal back if a signal ends the process.
+    static OpenResult Open(int inputFd, int outputFd);
+
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+    ~TerminalSession();
+
+  private:
+    TerminalSession() = default;
+};
+
+// SIGWINCH as a descriptor the main loop can poll: readable after a resize (or after the
+// process was stopped and continued, when the screen must be drawn again).
+class ResizeWatch {
+  public:
+    struct OpenResult {
+        std::unique_ptr<ResizeWatch> watch;
+        int error = 0;
+    };
+
+    static OpenResult Open();
+
+    ResizeWatch(const ResizeWatch&) = delete;
+    ResizeWatch& operator=(const ResizeWatch&) = delete;
+    ~ResizeWatch();
+
+    int Fd() const { return readFd_; }
+
+    // Whether a resize came since the last call; empties the descriptor.
+    bool TakeResize();
+
+  private:
+    ResizeWatch(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {}
+
+    int readFd_;
+    int writeFd_;
+};
+
+}  // namespace kestrelon

@@ -1,0 +1,209 @@
+// Frame differencing for the text page: what the terminal shows is kept cell by cell, and
+// a frame sends only the cells that differ from it.
+#include "host/terminal_renderer.h"
+
+#include <string_view>
+
+#include "host/cp437.h"
+#include "host/terminal_sequences.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr uint8_t kCursorOff = 0x20;
+constexpr uint8_t kScanLineMask = 0x1F;
+
+// A run of identical one-byte moves ("\b", "\n") or the counted sequence ESC [ n <final>.
+std::string RepeatOrCount(int count, std::string_view single, char final) {
+    std::string counted = "\x1b[" + (count == 1 ? std::string() : std::to_string(count)) + final;
+    if (!single.empty() && static_cast<size_t>(count) * single.size() < counted.size()) {
+        std::string repeated;
+        for (int i = 0; i < count; ++i) {
+            repeated += single;
+        }
+        return repeated;
+    }
+    return counted;
+}
+
+std::string VerticalMove(int rows) {
+    if (rows < 0) {
+        return RepeatOrCount(-rows, {}, 'A');
+    }
+    if (rows > 0) {
+        return RepeatOrCount(rows, {}, 'B');
+    }
+    return {};
+}
+
+TerminalCell WantedCell(const DisplaySnapshot& display, int index, ColourSupport colours) {
+    return ResolveCell(display.page[2 * index], display.page[2 * index + 1], display.adapter,
+                       display.blink, colours);
+}
+
+}  // namespace
+
+bool CrtcCursorVisible(uint8_t cursorStart, uint8_t cursorEnd) {
+    if ((cursorStart & kCursorOff) != 0) {
+        return false;
+    }
+    return (cursorStart & kScanLineMask) <= (cursorEnd & kScanLineMask);
+}
+
+std::string TooSmallMessage(TerminalSize size) {
+    return "Kestrelon needs a terminal of at least 80x25 (now " + std::to_string(size.columns) +
+           "x" + std::to_string(size.rows) + ")";
+}
+
+std::string TerminalRenderer::Render(const DisplaySnapshot& display, TerminalSize size) {
+    std::string out;
+    if (size.columns < kPageColumns || size.rows < kPageRows) {
+        if (shows_ != Shows::SizeMessage || messageSize_ != size) {
+            ClearToBlank(out);
+            ShowCursor(out, CursorState::Hidden);
+            out += TooSmallMessage(size);
+            shows_ = Shows::SizeMessage;
+            messageSize_ = size;
+            cursor_.reset();
+        }
+        return out;
+    }
+    if (shows_ == Shows::Unknown || shows_ == Shows::SizeMessage) {
+        ClearToBlank(out);
+    }
+    if (display.blanked || !display.displayEnabled || display.mode == PageMode::Graphics) {
+        if (shows_ != Shows::Blank) {
+            ClearToBlank(out);
+        }
+        ShowCursor(out, CursorState::Hidden);
+        return out;
+    }
+    DrawChanges(out, display);
+    shows_ = Shows::Page;
+    PlaceCursor(out, display);
+    return out;
+}
+
+std::string TerminalRenderer::Repaint(const DisplaySnapshot& display, TerminalSize size) {
+    shows_ = Shows::Unknown;
+    cursorState_.reset();
+    return Render(display, size);
+}
+
+void TerminalRenderer::ClearToBlank(std::string& out) {
+    out += kResetAttributes;
+    out += kHomeAndClear;
+    shown_.fill(TerminalCell{});
+    style_ = CellStyle{};
+    cursor_ = Position{0, 0};
+    shows_ = Shows::Blank;
+}
+
+void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& display) {
+    for (int index = 0; index < kPageCells; ++index) {
+        const TerminalCell wanted = WantedCell(display, index, colours_);
+        if (wanted == shown_[index]) {
+            continue;
+        }
+        MoveTo(out, Position{index / kPageColumns, index % kPageColumns});
+        AppendStyleChange(out, style_, wanted.style, colours_);
+        style_ = wanted.style;
+        AppendCp437Glyph(out, wanted.character);
+        shown_[index] = wanted;
+        cursor_->column += 1;
+    }
+}
+
+void TerminalRenderer::MoveTo(std::string& out, Position target) {
+    if (cursor_ && *cursor_ == target) {
+        return;
+    }
+    std::string move = MoveSequence(target);
+    // Across a short run of unchanged cells on the same row, writing them again may be
+    // shorter than moving over them; it is only right while they already have the style.
+    if (cursor_ && style_ && cursor_->row == target.row && cursor_->column < target.column) {
+        std::string rewrite;
+        const int rowStart = target.row * kPageColumns;
+        for (int column = cursor_->column; column < target.column; ++column) {
+            const TerminalCell& cell = shown_[rowStart + column];
+            if (cell.style != *style_ || rewrite.size() >= move.size()) {
+                rewrite.clear();
+                break;
+            }
+            AppendCp437Glyph(rewrite, cell.character);
+        }
+        if (!rewrite.empty() && rewrite.size() < move.size()) {
+            move = std::move(rewrite);
+        }
+    }
+    out += move;
+    cursor_ = target;
+}
+
+std::string TerminalRenderer::MoveSequence(Position target) const {
+    std::string best = "\x1b[";
+    if (target.row != 0 || target.column != 0) {
+        best += std::to_string(target.row + 1);
+        if (target.column != 0) {
+            best += ';' + std::to_string(target.column + 1);
+        }
+    }
+    best += 'H';
+    if (!cursor_) {
+        return best;
+    }
+    const int rows = target.row - cursor_->row;
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) {
+            best = std::move(candidate);
+        }
+    };
+
+    // From the start of the line: CR, then down by line feeds (which also work where the
+    // terminal turns LF into CR LF) or any vertical move, then right.
+    std::string fromLineStart = "\r";
+    if (rows > 0) {
+        fromLineStart += RepeatOrCount(rows, "\n", 'B');
+    } else {
+        fromLineStart += VerticalMove(rows);
+    }
+    if (target.column > 0) {
+        fromLineStart += RepeatOrCount(target.column, {}, 'C');
+    }
+    consider(std::move(fromLineStart));
+
+    // Relative to the cursor; not from after the last column, where terminals differ.
+    if (cursor_->column < kPageColumns) {
+        std::string relative = VerticalMove(rows);
+        const int columns = target.column - cursor_->column;
+        if (columns > 0) {
+            relative += RepeatOrCount(columns, {}, 'C');
+        } else if (columns < 0) {
+            relative += RepeatOrCount(-columns, "\b", 'D');
+        }
+        consider(std::move(relative));
+    }
+    return best;
+}
+
+void TerminalRenderer::PlaceCursor(std::string& out, const DisplaySnapshot& display) {
+    const bool onPage = display.cursorRow >= 0 && display.cursorRow < kPageRows &&
+                        display.cursorColumn >= 0 && display.cursorColumn < kPageColumns;
+    if (!display.cursorVisible || !onPage) {
+        ShowCursor(out, CursorState::Hidden);
+        return;
+    }
+    MoveTo(out, Position{display.cursorRow, display.cursorColumn});
+    ShowCursor(out, CursorState::Shown);
+}
+
+void TerminalRenderer::ShowCursor(std::string& out, CursorState state) {
+    if (cursorState_ == state) {
+        return;
+    }
+    out += state == CursorState::Shown ? kShowCursor : kHideCursor;
+    cursorState_ = state;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,16 @@
+// The table from libtermkey's decoded keys to PC keystrokes (US layout).
+#pragma once
+
+#include <termkey.h>
+
+#include <optional>
+
+#include "host/pc_keystroke.h"
+
+namespace kestrelon {
+
+// The keystroke a PC keyboard makes for a decoded terminal key; nothing for keys a PC
+// keyboard has no equivalent of (non-ASCII characters, mouse and terminal reports).
+std::optional<PcKeystroke> PcKeystrokeFor(const TermKeyKey& key);
+
+}  // namespace kestrelon
