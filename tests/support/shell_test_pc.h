@@ -1,0 +1,198 @@
+// A modelled PC for the shell's screen tests: the assembled Pc with its BIOS, a small stand-in
+// for the DOS calls the screen code makes (current drive and directory, the time), the shell's
+// state, and a keyboard host that types scripted keys as scan codes whenever the BIOS key
+// buffer runs empty, so the real INT 9 and INT 16h make the key words.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/bios/bios_data_area.h"
+#include "platform/pc/pc.h"
+#include "screen/shell.h"
+#include "tests/support/screen_text.h"
+
+namespace kestrelon::shell_testing {
+
+// The script ran out while the shell still waited for a key.
+struct OutOfKeys {};
+
+
+// Scan codes of the PC keyboard (set 1 make codes).
+namespace scan {
+inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kBackspace = 0x0E;
+inline constexpr uint8_t kTab = 0x0F;
+inline constexpr uint8_t kEnter = 0x1C;
+inline constexpr uint8_t kLeftShift = 0x2A;
+inline constexpr uint8_t kSpace = 0x39;
+inline constexpr uint8_t kUp = 0x48;
+inline constexpr uint8_t kLeft = 0x4B;
+inline constexpr uint8_t kRight = 0x4D;
+inline constexpr uint8_t kDown = 0x50;
+inline constexpr uint8_t kF1 = 0x3B;
+inline constexpr uint8_t kBreak = 0x80;
+}  // namespace scan
+
+// One keystroke: the make and break codes, wrapped in Shift when asked.
+struct Keystroke {
+    uint8_t make = 0;
+    bool shifted = false;
+
+    std::vector<uint8_t> Codes() const {
+        std::vector<uint8_t> codes;
+        if (shifted) {
+            codes.push_back(scan::kLeftShift);
+        }
+        codes.push_back(make);
+        codes.push_back(static_cast<uint8_t>(make | scan::kBreak));
+        if (shifted) {
+            codes.push_back(static_cast<uint8_t>(scan::kLeftShift | scan::kBreak));
+        }
+        return codes;
+    }
+};
+
+// The US layout's keys for the printable characters the tests type.
+inline Keystroke KeystrokeFor(char c) {
+    static const std::string_view kRow1 = "1234567890-=";   // 02h..0Dh
+    static const std::string_view kRow1Shift = "!@#$%^&*()_+";
+    static const std::string_view kRow2 = "qwertyuiop[]";   // 10h..1Bh
+    static const std::string_view kRow3 = "asdfghjkl;'`";   // 1Eh..29h
+    static const std::string_view kRow4 = "\\zxcvbnm,./";   // 2Bh..35h
+    static const std::string_view kRow4Shift = "|        <>?";
+    auto find = [c](std::string_view row, uint8_t first, bool shifted) -> std::optional<Keystroke> {
+        size_t at = row.find(c);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        return Keystroke{static_cast<uint8_t>(first + at), shifted};
+    };
+    if (c == ' ') {
+        return Keystroke{scan::kSpace, false};
+    }
+    if (c >= 'A' && c <= 'Z') {
+        Keystroke k = KeystrokeFor(static_cast<char>(c - 'A' + 'a'));
+        return Keystroke{k.make, true};
+    }
+    for (auto [row, first, shifted] :
+         {std::tuple{kRow1, uint8_t{0x02}, false}, std::tuple{kRow1Shift, uint8_t{0x02}, true},
+          std::tuple{kRow2, uint8_t{0x10}, false}, std::tuple{kRow3, uint8_t{0x1E}, false},
+          std::tuple{kRow4, uint8_t{0x2B}, false}, std::tuple{kRow4Shift, uint8_t{0x2B}, true}}) {
+        if (auto k = find(row, first, shifted)) {
+            return *k;
+        }
+    }
+    if (c == ':') {
+        return Keystroke{0x27, true};
+    }
+    throw std::invalid_argument(std::string("no key for ") + c);
+}
+
+// Types scripted keystrokes when the modelled program waits and the BIOS buffer is empty;
+// otherwise lets machine time run on to the deadline.
+class KeyboardHost : public MachineHost {
+public:
+    explicit KeyboardHost(Pc& pc) : pc_(pc) {}
+
+    void Add(Keystroke key) { script_.push_back(key); }
+    bool Done() const { return script_.empty(); }
+
+    void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override {
+        bool bufferEmpty = ReadBios16(machine.memory, BiosField::KeyBufferHead) ==
+                           ReadBios16(machine.memory, BiosField::KeyBufferTail);
+        if (bufferEmpty && !script_.empty() && pc_.Keyboard().QueuedCount() == 0 &&
+            !pc_.Keyboard().HasLatchedCode()) {
+            pc_.Keyboard().PushScanCodes(script_.front().Codes());
+            script_.pop_front();
+            return;
+        }
+        if (deadline) {
+            machine.AdvanceTo(*deadline);
+            return;
+        }
+        throw OutOfKeys{};
+    }
+
+private:
+    Pc& pc_;
+    std::deque<Keystroke> script_;
+};
+
+// What the stand-in DOS answers.
+struct DosStandIn {
+    uint8_t drive = 2;      // C:
+    std::string directory;  // without drive and leading backslash
+    uint8_t hour = 13;
+    uint8_t minute = 45;
+    uint8_t second = 10;
+    int timeCalls = 0;
+};
+
+inline constexpr FarPtr kDosStandInEntry{0xE000, 0x0000};
+inline constexpr uint16_t kShellDataSegment = 0x9000;
+
+// The PC and the shell, drawing on the colour or the monochrome adapter.
+class ShellPc {
+public:
+    explicit ShellPc(Adapter adapter = Adapter::Colour) : pc(PcConfig{adapter}), keyboard(pc) {
+        pc.machine.PlaceHandler(kDosStandInEntry, [this](Machine& m) { AnswerDos(m); });
+        pc.machine.SetVector(0x21, kDosStandInEntry);
+        pc.machine.SetHost(&keyboard);
+        pc.machine.EnableInterrupts();
+        shell = std::make_unique<Shell>(pc.machine, kShellDataSegment);
+        shell->video.videoSegment = pc.Video().VideoSegment();
+        if (adapter == Adapter::Colour) {
+            shell->video.monoMode = kFlagClear;
+            shell->video.cursorShape = kColourCursorShape;
+        }
+    }
+
+    // Keys by name: text is typed character by character.
+    void Type(std::string_view text) {
+        for (char c : text) {
+            keyboard.Add(KeystrokeFor(c));
+        }
+    }
+    void Press(uint8_t make, bool shifted = false) { keyboard.Add(Keystroke{make, shifted}); }
+
+    screen_text::Page Page() const {
+        return screen_text::Page{pc.machine.memory, shell->video.videoSegment};
+    }
+
+    Pc pc;
+    KeyboardHost keyboard;
+    DosStandIn dos;
+    std::unique_ptr<Shell> shell;
+
+private:
+    void AnswerDos(Machine& m) {
+        Registers& cpu = m.cpu;
+        switch (cpu.ax.High()) {
+            case 0x19:
+                cpu.ax.SetLow(dos.drive);
+                break;
+            case 0x47:
+                m.memory.WriteString(FarPtr{cpu.ds, cpu.si}, dos.directory);
+                cpu.SetCarry(false);
+                break;
+            case 0x2C:
+                ++dos.timeCalls;
+                cpu.cx = static_cast<uint16_t>(dos.hour << 8 | dos.minute);
+                cpu.dx = static_cast<uint16_t>(dos.second << 8);
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+}  // namespace kestrelon::shell_testing
