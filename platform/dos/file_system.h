@@ -90,8 +90,10 @@ class FileSystem {
     DosResult<std::string> HostPathOf(std::string_view dosPath) const;
     std::optional<std::string> DosPathOf(std::string_view hostPath) const;
 
-  private:
+    // The back end's own state (drives, current directories, the directory cache).
     struct State;
+
+  private:
     std::unique_ptr<State> state_;
 };
 

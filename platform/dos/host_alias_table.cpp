@@ -1,0 +1,213 @@
+// Building a directory's 8.3 alias table.
+#include "platform/dos/host_alias_table.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
+namespace kestrelon::host {
+namespace {
+
+constexpr size_t kTailBasisLength = 6;
+constexpr size_t kExtensionLength = 3;
+constexpr size_t kBaseLength = 8;
+
+std::string UpperAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string Key(const FcbName& name) {
+    return std::string(name.data(), name.size());
+}
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 when the bytes there are not one.
+size_t Utf8Length(std::string_view text, size_t at) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((static_cast<uint8_t>(text[at + i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The short-name characters of a part: dots and blanks leave it, invalid and non-ASCII
+// characters become '_' (one for each UTF-8 character, one for each stray byte).
+std::string ShortChars(std::string_view part, size_t limit) {
+    std::string result;
+    for (size_t at = 0; at < part.size() && result.size() < limit;) {
+        const auto c = static_cast<uint8_t>(part[at]);
+        if (c >= 0x80) {
+            const size_t length = Utf8Length(part, at);
+            at += length == 0 ? 1 : length;
+            result += '_';
+            continue;
+        }
+        ++at;
+        if (c == '.' || c == ' ') {
+            continue;
+        }
+        if (!IsValidDosNameChar(c) || c == '*' || c == '?') {
+            result += '_';
+        } else {
+            result += UpperAscii(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        }
+    }
+    return result;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// The 8.3 form of a host name that may keep itself.
+std::optional<FcbName> OwnShortName(std::string_view hostName) {
+    if (!IsAscii(hostName)) {
+        return std::nullopt;
+    }
+    return ToFcbName(hostName, Wildcards::Refused);
+}
+
+FcbName Compose(std::string_view base, std::string_view extension) {
+    FcbName name;
+    name.fill(' ');
+    std::copy(base.begin(), base.end(), name.begin());
+    std::copy(extension.begin(), extension.end(), name.begin() + kBaseLength);
+    return name;
+}
+
+}  // namespace
+
+AliasBasis AliasBasisOf(std::string_view hostName) {
+    const size_t first = hostName.find_first_not_of('.');
+    const std::string_view name =
+        first == std::string_view::npos ? std::string_view{} : hostName.substr(first);
+    const size_t lastDot = name.rfind('.');
+    const std::string_view base =
+        lastDot == std::string_view::npos ? name : name.substr(0, lastDot);
+    const std::string_view extension =
+        lastDot == std::string_view::npos ? std::string_view{} : name.substr(lastDot + 1);
+    AliasBasis result{ShortChars(base, kTailBasisLength), ShortChars(extension, kExtensionLength)};
+    if (result.base.empty()) {
+        result.base = "_";
+    }
+    return result;
+}
+
+AliasTable::AliasTable(std::vector<DirectoryName> names) {
+    std::sort(names.begin(), names.end(),
+              [](const DirectoryName& a, const DirectoryName& b) { return a.name < b.name; });
+
+    // Names that keep themselves: valid 8.3 and unique once upper-cased.
+    std::vector<std::optional<FcbName>> own(names.size());
+    std::unordered_map<std::string, size_t> ownCount;
+    for (size_t i = 0; i < names.size(); ++i) {
+        own[i] = OwnShortName(names[i].name);
+        if (own[i]) {
+            ++ownCount[Key(*own[i])];
+        }
+    }
+    std::unordered_set<std::string> used;
+    std::vector<FcbName> dosNames(names.size());
+    std::vector<bool> assigned(names.size(), false);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (own[i] && ownCount[Key(*own[i])] == 1) {
+            dosNames[i] = *own[i];
+            assigned[i] = true;
+            used.insert(Key(*own[i]));
+        }
+    }
+
+    // The others in sorted host order; each basis remembers the next tail to try, so that many
+    // names of one basis cost no repeated search.
+    std::unordered_map<std::string, uint32_t> nextTail;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (assigned[i]) {
+            continue;
+        }
+        const AliasBasis basis = AliasBasisOf(names[i].name);
+        uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+        for (;;) {
+            ++tail;
+            const std::string suffix = "~" + std::to_string(tail);
+            const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
+            const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
+            if (used.insert(Key(candidate)).second) {
+                dosNames[i] = candidate;
+                break;
+            }
+        }
+    }
+
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return Key(dosNames[a]) < Key(dosNames[b]); });
+    entries_.reserve(names.size());
+    for (const size_t i : order) {
+        const size_t index = entries_.size();
+        const bool dotName = !names[i].name.empty() && names[i].name[0] == '.';
+        byDosName_.emplace(Key(dosNames[i]), index);
+        byHostName_.emplace(names[i].name, index);
+        byUpperHostName_[UpperAscii(names[i].name)].push_back(index);
+        entries_.push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
+    }
+}
+
+Lookup AliasTable::Find(std::string_view typed) const {
+    if (const std::optional<FcbName> shortName = ToFcbName(typed, Wildcards::Refused)) {
+        if (const auto found = byDosName_.find(Key(*shortName)); found != byDosName_.end()) {
+            return {LookupKind::Found, found->second};
+        }
+    }
+    if (const auto exact = byHostName_.find(std::string(typed)); exact != byHostName_.end()) {
+        return {LookupKind::Found, exact->second};
+    }
+    const auto twins = byUpperHostName_.find(UpperAscii(typed));
+    if (twins == byUpperHostName_.end()) {
+        return {LookupKind::Missing, 0};
+    }
+    if (twins->second.size() > 1) {
+        return {LookupKind::Ambiguous, 0};
+    }
+    return {LookupKind::Found, twins->second.front()};
+}
+
+std::optional<size_t> AliasTable::FindHostName(const std::string& hostName) const {
+    const auto found = byHostName_.find(hostName);
+    if (found == byHostName_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+bool AliasTable::HoldsExactly(const std::vector<DirectoryName>& names) const {
+    if (names.size() != entries_.size()) {
+        return false;
+    }
+    return std::all_of(names.begin(), names.end(), [&](const DirectoryName& name) {
+        return byHostName_.count(name.name) != 0;
+    });
+}
+
+}  // namespace kestrelon::host

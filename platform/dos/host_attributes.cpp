@@ -1,0 +1,118 @@
+// DOS attributes, dates and sizes of host files.
+#include "platform/dos/host_attributes.h"
+
+#include <cstdio>
+
+#include "platform/dos/host_system_calls.h"
+
+namespace kestrelon::host {
+namespace {
+
+constexpr uint8_t kReadOnly = 0x01;
+constexpr uint8_t kHidden = 0x02;
+constexpr uint8_t kDirectory = 0x10;
+constexpr uint8_t kArchive = 0x20;
+
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2107;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<uint8_t> ParseDosAttribute(std::string_view stored) {
+    stored = stored.substr(0, stored.find('\0'));
+    if (stored.size() > 2 && stored[0] == '0' && (stored[1] == 'x' || stored[1] == 'X')) {
+        stored.remove_prefix(2);
+    }
+    if (stored.empty() || stored.size() > 8) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (const char c : stored) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
+std::string FormatDosAttribute(uint8_t attributes) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(attributes));
+    return text;
+}
+
+uint8_t DosAttributesOf(const struct stat& info, bool dotName, std::optional<uint8_t> stored) {
+    const bool directory = S_ISDIR(info.st_mode);
+    uint8_t attributes = 0;
+    if (stored) {
+        attributes = static_cast<uint8_t>(*stored & kStoredAttributeMask);
+    } else if (!directory) {
+        attributes = kArchive;
+    }
+    if (dotName) {
+        attributes |= kHidden;
+    }
+    if (directory) {
+        attributes |= kDirectory;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        attributes |= kReadOnly;
+    }
+    return attributes;
+}
+
+std::pair<uint16_t, uint16_t> DosTimestampOf(time_t when) {
+    const LocalTime local = ToLocalTime(when);
+    if (local.year < kFirstYear) {
+        return {0x0000, 0x0021};  // 1980-01-01 00:00:00
+    }
+    if (local.year > kLastYear) {
+        return {static_cast<uint16_t>((23 << 11) | (59 << 5) | (58 / 2)),
+                static_cast<uint16_t>(((kLastYear - kFirstYear) << 9) | (12 << 5) | 31)};
+    }
+    const auto time =
+        static_cast<uint16_t>((local.hour << 11) | (local.minute << 5) | (local.second / 2));
+    const auto date =
+        static_cast<uint16_t>(((local.year - kFirstYear) << 9) | (local.month << 5) | local.day);
+    return {time, date};
+}
+
+time_t HostTimeOf(uint16_t time, uint16_t date) {
+    LocalTime local;
+    local.year = kFirstYear + (date >> 9);
+    local.month = (date >> 5) & 0x0F;
+    local.day = date & 0x1F;
+    local.hour = time >> 11;
+    local.minute = (time >> 5) & 0x3F;
+    local.second = (time & 0x1F) * 2;
+    return FromLocalTime(local);
+}
+
+uint32_t DosSizeOf(uint64_t size) {
+    return size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
+
+mode_t ModeWithReadOnly(mode_t mode, bool readOnly, mode_t umask) {
+    const mode_t permissions = mode & 07777;
+    if (readOnly) {
+        return permissions & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    }
+    return permissions | S_IWUSR | (static_cast<mode_t>(S_IWGRP | S_IWOTH) & ~umask);
+}
+
+}  // namespace kestrelon::host

@@ -1,0 +1,77 @@
+// The per-directory cache of alias tables and stored attributes.
+#include "platform/dos/host_directory_cache.h"
+
+#include "platform/dos/host_attributes.h"
+
+namespace kestrelon::host {
+namespace {
+
+// Coarse file system clocks (a kernel tick, or a server's clock) stamp changes made within the
+// same tick alike; two seconds is beyond any of them.
+constexpr int64_t kSettleNanoseconds = 2'000'000'000;
+constexpr size_t kMostDirectories = 512;
+
+int64_t Nanoseconds(const timespec& at) {
+    return static_cast<int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+}
+
+bool Settled(const timespec& stamp, int64_t now) {
+    return now - Nanoseconds(stamp) > kSettleNanoseconds;
+}
+
+bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& info, int64_t now) {
+    const auto key = std::make_pair(info.st_dev, info.st_ino);
+    auto found = directories_.find(key);
+    if (found != directories_.end() && found->second.settled &&
+        Same(found->second.modified, info.st_mtim)) {
+        return &found->second;
+    }
+    SysResult<std::vector<DirectoryName>> names = ReadDirectory(fd);
+    if (!names.ok()) {
+        return SysResult<CachedDirectory*>::Failure(names.error());
+    }
+    if (found == directories_.end()) {
+        found = directories_.emplace(key, CachedDirectory{}).first;
+        found->second.table = AliasTable(std::move(names.value()));
+    } else if (!found->second.table.HoldsExactly(names.value())) {
+        found->second.table = AliasTable(std::move(names.value()));
+    }
+    found->second.modified = info.st_mtim;
+    found->second.settled = Settled(info.st_mtim, now);
+    return &found->second;
+}
+
+std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory& directory,
+                                                         const std::string& hostName,
+                                                         const struct stat& info,
+                                                         const std::string& hostPath, int64_t now) {
+    StoredAttribute& stored = directory.attributes[hostName];
+    if (stored.settled && stored.inode == info.st_ino && Same(stored.changed, info.st_ctim)) {
+        return stored.value;
+    }
+    const SysResult<std::optional<std::string>> text =
+        GetExtendedAttribute(hostPath, kDosAttributeName);
+    stored.value = text.ok() && text.value() ? ParseDosAttribute(*text.value()) : std::nullopt;
+    stored.inode = info.st_ino;
+    stored.changed = info.st_ctim;
+    stored.settled = Settled(info.st_ctim, now);
+    return stored.value;
+}
+
+void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostName) {
+    directory.attributes.erase(hostName);
+}
+
+void DirectoryCache::Trim() {
+    if (directories_.size() > kMostDirectories) {
+        directories_.clear();
+    }
+}
+
+}  // namespace kestrelon::host

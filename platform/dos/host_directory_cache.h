@@ -1,0 +1,55 @@
+// What the file back end remembers of host directories between calls: each directory's alias
+// table, rebuilt when the directory's modification time changes, and each entry's stored DOS
+// attributes, read again when the entry's change time moves. A timestamp younger than the host
+// clock's granularity could hide a change made in the same tick, so until a timestamp has
+// settled the names are read again and compared.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/dos/host_alias_table.h"
+
+namespace kestrelon::host {
+
+struct StoredAttribute {
+    ino_t inode = 0;
+    timespec changed{};
+    bool settled = false;
+    std::optional<uint8_t> value;
+};
+
+struct CachedDirectory {
+    AliasTable table;
+    timespec modified{};
+    bool settled = false;
+    std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
+};
+
+class DirectoryCache {
+  public:
+    // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
+    // reading it. The pointer stays valid until the next Trim.
+    SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
+
+    // What user.DOSATTRIB holds for an entry (nothing when unset or unreadable).
+    std::optional<uint8_t> StoredAttributeOf(CachedDirectory& directory,
+                                             const std::string& hostName, const struct stat& info,
+                                             const std::string& hostPath, int64_t now);
+    // After a change of our own: the entry's attributes are read again next time.
+    static void Forget(CachedDirectory& directory, const std::string& hostName);
+
+    // Bounds the memory kept; call between operations only.
+    void Trim();
+
+  private:
+    std::map<std::pair<dev_t, ino_t>, CachedDirectory> directories_;
+};
+
+}  // namespace kestrelon::host

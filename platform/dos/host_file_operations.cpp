@@ -1,0 +1,315 @@
+// Operations on files and their names: open, create, delete, rename, attributes.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos/dos_names.h"
+#include "platform/dos/host_attributes.h"
+#include "platform/dos/host_file_system_state.h"
+
+namespace kestrelon {
+
+using namespace host;
+
+namespace {
+
+bool SameNames(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t count) {
+    return a.size() >= count && b.size() >= count &&
+           std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(count), b.begin());
+}
+
+int OpenFlags(OpenAccess access) {
+    switch (access) {
+        case OpenAccess::Read:
+            return O_RDONLY;
+        case OpenAccess::Write:
+            return O_WRONLY;
+        case OpenAccess::ReadWrite:
+            break;
+    }
+    return O_RDWR;
+}
+
+// Opens a regular file: O_NONBLOCK so that a FIFO swapped in since the check cannot block, and
+// the type checked again on the open descriptor.
+DosResult<host::UniqueFd> OpenRegular(const Resolution& resolution, const std::string& relative,
+                                      int flags, Direction direction) {
+    host::SysResult<host::UniqueFd> fd = host::OpenBeneath(resolution.path.root.get(), relative,
+                                                           flags | O_NONBLOCK | O_NOCTTY, 0666);
+    if (!fd.ok()) {
+        if (fd.error() == EEXIST) {
+            return DosError::AccessDenied;
+        }
+        return host::FailureFromErrno(fd.error(), LastNameContext(resolution, direction));
+    }
+    const host::SysResult<struct stat> info = host::StatFd(fd.value().get());
+    if (!info.ok() || !S_ISREG(info.value().st_mode)) {
+        return DosError::AccessDenied;
+    }
+    if (!host::ClearNonBlocking(fd.value().get()).ok()) {
+        return DosError::AccessDenied;
+    }
+    return std::move(fd.value());
+}
+
+}  // namespace
+
+DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
+    const Direction direction =
+        access == OpenAccess::Read ? Direction::Reading : Direction::Writing;
+    DosResult<Resolution> resolved = Resolve(*state_, path, direction);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    if (resolution.path.NamesRoot()) {
+        return DosError::AccessDenied;
+    }
+    if (!resolution.path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, direction);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    if (S_ISDIR(info.value().st_mode)) {
+        return DosError::AccessDenied;
+    }
+    if (access != OpenAccess::Read && (info.value().st_mode & S_IWUSR) == 0) {
+        return DosError::AccessDenied;  // read-only
+    }
+    DosResult<host::UniqueFd> fd =
+        OpenRegular(resolution, resolution.path.RelativeOf(resolution.path.Entry().hostName),
+                    OpenFlags(access), direction);
+    if (!fd.ok()) {
+        return fd.failure();
+    }
+    return HostFile(fd.value().release(), resolution.target.drive);
+}
+
+DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes) {
+    if ((attributes & (kVolumeLabel | kDirectory)) != 0) {
+        return DosError::AccessDenied;
+    }
+    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    host::ResolvedPath& target = resolution.path;
+    if (target.NamesRoot() || target.lookup.kind == host::LookupKind::Ambiguous) {
+        return DosError::AccessDenied;
+    }
+    std::string hostName;
+    int flags = O_RDWR;
+    if (target.Found()) {
+        // An existing name, in whatever case: that file, truncated, unless DOS protects it.
+        const host::SysResult<struct stat> info =
+            host::StatEntry(target.root.get(), target.parent, target.Entry());
+        if (!info.ok() || !S_ISREG(info.value().st_mode) || (info.value().st_mode & S_IWUSR) == 0) {
+            return DosError::AccessDenied;
+        }
+        hostName = target.Entry().hostName;
+        flags |= O_TRUNC;
+    } else {
+        hostName = target.lastName;  // the case as typed
+        flags |= O_CREAT | O_EXCL;
+    }
+    DosResult<host::UniqueFd> fd =
+        OpenRegular(resolution, target.RelativeOf(hostName), flags, Direction::Writing);
+    if (!fd.ok()) {
+        return fd.failure();
+    }
+    HostFile file(fd.value().release(), resolution.target.drive);
+    // The attributes asked for, as far as the file system keeps them; DOS sets the archive
+    // bit of every file it creates.
+    const std::string hostPath = HostPathOfEntry(*state_, resolution, hostName);
+    const auto stored = static_cast<uint8_t>((attributes | kArchive) & host::kStoredAttributeMask);
+    if (stored != kArchive) {
+        (void)host::SetExtendedAttribute(hostPath, host::kDosAttributeName,
+                                         host::FormatDosAttribute(stored));
+    }
+    if ((attributes & kReadOnly) != 0) {
+        const host::SysResult<struct stat> info = host::StatFd(file.fd_);
+        if (info.ok()) {
+            (void)host::ChangeMode(
+                hostPath, host::ModeWithReadOnly(info.value().st_mode, true, state_->umask));
+        }
+    }
+    return file;
+}
+
+DosResult<void> FileSystem::Delete(std::string_view path) {
+    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    if (resolution.path.NamesRoot()) {
+        return DosError::AccessDenied;
+    }
+    if (!resolution.path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Writing);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    if (S_ISDIR(info.value().st_mode) || (info.value().st_mode & S_IWUSR) == 0) {
+        return DosError::AccessDenied;  // a directory, or read-only
+    }
+    const host::SysStatus removed =
+        host::UnlinkAt(resolution.path.parent.fd.get(), resolution.path.Entry().hostName);
+    if (!removed.ok()) {
+        return host::FailureFromErrno(removed.error(),
+                                      LastNameContext(resolution, Direction::Writing));
+    }
+    return {};
+}
+
+DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
+    DosResult<host::DosPathText> fromText = host::SplitDosPath(from);
+    DosResult<host::DosPathText> toText = host::SplitDosPath(to);
+    if (!fromText.ok() || !toText.ok()) {
+        return fromText.ok() ? toText.failure() : fromText.failure();
+    }
+    const uint8_t fromDrive = fromText.value().drive.value_or(state_->current);
+    const uint8_t toDrive = toText.value().drive.value_or(state_->current);
+    if (!IsValidDrive(fromDrive) || !IsValidDrive(toDrive)) {
+        return DosError::InvalidDrive;
+    }
+    if (fromDrive != toDrive) {
+        return DosError::NotSameDevice;
+    }
+    DosResult<Resolution> source = Resolve(*state_, from, Direction::Writing);
+    if (!source.ok()) {
+        return source.failure();
+    }
+    if (source.value().path.NamesRoot()) {
+        return DosError::PathNotFound;
+    }
+    if (!source.value().path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(source.value(), Direction::Writing);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    const std::string fromName = source.value().path.Entry().hostName;
+    std::vector<std::string> moved = source.value().path.parent.hostNames;
+    moved.push_back(fromName);
+    if (SameNames(state_->drives[fromDrive]->current, moved, moved.size())) {
+        return DosError::AccessDenied;  // the current directory, or one above it
+    }
+    DosResult<Resolution> target = Resolve(*state_, to, Direction::Writing);
+    if (!target.ok()) {
+        return target.failure();
+    }
+    const host::ResolvedPath& destination = target.value().path;
+    if (destination.NamesRoot() || destination.lookup.kind == host::LookupKind::Ambiguous) {
+        return DosError::AccessDenied;
+    }
+    if (destination.Found()) {
+        // Only the source itself under a new case; an existing name is never replaced.
+        const bool sameDirectory =
+            destination.parent.info.st_dev == source.value().path.parent.info.st_dev &&
+            destination.parent.info.st_ino == source.value().path.parent.info.st_ino;
+        if (!sameDirectory || destination.Entry().hostName != fromName) {
+            return DosError::AccessDenied;
+        }
+        if (destination.lastName == fromName) {
+            return {};
+        }
+    }
+    const host::SysStatus renamed =
+        host::RenameNoReplace(source.value().path.parent.fd.get(), fromName,
+                              destination.parent.fd.get(), destination.lastName);
+    if (!renamed.ok()) {
+        return host::FailureFromErrno(renamed.error(),
+                                      LastNameContext(source.value(), Direction::Writing));
+    }
+    return {};
+}
+
+DosResult<uint8_t> FileSystem::GetAttributes(std::string_view path) {
+    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Reading);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    if (resolution.path.NamesRoot() || !resolution.path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    return AttributesOfEntry(*state_, resolution, info.value());
+}
+
+DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attributes) {
+    attributes &= 0x3F;
+    if ((attributes & kVolumeLabel) != 0) {
+        return DosError::AccessDenied;
+    }
+    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    if (resolution.path.NamesRoot() || !resolution.path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Writing);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    const bool directory = S_ISDIR(info.value().st_mode);
+    if (((attributes & kDirectory) != 0) != directory) {
+        return DosError::AccessDenied;  // the type is not an attribute to set
+    }
+    const host::AliasEntry& entry = resolution.path.Entry();
+    if (entry.dotName && (attributes & kHidden) == 0) {
+        return DosError::AccessDenied;  // a dot name is hidden by its name
+    }
+    const uint8_t current = AttributesOfEntry(*state_, resolution, info.value());
+    const std::string hostPath = HostPathOfEntry(*state_, resolution, entry.hostName);
+    const CallContext context = LastNameContext(resolution, Direction::Writing);
+    const mode_t mode = info.value().st_mode;
+    const bool readOnlyNow = (mode & S_IWUSR) == 0;
+    const auto stored = static_cast<uint8_t>(attributes & host::kStoredAttributeMask);
+    if (stored != (current & host::kStoredAttributeMask)) {
+        // Writing an extended attribute needs write permission on the file: a read-only file
+        // is opened up for the moment.
+        if (readOnlyNow) {
+            const host::SysStatus opened = host::ChangeMode(hostPath, (mode & 07777) | S_IWUSR);
+            if (!opened.ok()) {
+                return host::FailureFromErrno(opened.error(), context);
+            }
+        }
+        const host::SysStatus written = host::SetExtendedAttribute(
+            hostPath, host::kDosAttributeName, host::FormatDosAttribute(stored));
+        host::DirectoryCache::Forget(*resolution.path.parent.cache, entry.hostName);
+        if (!written.ok()) {
+            if (readOnlyNow) {
+                (void)host::ChangeMode(hostPath, mode & 07777);
+            }
+            if (written.error() == EROFS) {
+                return host::FailureFromErrno(written.error(), context);
+            }
+            return DosError::AccessDenied;  // the file system keeps no such attributes
+        }
+    }
+    const bool readOnly = (attributes & kReadOnly) != 0;
+    if (readOnly != readOnlyNow || stored != (current & host::kStoredAttributeMask)) {
+        const host::SysStatus changed =
+            host::ChangeMode(hostPath, host::ModeWithReadOnly(mode, readOnly, state_->umask));
+        if (!changed.ok()) {
+            return host::FailureFromErrno(changed.error(), context);
+        }
+    }
+    return {};
+}
+
+}  // namespace kestrelon

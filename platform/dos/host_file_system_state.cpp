@@ -1,0 +1,85 @@
+// Resolving DOS paths for the operations of the file back end.
+#include "platform/dos/host_file_system_state.h"
+
+#include <cerrno>
+
+#include "platform/dos/host_attributes.h"
+
+namespace kestrelon::host {
+
+DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildcards lastName) {
+    DosResult<DosPathText> split = SplitDosPath(path);
+    if (!split.ok()) {
+        return split.failure();
+    }
+    const uint8_t drive = split.value().drive.value_or(state.current);
+    if (drive >= kDriveCount || !state.drives[drive]) {
+        return DosError::InvalidDrive;
+    }
+    std::vector<PathStep> base;
+    if (!split.value().absolute) {
+        for (const std::string& name : state.drives[drive]->current) {
+            base.push_back({name, true});
+        }
+    }
+    DosResult<std::vector<PathStep>> steps =
+        ResolveSteps(std::move(base), split.value().components, lastName);
+    if (!steps.ok()) {
+        return steps.failure();
+    }
+    return Target{drive, std::move(steps.value())};
+}
+
+Walk WalkOn(State& state, uint8_t drive, Direction direction) {
+    return {*state.drives[drive], drive, state.cache, RealTimeNanoseconds(), direction};
+}
+
+DosResult<Resolution> Resolve(State& state, std::string_view path, Direction direction,
+                              Wildcards lastName) {
+    state.cache.Trim();
+    DosResult<Target> target = LexicalTarget(state, path, lastName);
+    if (!target.ok()) {
+        return target.failure();
+    }
+    DosResult<ResolvedPath> resolved =
+        ResolvePath(WalkOn(state, target.value().drive, direction), target.value().steps);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    return Resolution{std::move(target.value()), std::move(resolved.value())};
+}
+
+CallContext LastNameContext(const Resolution& resolution, Direction direction) {
+    return {resolution.target.drive, PathPart::LastName, direction};
+}
+
+DosResult<struct stat> VisibleStat(const Resolution& resolution, Direction direction) {
+    const ResolvedPath& path = resolution.path;
+    const SysResult<struct stat> info = StatEntry(path.root.get(), path.parent, path.Entry());
+    if (!info.ok()) {
+        if (info.error() == EXDEV || info.error() == ELOOP) {
+            return DosError::AccessDenied;  // a link out of the drive
+        }
+        return FailureFromErrno(info.error(), LastNameContext(resolution, direction));
+    }
+    if (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode)) {
+        return DosError::FileNotFound;
+    }
+    return info.value();
+}
+
+std::string HostPathOfEntry(const State& state, const Resolution& resolution,
+                            const std::string& hostName) {
+    return HostPathOf(state.drives[resolution.target.drive]->root,
+                      resolution.path.RelativeOf(hostName));
+}
+
+uint8_t AttributesOfEntry(State& state, const Resolution& resolution, const struct stat& info) {
+    const AliasEntry& entry = resolution.path.Entry();
+    const std::optional<uint8_t> stored = state.cache.StoredAttributeOf(
+        *resolution.path.parent.cache, entry.hostName, info,
+        HostPathOfEntry(state, resolution, entry.hostName), RealTimeNanoseconds());
+    return DosAttributesOf(info, entry.dotName, stored);
+}
+
+}  // namespace kestrelon::host

@@ -1,0 +1,65 @@
+// The shared state and steps of the DOS file back end's operations: resolving a DOS path down
+// to its entry, the entry's stat and attributes as DOS sees them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/file_system.h"
+#include "platform/dos/host_path_walker.h"
+
+namespace kestrelon {
+
+struct FileSystem::State {
+    std::array<std::optional<host::DriveState>, 26> drives;
+    uint8_t current = 2;
+    mode_t umask = 022;
+    host::DirectoryCache cache;
+};
+
+namespace host {
+
+inline constexpr uint8_t kDriveCount = 26;
+inline constexpr uint8_t kReadOnly = AttributeBit(DosAttribute::ReadOnly);
+inline constexpr uint8_t kHidden = AttributeBit(DosAttribute::Hidden);
+inline constexpr uint8_t kSystem = AttributeBit(DosAttribute::System);
+inline constexpr uint8_t kVolumeLabel = AttributeBit(DosAttribute::VolumeLabel);
+inline constexpr uint8_t kDirectory = AttributeBit(DosAttribute::Directory);
+inline constexpr uint8_t kArchive = AttributeBit(DosAttribute::Archive);
+
+using State = FileSystem::State;
+
+// A path resolved lexically: its drive and the steps from the drive's root.
+struct Target {
+    uint8_t drive = 0;
+    std::vector<PathStep> steps;
+};
+DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildcards lastName);
+
+Walk WalkOn(State& state, uint8_t drive, Direction direction);
+
+// A path resolved for an operation: lexically, then down the host directories.
+struct Resolution {
+    Target target;
+    ResolvedPath path;
+};
+DosResult<Resolution> Resolve(State& state, std::string_view path, Direction direction,
+                              Wildcards lastName = Wildcards::Refused);
+
+CallContext LastNameContext(const Resolution& resolution, Direction direction);
+
+// The found entry's stat, for an entry DOS may see: a regular file or a directory below the
+// drive's root. Anything else does not exist for DOS.
+DosResult<struct stat> VisibleStat(const Resolution& resolution, Direction direction);
+
+std::string HostPathOfEntry(const State& state, const Resolution& resolution,
+                            const std::string& hostName);
+uint8_t AttributesOfEntry(State& state, const Resolution& resolution, const struct stat& info);
+
+}  // namespace host
+}  // namespace kestrelon

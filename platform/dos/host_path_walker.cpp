@@ -1,0 +1,141 @@
+// Walking DOS paths down host directories.
+#include "platform/dos/host_path_walker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cerrno>
+
+namespace kestrelon::host {
+namespace {
+
+bool IsListableType(uint8_t type) {
+    return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+}  // namespace
+
+std::string JoinRelative(const std::string& relative, const std::string& name) {
+    return relative.empty() ? name : relative + "/" + name;
+}
+
+std::string HostPathOf(const std::string& root, const std::string& relative) {
+    if (relative.empty()) {
+        return root;
+    }
+    return root == "/" ? "/" + relative : root + "/" + relative;
+}
+
+std::string ResolvedPath::RelativeOf(const std::string& name) const {
+    return JoinRelative(parent.relative, name);
+}
+
+DosResult<UniqueFd> OpenDriveRoot(const Walk& walk) {
+    SysResult<UniqueFd> root = OpenPath(walk.drive.root, O_RDONLY | O_DIRECTORY);
+    if (!root.ok()) {
+        return NotReady(walk.driveNumber, walk.direction);
+    }
+    return std::move(root.value());
+}
+
+DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
+                                         std::span<const PathStep> steps) {
+    const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
+    OpenDirectory directory;
+    SysResult<UniqueFd> opened = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
+    if (!opened.ok()) {
+        return NotReady(walk.driveNumber, walk.direction);
+    }
+    directory.fd = std::move(opened.value());
+    for (size_t i = 0;; ++i) {
+        const SysResult<struct stat> info = StatFd(directory.fd.get());
+        if (!info.ok()) {
+            return FailureFromErrno(info.error(), onTheWay);
+        }
+        directory.info = info.value();
+        const SysResult<CachedDirectory*> table =
+            walk.cache.TableOf(directory.fd.get(), directory.info, walk.now);
+        if (!table.ok()) {
+            return FailureFromErrno(table.error(), onTheWay);
+        }
+        directory.cache = table.value();
+        if (i == steps.size()) {
+            return directory;
+        }
+        const AliasTable& aliases = directory.cache->table;
+        std::optional<size_t> index;
+        if (steps[i].isHostName) {
+            index = aliases.FindHostName(steps[i].name);
+        } else if (const Lookup found = aliases.Find(steps[i].name);
+                   found.kind == LookupKind::Found) {
+            index = found.index;
+        }
+        if (!index || !IsListableType(aliases.Entries()[*index].type)) {
+            return DosError::PathNotFound;
+        }
+        const AliasEntry& entry = aliases.Entries()[*index];
+        const std::string shown = FromFcbName(entry.dosName);
+        std::string text = directory.dosText.empty() ? shown : directory.dosText + "\\" + shown;
+        if (text.size() > kMostDirectoryText) {
+            return DosError::PathNotFound;
+        }
+        std::string relative = JoinRelative(directory.relative, entry.hostName);
+        SysResult<UniqueFd> next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        if (!next.ok()) {
+            const int error = next.error();
+            if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
+                return DosError::PathNotFound;
+            }
+            return FailureFromErrno(error, onTheWay);
+        }
+        directory.fd = std::move(next.value());
+        directory.relative = std::move(relative);
+        directory.dosText = std::move(text);
+        directory.hostNames.push_back(entry.hostName);
+    }
+}
+
+DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
+    DosResult<UniqueFd> root = OpenDriveRoot(walk);
+    if (!root.ok()) {
+        return root.failure();
+    }
+    ResolvedPath resolved;
+    resolved.root = std::move(root.value());
+    const std::span<const PathStep> directories =
+        steps.empty() ? steps : steps.first(steps.size() - 1);
+    DosResult<OpenDirectory> parent = OpenDirectories(walk, resolved.root.get(), directories);
+    if (!parent.ok()) {
+        return parent.failure();
+    }
+    resolved.parent = std::move(parent.value());
+    if (steps.empty()) {
+        return resolved;
+    }
+    const PathStep& last = steps.back();
+    resolved.lastName = last.name;
+    const AliasTable& aliases = resolved.parent.cache->table;
+    if (last.isHostName) {
+        if (const std::optional<size_t> index = aliases.FindHostName(last.name)) {
+            resolved.lookup = {LookupKind::Found, *index};
+        }
+    } else {
+        resolved.lookup = aliases.Find(last.name);
+    }
+    return resolved;
+}
+
+SysResult<struct stat> StatEntry(int root, const OpenDirectory& parent, const AliasEntry& entry) {
+    SysResult<struct stat> info = StatAt(parent.fd.get(), entry.hostName, Follow::NotLinks);
+    if (!info.ok() || !S_ISLNK(info.value().st_mode)) {
+        return info;
+    }
+    SysResult<UniqueFd> target =
+        OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH);
+    if (!target.ok()) {
+        return SysResult<struct stat>::Failure(target.error());
+    }
+    return StatFd(target.value().get());
+}
+
+}  // namespace kestrelon::host

@@ -1,0 +1,78 @@
+// Walking a DOS path down a drive's host directory: each name looked up through its
+// directory's alias table to the exact host name, each directory opened below the drive's
+// root (never outside it), and DOS's limit of 63 characters of directory text kept.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_result.h"
+#include "platform/dos/host_directory_cache.h"
+#include "platform/dos/host_dos_path.h"
+#include "platform/dos/host_error_map.h"
+#include "platform/dos/host_system_calls.h"
+
+namespace kestrelon::host {
+
+inline constexpr size_t kMostDirectoryText = 63;
+
+struct DriveState {
+    std::string root;                  // host directory
+    std::vector<std::string> current;  // host names from the root to the current directory
+    std::string currentText;           // its DOS text as last seen: "DOS\UTIL"
+    std::optional<std::string> label;
+};
+
+// An open directory on a drive and how it was reached.
+struct OpenDirectory {
+    UniqueFd fd;
+    struct stat info {};
+    CachedDirectory* cache = nullptr;
+    std::string relative;                // host path below the root, "" for the root
+    std::string dosText;                 // "DOS\UTIL", "" for the root
+    std::vector<std::string> hostNames;  // host names from the root
+};
+
+// The walk's shared inputs.
+struct Walk {
+    const DriveState& drive;
+    uint8_t driveNumber;  // 0 = A
+    DirectoryCache& cache;
+    int64_t now;
+    Direction direction;
+};
+
+// The drive's root, or the "not ready" fault when its directory is missing or unreadable.
+DosResult<UniqueFd> OpenDriveRoot(const Walk& walk);
+
+DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
+                                         std::span<const PathStep> steps);
+
+// A path resolved up to its last name: the directory holding it, and the name's entry there.
+struct ResolvedPath {
+    UniqueFd root;
+    OpenDirectory parent;
+    std::string lastName;  // as typed; empty when the path names the root
+    Lookup lookup;
+
+    bool NamesRoot() const { return lastName.empty(); }
+    bool Found() const { return lookup.kind == LookupKind::Found; }
+    const AliasEntry& Entry() const { return parent.cache->table.Entries()[lookup.index]; }
+    // Below the root, of the found entry or of `name` in the parent.
+    std::string RelativeOf(const std::string& name) const;
+};
+
+DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps);
+
+// The stat of an entry, following a symbolic link only as far as it stays below the root.
+SysResult<struct stat> StatEntry(int root, const OpenDirectory& parent, const AliasEntry& entry);
+
+std::string JoinRelative(const std::string& relative, const std::string& name);
+std::string HostPathOf(const std::string& root, const std::string& relative);
+
+}  // namespace kestrelon::host

@@ -1,0 +1,377 @@
+// The POSIX calls of the DOS file back end, each wrapped once.
+#include "platform/dos/host_system_calls.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <stdio.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace kestrelon::host {
+namespace {
+
+template <typename T>
+SysResult<T> FromErrno() {
+    return SysResult<T>::Failure(errno);
+}
+
+bool IsBeneath(const std::string& root, const std::string& path) {
+    if (root == "/") {
+        return true;
+    }
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            path[root.size()] == '/');
+}
+
+std::optional<std::string> FdPath(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<size_t>(length));
+    return target;
+}
+
+// For kernels without openat2: open normally, then make sure the file really lies below the
+// root.
+SysResult<UniqueFd> OpenBeneathByCheck(int root, const std::string& path, int flags, mode_t mode) {
+    if (!path.empty() && path[0] == '/') {
+        return SysResult<UniqueFd>::Failure(EXDEV);
+    }
+    UniqueFd fd(openat(root, path.empty() ? "." : path.c_str(), flags | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    const std::optional<std::string> rootPath = FdPath(root);
+    const std::optional<std::string> filePath = FdPath(fd.get());
+    if (!rootPath || !filePath || !IsBeneath(*rootPath, *filePath)) {
+        return SysResult<UniqueFd>::Failure(EXDEV);
+    }
+    return fd;
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+SysResult<UniqueFd> OpenBeneath(int root, const std::string& path, int flags, mode_t mode) {
+    {
+        open_how how{};
+        how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        for (;;) {
+            const long fd =
+                syscall(SYS_openat2, root, path.empty() ? "." : path.c_str(), &how, sizeof how);
+            if (fd >= 0) {
+                return UniqueFd(static_cast<int>(fd));
+            }
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;  // EAGAIN: a rename raced the lookup
+            }
+            if (errno != ENOSYS) {
+                return FromErrno<UniqueFd>();
+            }
+            break;  // an older kernel
+        }
+    }
+    return OpenBeneathByCheck(root, path, flags, mode);
+}
+
+SysResult<UniqueFd> OpenPath(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    return UniqueFd(fd);
+}
+
+SysResult<struct stat> StatFd(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return FromErrno<struct stat>();
+    }
+    return info;
+}
+
+SysResult<struct stat> StatAt(int directory, const std::string& name, Follow follow) {
+    struct stat info {};
+    if (fstatat(directory, name.c_str(), &info,
+                follow == Follow::NotLinks ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        return FromErrno<struct stat>();
+    }
+    return info;
+}
+
+SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
+    const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return FromErrno<std::vector<DirectoryName>>();
+    }
+    DIR* stream = fdopendir(copy);
+    if (stream == nullptr) {
+        const int error = errno;
+        close(copy);
+        return SysResult<std::vector<DirectoryName>>::Failure(error);
+    }
+    rewinddir(stream);
+    std::vector<DirectoryName> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(stream);
+        if (entry == nullptr) {
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        names.push_back({name, entry->d_type});
+    }
+    const int error = errno;
+    closedir(stream);
+    if (error != 0) {
+        return SysResult<std::vector<DirectoryName>>::Failure(error);
+    }
+    return names;
+}
+
+SysStatus UnlinkAt(int directory, const std::string& name) {
+    if (unlinkat(directory, name.c_str(), 0) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus RemoveDirectoryAt(int directory, const std::string& name) {
+    if (unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus MakeDirectoryAt(int directory, const std::string& name, mode_t mode) {
+    if (mkdirat(directory, name.c_str(), mode) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to) {
+    if (renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return Done{};
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return FromErrno<Done>();
+    }
+    // No RENAME_NOREPLACE here: a hard link fails on an existing target, as wanted.
+    if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) {
+        return FromErrno<Done>();
+    }
+    if (unlinkat(fromDirectory, from.c_str(), 0) != 0) {
+        const int error = errno;
+        unlinkat(toDirectory, to.c_str(), 0);
+        return SysStatus::Failure(error);
+    }
+    return Done{};
+}
+
+SysStatus ChangeMode(const std::string& path, mode_t mode) {
+    if (chmod(path.c_str(), mode) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
+                                                           const char* name) {
+    char buffer[256];
+    const ssize_t length = getxattr(path.c_str(), name, buffer, sizeof buffer);
+    if (length >= 0) {
+        return std::optional<std::string>(std::string(buffer, static_cast<size_t>(length)));
+    }
+    if (errno == ENODATA || errno == ENOTSUP) {
+        return std::optional<std::string>();
+    }
+    if (errno == ERANGE) {
+        // A long value (Samba's binary form after the text): only its beginning is read.
+        std::string value(65536, '\0');
+        const ssize_t full = getxattr(path.c_str(), name, value.data(), value.size());
+        if (full >= 0) {
+            value.resize(static_cast<size_t>(full));
+            return std::optional<std::string>(std::move(value));
+        }
+    }
+    return FromErrno<std::optional<std::string>>();
+}
+
+SysStatus SetExtendedAttribute(const std::string& path, const char* name,
+                               const std::string& value) {
+    if (setxattr(path.c_str(), name, value.data(), value.size(), 0) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysResult<struct statvfs> StatFileSystem(int fd) {
+    struct statvfs info {};
+    if (fstatvfs(fd, &info) != 0) {
+        return FromErrno<struct statvfs>();
+    }
+    return info;
+}
+
+SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer) {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t count = read(fd, buffer.data() + done, buffer.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return FromErrno<size_t>();
+        }
+        if (count == 0) {
+            break;
+        }
+        done += static_cast<size_t>(count);
+    }
+    return done;
+}
+
+SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == ENOSPC && done > 0) {
+                break;  // the disk is full: DOS reports the short count
+            }
+            return FromErrno<size_t>();
+        }
+        done += static_cast<size_t>(count);
+    }
+    return done;
+}
+
+SysResult<off_t> SeekFd(int fd, off_t offset, int whence) {
+    const off_t position = lseek(fd, offset, whence);
+    if (position < 0) {
+        return FromErrno<off_t>();
+    }
+    return position;
+}
+
+SysStatus TruncateFd(int fd, off_t length) {
+    if (ftruncate(fd, length) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus SetModificationTime(int fd, time_t when) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    if (futimens(fd, times) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus ClearNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::optional<std::string> WorkingDirectory() {
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(path);
+    std::free(path);
+    return result;
+}
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+mode_t ProcessUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+int64_t RealTimeNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+LocalTime ToLocalTime(time_t when) {
+    tm parts{};
+    if (localtime_r(&when, &parts) == nullptr) {
+        return {};
+    }
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+time_t FromLocalTime(const LocalTime& local) {
+    tm parts{};
+    parts.tm_year = local.year - 1900;
+    parts.tm_mon = local.month - 1;
+    parts.tm_mday = local.day;
+    parts.tm_hour = local.hour;
+    parts.tm_min = local.minute;
+    parts.tm_sec = local.second;
+    parts.tm_isdst = -1;
+    return mktime(&parts);
+}
+
+}  // namespace kestrelon::host

@@ -1,0 +1,113 @@
+// The POSIX calls of the DOS file back end, each wrapped once: a value or the errno it failed
+// with. Nothing here knows DOS; host_error_map.h turns the errno into a DOS failure.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kestrelon::host {
+
+// A value, or the errno of the failed call.
+template <typename T>
+class [[nodiscard]] SysResult {
+  public:
+    SysResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    static SysResult Failure(int error) { return SysResult(error, 0); }
+    bool ok() const { return state_.index() == 0; }
+    T& value() { return std::get<0>(state_); }
+    const T& value() const { return std::get<0>(state_); }
+    int error() const { return ok() ? 0 : std::get<1>(state_); }
+
+  private:
+    SysResult(int error, int) : state_(std::in_place_index<1>, error) {}
+    std::variant<T, int> state_;
+};
+
+struct Done {};
+using SysStatus = SysResult<Done>;
+
+// Owns a file descriptor.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd();
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_ = -1;
+};
+
+enum class Follow : uint8_t { Links, NotLinks };
+
+// Opens `path` below the directory `root`. Paths that leave `root` (through "..", an absolute
+// symbolic link or one that climbs out) fail with EXDEV: openat2's RESOLVE_BENEATH where the
+// kernel has it, else a check of the opened file's real path.
+SysResult<UniqueFd> OpenBeneath(int root, const std::string& path, int flags, mode_t mode = 0);
+SysResult<UniqueFd> OpenPath(const std::string& path, int flags);
+SysResult<struct stat> StatFd(int fd);
+SysResult<struct stat> StatAt(int directory, const std::string& name, Follow follow);
+
+struct DirectoryName {
+    std::string name;
+    uint8_t type = 0;  // d_type
+};
+// Every name of the directory but "." and "..", in the order the host gives them.
+SysResult<std::vector<DirectoryName>> ReadDirectory(int directory);
+
+SysStatus UnlinkAt(int directory, const std::string& name);
+SysStatus RemoveDirectoryAt(int directory, const std::string& name);
+SysStatus MakeDirectoryAt(int directory, const std::string& name, mode_t mode);
+// Never replaces an existing target: renameat2(RENAME_NOREPLACE), or link and unlink where the
+// file system lacks it.
+SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to);
+SysStatus ChangeMode(const std::string& path, mode_t mode);
+
+// The value of an extended attribute, nothing when it is not set.
+SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
+                                                           const char* name);
+SysStatus SetExtendedAttribute(const std::string& path, const char* name, const std::string& value);
+
+SysResult<struct statvfs> StatFileSystem(int fd);
+SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer);
+SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes);
+SysResult<off_t> SeekFd(int fd, off_t offset, int whence);
+SysStatus TruncateFd(int fd, off_t length);
+SysStatus SetModificationTime(int fd, time_t when);
+SysStatus ClearNonBlocking(int fd);
+
+std::optional<std::string> RealPath(const std::string& path);
+std::optional<std::string> WorkingDirectory();
+std::optional<std::string> Environment(const char* name);
+mode_t ProcessUmask();
+// The host's real-time clock, seconds since the epoch, to judge whether a timestamp is settled.
+int64_t RealTimeNanoseconds();
+
+// Local time conversions of the C library.
+struct LocalTime {
+    int year = 1980;  // full year
+    int month = 1;    // 1-12
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+LocalTime ToLocalTime(time_t when);
+time_t FromLocalTime(const LocalTime& local);
+
+}  // namespace kestrelon::host
