@@ -196,3 +196,37 @@ private:
 };
 
 }  // namespace kestrelon::shell_testing
+
+namespace kestrelon::shell_testing {
+
+// Types a key script: characters as themselves, named keys in angle brackets (<Enter>, <Esc>,
+// <BS>, <Tab>, <ShiftTab>, <Left>, <Right>, <Up>, <Down>, <F1>).
+inline void TypeKeys(ShellPc& pc, std::string_view script) {
+    static const std::pair<std::string_view, Keystroke> kNamed[] = {
+        {"Enter", {scan::kEnter}}, {"Esc", {scan::kEsc}},     {"BS", {scan::kBackspace}},
+        {"Tab", {scan::kTab}},     {"ShiftTab", {scan::kTab, true}},
+        {"Left", {scan::kLeft}},   {"Right", {scan::kRight}}, {"Up", {scan::kUp}},
+        {"Down", {scan::kDown}},   {"F1", {scan::kF1}},       {"Space", {scan::kSpace}},
+    };
+    for (size_t i = 0; i < script.size(); ++i) {
+        if (script[i] != '<') {
+            pc.keyboard.Add(KeystrokeFor(script[i]));
+            continue;
+        }
+        size_t end = script.find('>', i);
+        std::string_view name = script.substr(i + 1, end - i - 1);
+        bool found = false;
+        for (const auto& [keyName, stroke] : kNamed) {
+            if (keyName == name) {
+                pc.keyboard.Add(stroke);
+                found = true;
+            }
+        }
+        if (!found) {
+            throw std::invalid_argument("no key named " + std::string(name));
+        }
+        i = end;
+    }
+}
+
+}  // namespace kestrelon::shell_testing
