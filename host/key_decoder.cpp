@@ -110,6 +110,22 @@ std::optional<size_t> TakeKey(TermKey* termKey, GetKey getKey, size_t& deferred,
     return removed - dropped;
 }
 
+TermKey* NewTermKey(const std::string& terminalName) {
+    // Not started at once: the terminfo hook has to be in place before the table loads.
+    constexpr int kFlags =
+        TERMKEY_FLAG_NOSTART | TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP;
+    TermKey* termKey = termkey_new_abstract(terminalName.c_str(), kFlags);
+    if (termKey == nullptr) {
+        return nullptr;
+    }
+    termkey_hook_terminfo_getstr(termKey, HideShiftedFunctionKeys, nullptr);
+    if (!termkey_start(termKey)) {
+        termkey_destroy(termKey);
+        return nullptr;
+    }
+    return termKey;
+}
+
 }  // namespace
 
 void KeyDecoder::TermKeyDeleter::operator()(TermKey* termKey) const {
@@ -117,22 +133,15 @@ void KeyDecoder::TermKeyDeleter::operator()(TermKey* termKey) const {
 }
 
 std::optional<KeyDecoder> KeyDecoder::Create(const std::string& terminalName) {
-    // Not started at once: the terminfo hook has to be in place before the table loads.
-    constexpr int kFlags =
-        TERMKEY_FLAG_NOSTART | TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP;
-    TermKey* termKey = termkey_new_abstract(terminalName.c_str(), kFlags);
+    TermKey* termKey = NewTermKey(terminalName);
     if (termKey == nullptr) {
         return std::nullopt;
     }
-    termkey_hook_terminfo_getstr(termKey, HideShiftedFunctionKeys, nullptr);
-    if (!termkey_start(termKey)) {
-        termkey_destroy(termKey);
-        return std::nullopt;
-    }
-    return KeyDecoder(termKey);
+    return KeyDecoder(terminalName, termKey);
 }
 
-KeyDecoder::KeyDecoder(TermKey* termKey) : termKey_(termKey) {}
+KeyDecoder::KeyDecoder(std::string terminalName, TermKey* termKey)
+    : terminalName_(std::move(terminalName)), termKey_(termKey) {}
 KeyDecoder::KeyDecoder(KeyDecoder&&) noexcept = default;
 KeyDecoder& KeyDecoder::operator=(KeyDecoder&&) noexcept = default;
 KeyDecoder::~KeyDecoder() = default;
@@ -190,6 +199,17 @@ std::vector<DecodedKey> KeyDecoder::Flush() {
             break;
         }
         keys.push_back(std::move(*key));
+    }
+    // A control string or sequence that never ended (a stray C1 byte starts one) would hold
+    // all later input: give its bytes back as they are and start afresh.
+    if (!held_.empty() || deferred_ != 0) {
+        if (TermKey* fresh = NewTermKey(terminalName_)) {
+            if (!held_.empty()) {
+                keys.push_back(DecodedKey{std::exchange(held_, {}), std::nullopt});
+            }
+            termKey_.reset(fresh);
+            deferred_ = 0;
+        }
     }
     return keys;
 }

@@ -52,10 +52,11 @@ class KeyDecoder {
     };
     enum class Wait : uint8_t { ForMore, No };
 
-    explicit KeyDecoder(TermKey* termKey);
+    KeyDecoder(std::string terminalName, TermKey* termKey);
     std::vector<DecodedKey> Feed(std::string_view bytes);
     std::optional<DecodedKey> Next(Wait wait);
 
+    std::string terminalName_;
     std::unique_ptr<TermKey, TermKeyDeleter> termKey_;
     std::string waiting_;  // the start of a CSI sequence, kept back until it is complete
     std::string held_;     // bytes handed to libtermkey and not yet reported with a key

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,45 @@ TEST(KeyDecoder, LongInputKeepsEveryByte) {
     }
     EXPECT_EQ(seen, input);
     EXPECT_EQ(keys, 1500u);
+}
+
+// Random bytes (escape-heavy, so sequences of every kind start and break off) in random
+// pieces: every byte is reported once, in order, whatever libtermkey makes of them.
+TEST(KeyDecoder, ReportsEveryInputByteOnceInOrder) {
+    std::mt19937 random(2024);
+    const std::string alphabet =
+        kEsc + kEsc + "[[[O;;0123456789~ABCDHFPMZ<?\\]\x07\x7f\r\xc3\xa9\x9b\x90";
+    for (const char* term : {"xterm", "linux", "tmux-256color"}) {
+        std::optional<KeyDecoder> decoder = KeyDecoder::Create(term);
+        ASSERT_TRUE(decoder);
+        std::string input;
+        std::string seen;
+        for (int piece = 0; piece < 2000; ++piece) {
+            std::string bytes;
+            const size_t length = random() % 12;
+            for (size_t i = 0; i < length; ++i) {
+                bytes += alphabet[random() % alphabet.size()];
+            }
+            input += bytes;
+            for (const DecodedKey& key : decoder->Push(bytes)) {
+                seen += key.bytes;
+            }
+            if (random() % 4 == 0) {
+                for (const DecodedKey& key : decoder->Flush()) {
+                    seen += key.bytes;
+                }
+            }
+        }
+        for (const DecodedKey& key : decoder->Flush()) {
+            seen += key.bytes;
+        }
+        const auto [at, _] = std::mismatch(seen.begin(), seen.end(), input.begin(), input.end());
+        const size_t offset = static_cast<size_t>(at - seen.begin());
+        EXPECT_EQ(seen.size(), input.size()) << term;
+        EXPECT_EQ(offset, input.size())
+            << term << ": differs from "
+            << ::testing::PrintToString(input.substr(offset > 8 ? offset - 8 : 0, 24));
+    }
 }
 
 }  // namespace

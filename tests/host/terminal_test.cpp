@@ -1,0 +1,172 @@
+// The terminal session on a real pseudo-terminal: raw mode, the alternate screen, and the
+// restore on the way out, by return and by signal; the size query and the resize notice.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host/terminal_sequences.h"
+
+namespace kestrelon {
+namespace {
+
+class PseudoTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        ASSERT_EQ(tcgetattr(slave_, &original_), 0);
+    }
+    void TearDown() override {
+        close(master_);
+        close(slave_);
+    }
+
+    // Everything the program has written to the terminal so far.
+    std::string Written() {
+        std::string bytes;
+        char buffer[4096];
+        ssize_t count;
+        while ((count = read(master_, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<size_t>(count));
+        }
+        return bytes;
+    }
+
+    void ExpectOriginalSettings() {
+        termios now{};
+        ASSERT_EQ(tcgetattr(slave_, &now), 0);
+        EXPECT_EQ(now.c_lflag, original_.c_lflag);
+        EXPECT_EQ(now.c_iflag, original_.c_iflag);
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    termios original_{};
+};
+
+TEST_F(PseudoTerminal, SessionHoldsRawModeAndTheAlternateScreenUntilItEnds) {
+    {
+        TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+        ASSERT_TRUE(opened.session) << opened.error;
+        termios raw{};
+        ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        const std::string entered = Written();
+        EXPECT_NE(entered.find(kEnterAlternateScreen), std::string::npos);
+        EXPECT_NE(entered.find(kHideCursor), std::string::npos);
+
+        EXPECT_EQ(TerminalSession::Open(slave_, slave_).error, EBUSY);
+    }
+    ExpectOriginalSettings();
+    const std::string left = Written();
+    EXPECT_NE(left.find(kLeaveAlternateScreen), std::string::npos);
+    EXPECT_NE(left.find(kShowCursor), std::string::npos);
+    EXPECT_NE(left.find(kResetAttributes), std::string::npos);
+}
+
+TEST_F(PseudoTerminal, ExceptionLeavesTheTerminalRestored) {
+    try {
+        TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+        ASSERT_TRUE(opened.session);
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    ExpectOriginalSettings();
+    EXPECT_NE(Written().find(kLeaveAlternateScreen), std::string::npos);
+}
+
+// A signal that ends the process, or a crash: the terminal is put back, then the signal
+// ends the process as it would have.
+TEST_F(PseudoTerminal, EndingSignalsRestoreTheTerminalFirst) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+        EXPECT_EXIT(
+            {
+                TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+                if (opened.session) {
+                    raise(signalNumber);
+                }
+                _exit(0);
+            },
+            ::testing::KilledBySignal(signalNumber), "")
+            << strsignal(signalNumber);
+        ExpectOriginalSettings();
+        const std::string written = Written();
+        EXPECT_NE(written.find(kEnterAlternateScreen), std::string::npos);
+        EXPECT_NE(written.find(kLeaveAlternateScreen), std::string::npos)
+            << strsignal(signalNumber);
+    }
+}
+
+TEST_F(PseudoTerminal, ExitWithoutUnwindingRestoresTheTerminal) {
+    EXPECT_EXIT(
+        {
+            TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+            std::exit(opened.session ? 3 : 1);
+        },
+        ::testing::ExitedWithCode(3), "");
+    ExpectOriginalSettings();
+    EXPECT_NE(Written().find(kLeaveAlternateScreen), std::string::npos);
+}
+
+TEST_F(PseudoTerminal, SizeComesFromTheTerminal) {
+    winsize size{};
+    size.ws_col = 132;
+    size.ws_row = 43;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    EXPECT_EQ(QueryTerminalSize(slave_), (TerminalSize{132, 43}));
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    EXPECT_EQ(QueryTerminalSize(pipeFds[0]), std::nullopt);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+TEST(ResizeWatch, ReportsEachResizeOnce) {
+    ResizeWatch::OpenResult opened = ResizeWatch::Open();
+    ASSERT_TRUE(opened.watch) << opened.error;
+    EXPECT_FALSE(opened.watch->TakeResize());
+    raise(SIGWINCH);
+    raise(SIGWINCH);
+    EXPECT_TRUE(opened.watch->TakeResize());
+    EXPECT_FALSE(opened.watch->TakeResize());
+}
+
+TEST(TerminalProblem, NamesWhatIsMissing) {
+    const struct {
+        const char* term;
+        bool input;
+        bool output;
+        const char* mentions;  // null: no problem
+    } rows[] = {
+        {"xterm-256color", true, true, nullptr},
+        {"linux", true, true, nullptr},
+        {nullptr, true, true, "TERM is not set"},
+        {"", true, true, "TERM is not set"},
+        {"dumb", true, true, "\"dumb\""},
+        {"xterm", false, true, "must be a terminal"},
+        {"xterm", true, false, "must be a terminal"},
+    };
+    for (const auto& row : rows) {
+        const std::optional<std::string> problem = TerminalProblem(row.term, row.input, row.output);
+        if (row.mentions == nullptr) {
+            EXPECT_EQ(problem, std::nullopt) << row.term;
+        } else {
+            ASSERT_TRUE(problem) << (row.term ? row.term : "(unset)");
+            EXPECT_NE(problem->find(row.mentions), std::string::npos) << *problem;
+        }
+    }
+    EXPECT_EQ(kNoTerminalExitStatus, 2);
+}
+
+}  // namespace
+}  // namespace kestrelon
