@@ -204,7 +204,7 @@ void ParseName(Dos& dos, Registers& cpu) {
     FcbBytes before{};
     memory.ReadBlock(cpu.EsDi(), before);
     ParseResult result = ParseFileName(text, cpu.ax.Low(), before, [&dos](uint8_t drive) {
-        return dos.Files().IsValidDrive(drive);
+        return dos.Files().IsValidDrive(static_cast<uint8_t>(drive - 1));
     });
     memory.WriteBlock(cpu.EsDi(), result.fcb);
     cpu.si = static_cast<uint16_t>(cpu.si + result.consumed);

@@ -24,7 +24,8 @@ TEST_F(KernelClock, SettingMovesAnOffsetAndTimeRunsOn) {
     machine.cpu.cx = (23 << 8) | 59;
     machine.cpu.dx = (59 << 8) | 0;
     EXPECT_EQ(Call(0x2D00).ax.Low(), 0x00);
-    EXPECT_EQ(clock.now, (LocalDateTime{2024, 2, 29, 13, 45, 10, 50})) << "the host clock is untouched";
+    EXPECT_EQ(clock.now, (LocalDateTime{2024, 2, 29, 13, 45, 10, 50}))
+        << "the host clock is untouched";
 
     clock.now.second = 12;  // two seconds later on the wall
     Registers& date = Call(0x2A00);
@@ -39,12 +40,13 @@ TEST_F(KernelClock, InvalidDatesAndTimesAreRefused) {
     struct Row {
         uint16_t ax, cx, dx;
     };
-    for (Row row : {Row{0x2B00, 2023, 0x021D}, Row{0x2B00, 1979, 0x0101}, Row{0x2B00, 2024, 0x0D01},
-                    Row{0x2D00, 0x1800, 0x0000}, Row{0x2D00, 0x0C3C, 0x0000},
-                    Row{0x2D00, 0x0C00, 0x0064}}) {
+    for (Row row :
+         {Row{0x2B00, 2023, 0x021D}, Row{0x2B00, 1979, 0x0101}, Row{0x2B00, 2024, 0x0D01},
+          Row{0x2D00, 0x1800, 0x0000}, Row{0x2D00, 0x0C3C, 0x0000}, Row{0x2D00, 0x0C00, 0x0064}}) {
         machine.cpu.cx = row.cx;
         machine.cpu.dx = row.dx;
-        EXPECT_EQ(Call(row.ax).ax.Low(), 0xFF) << std::hex << row.ax << " " << row.cx << " " << row.dx;
+        EXPECT_EQ(Call(row.ax).ax.Low(), 0xFF)
+            << std::hex << row.ax << " " << row.cx << " " << row.dx;
     }
     EXPECT_EQ(Call(0x2A00).cx, 2024) << "nothing changed";
 }

@@ -9,7 +9,7 @@ constexpr FarPtr kKeyboardHook{0x5000, 0x0000};
 constexpr FarPtr kLine{kScratch, 0x0200};
 
 class KernelConsole : public KernelTest {
-protected:
+  protected:
     std::string LineTyped() {
         uint8_t count = machine.memory.Read8(kLine + 1);
         std::string text;

@@ -21,7 +21,7 @@ struct Seen {
 };
 
 class KernelCriticalError : public KernelTest {
-protected:
+  protected:
     // A handler that records what it was given and answers from the list, one per call.
     void InstallHandler(std::vector<uint8_t> answers) {
         answers_ = std::move(answers);
@@ -46,7 +46,7 @@ protected:
     std::vector<Seen> seen;
     std::function<void(size_t)> onCall;
 
-private:
+  private:
     std::vector<uint8_t> answers_;
 };
 
@@ -129,7 +129,8 @@ TEST_F(KernelCriticalError, CharacterDeviceFaultPassesItsHeader) {
     EXPECT_EQ(seen[0].bpSi, DeviceHeaderOf(DosDevice::Printer));
     std::string name;
     for (uint16_t i = 0; i < 8; ++i) {
-        name += static_cast<char>(machine.memory.Read8(seen[0].bpSi + static_cast<uint16_t>(0x0A + i)));
+        name +=
+            static_cast<char>(machine.memory.Read8(seen[0].bpSi + static_cast<uint16_t>(0x0A + i)));
     }
     EXPECT_EQ(name, "PRN     ");
     EXPECT_NE(machine.memory.Read16(seen[0].bpSi + 4) & 0x8000, 0);

@@ -9,7 +9,7 @@ namespace {
 constexpr FarPtr kBuffer{kScratch, 0x0400};
 
 class KernelFiles : public KernelTest {
-protected:
+  protected:
     std::string CurrentDirectory(uint8_t drive) {
         machine.cpu.dx = drive;
         machine.cpu.ds = kBuffer.segment;

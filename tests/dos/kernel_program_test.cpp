@@ -6,7 +6,7 @@ namespace kestrelon::testing {
 namespace {
 
 class KernelProgram : public KernelTest {
-protected:
+  protected:
     uint16_t childPsp = 0;
 };
 
@@ -18,29 +18,31 @@ TEST_F(KernelProgram, LoaderBuildsThePsp) {
         std::string tail;
         uint8_t tailLength;
     } seen{};
-    dos->RegisterProgram("LOOK.COM", ModelledProgram{[&](Machine& m) {
-                             seen.ds = m.cpu.ds;
-                             seen.es = m.cpu.es;
-                             seen.cs = m.cpu.code.segment;
-                             uint16_t psp = m.cpu.ds;
-                             for (uint16_t i = 0; i < 2; ++i) {
-                                 seen.start.push_back(m.memory.Read8(FarPtr{psp, i}));
-                             }
-                             for (uint16_t i = 0; i < 3; ++i) {
-                                 seen.entry.push_back(m.memory.Read8(FarPtr{psp, static_cast<uint16_t>(0x50 + i)}));
-                             }
-                             seen.tailLength = m.memory.Read8(FarPtr{psp, 0x80});
-                             for (uint16_t i = 0; i <= seen.tailLength; ++i) {
-                                 seen.tail += static_cast<char>(m.memory.Read8(FarPtr{psp, static_cast<uint16_t>(0x81 + i)}));
-                             }
-                             seen.parent = m.memory.Read16(FarPtr{psp, 0x16});
-                             m.cpu.ax = 0x2F00;
-                             m.Interrupt(0x21);
-                             seen.dta = FarPtr{m.cpu.es, m.cpu.bx};
-                             m.cpu.ax = 0x6200;
-                             m.Interrupt(0x21);
-                             seen.psp = m.cpu.bx;
-                         }});
+    dos->RegisterProgram(
+        "LOOK.COM", ModelledProgram{[&](Machine& m) {
+            seen.ds = m.cpu.ds;
+            seen.es = m.cpu.es;
+            seen.cs = m.cpu.code.segment;
+            uint16_t psp = m.cpu.ds;
+            for (uint16_t i = 0; i < 2; ++i) {
+                seen.start.push_back(m.memory.Read8(FarPtr{psp, i}));
+            }
+            for (uint16_t i = 0; i < 3; ++i) {
+                seen.entry.push_back(m.memory.Read8(FarPtr{psp, static_cast<uint16_t>(0x50 + i)}));
+            }
+            seen.tailLength = m.memory.Read8(FarPtr{psp, 0x80});
+            for (uint16_t i = 0; i <= seen.tailLength; ++i) {
+                seen.tail +=
+                    static_cast<char>(m.memory.Read8(FarPtr{psp, static_cast<uint16_t>(0x81 + i)}));
+            }
+            seen.parent = m.memory.Read16(FarPtr{psp, 0x16});
+            m.cpu.ax = 0x2F00;
+            m.Interrupt(0x21);
+            seen.dta = FarPtr{m.cpu.es, m.cpu.bx};
+            m.cpu.ax = 0x6200;
+            m.Interrupt(0x21);
+            seen.psp = m.cpu.bx;
+        }});
     FarPtr dtaBefore = dos->Dta();
     ASSERT_TRUE(dos->RunProgram("look", " /X T").ok());
     EXPECT_EQ(seen.ds, seen.psp);
@@ -68,7 +70,8 @@ TEST_F(KernelProgram, ExecStartsAChildAndTheParentGetsItsStateBack) {
                              childPsp = m.cpu.ds;
                              uint8_t length = m.memory.Read8(FarPtr{childPsp, 0x80});
                              for (uint16_t i = 0; i < length; ++i) {
-                                 childTail += static_cast<char>(m.memory.Read8(FarPtr{childPsp, static_cast<uint16_t>(0x81 + i)}));
+                                 childTail += static_cast<char>(m.memory.Read8(
+                                     FarPtr{childPsp, static_cast<uint16_t>(0x81 + i)}));
                              }
                              m.cpu.ax = 0x4C07;
                              m.Interrupt(0x21);
@@ -77,6 +80,7 @@ TEST_F(KernelProgram, ExecStartsAChildAndTheParentGetsItsStateBack) {
         bool carry;
         uint16_t si, psp, returnCode;
         FarPtr dta;
+        uint16_t withoutMemory;
     } back{};
     uint16_t parentPsp = 0;
     dos->RegisterProgram("PARENT.COM", ModelledProgram{[&](Machine& m) {
@@ -97,6 +101,16 @@ TEST_F(KernelProgram, ExecStartsAChildAndTheParentGetsItsStateBack) {
                              m.cpu.si = 0xBEEF;
                              m.cpu.ax = 0x4B00;
                              m.Interrupt(0x21);
+                             back.withoutMemory = m.cpu.Carry() ? m.cpu.ax : 0;
+                             // A program owns all free memory until it gives some back.
+                             m.cpu.es = parentPsp;
+                             m.cpu.bx = 0x0100;
+                             m.cpu.ax = 0x4A00;
+                             m.Interrupt(0x21);
+                             m.cpu.es = kScratch;
+                             m.cpu.bx = 0x0100;
+                             m.cpu.ax = 0x4B00;
+                             m.Interrupt(0x21);
                              back.carry = m.cpu.Carry();
                              back.si = m.cpu.si;
                              m.cpu.ax = 0x6200;
@@ -112,6 +126,7 @@ TEST_F(KernelProgram, ExecStartsAChildAndTheParentGetsItsStateBack) {
     ASSERT_TRUE(dos->RunProgram("PARENT.COM", "").ok());
     EXPECT_EQ(childTail, " a b");
     EXPECT_NE(childPsp, parentPsp);
+    EXPECT_EQ(back.withoutMemory, 0x08) << "no memory left for a child";
     EXPECT_FALSE(back.carry);
     EXPECT_EQ(back.si, 0xBEEF) << "the parent's registers come back";
     EXPECT_EQ(back.psp, parentPsp);
@@ -168,13 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                     m.cpu.ax = 0x4C05;
                     m.Interrupt(0x21);
                 },
-                {5, ExitKind::Normal}, 0},
+                {5, ExitKind::Normal},
+                0},
         EndCase{"Terminate00h",
                 [](Machine& m) {
                     m.cpu.ax = 0x0000;
                     m.Interrupt(0x21);
                 },
-                {0, ExitKind::Normal}, 0},
+                {0, ExitKind::Normal},
+                0},
         EndCase{"Int20h", [](Machine& m) { m.Interrupt(0x20); }, {0, ExitKind::Normal}, 0},
         EndCase{"ReturnFromEntry", [](Machine&) {}, {0, ExitKind::Normal}, 0},
         EndCase{"Int27hKeepsBytes",
@@ -182,14 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
                     m.cpu.dx = 0x0401;  // bytes: rounded up to 41h paragraphs
                     m.Interrupt(0x27);
                 },
-                {0, ExitKind::KeepResident}, 0x41},
+                {0, ExitKind::KeepResident},
+                0x41},
         EndCase{"KeepResident31h",
                 [](Machine& m) {
                     m.cpu.dx = 0x0A16;
                     m.cpu.ax = 0x3100;
                     m.Interrupt(0x21);
                 },
-                {0, ExitKind::KeepResident}, 0x0A16}),
+                {0, ExitKind::KeepResident},
+                0x0A16}),
     [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
 
 TEST_F(KernelProgram, FarDosEntryInThePspServesResizeAndKeepResident) {

@@ -13,7 +13,7 @@ constexpr FarPtr kDtaA{kScratch, 0x0200};
 constexpr FarPtr kDtaB{kScratch, 0x0300};
 
 class KernelSearch : public KernelTest {
-protected:
+  protected:
     void SetDta(FarPtr dta) {
         machine.cpu.ds = dta.segment;
         machine.cpu.dx = dta.offset;
@@ -46,8 +46,7 @@ TEST_F(KernelSearch, ResultFieldsStandAtTheirOffsets) {
     local.tm_sec = 30;
     local.tm_isdst = -1;
     auto stamp = std::chrono::system_clock::from_time_t(std::mktime(&local));
-    std::filesystem::last_write_time(
-        file, std::filesystem::file_time_type::clock::from_sys(stamp));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::from_sys(stamp));
 
     SetDta(kDtaA);
     Registers& r = CallWithPath(0x4E00, "C:\\*.TXT", 0x16);
@@ -114,12 +113,12 @@ TEST_F(KernelSearch, DeletingDuringFindNextReturnsEveryEntryOnce) {
         names.push_back(name);
         ASSERT_FALSE(CallWithPath(0x4100, name).Carry());
         if (name == "F1.TMP") {
-            ASSERT_FALSE(CallWithPath(0x4100, "F4.TMP").Carry());  // one not yet reached
+            MakeFile("F9.TMP");  // the search works on what was there at Find First
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"F0.TMP", "F1.TMP", "F2.TMP", "F3.TMP", "F4.TMP",
                                                "F5.TMP"}));
-    EXPECT_TRUE(std::filesystem::is_empty(driveC.Path()));
+    EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "F9.TMP"));
 }
 
 TEST_F(KernelSearch, NoMatchReportsAsDos) {

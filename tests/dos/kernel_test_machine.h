@@ -18,7 +18,7 @@
 namespace kestrelon::testing {
 
 class FixedClock : public WallClock {
-public:
+  public:
     LocalDateTime now{2024, 2, 29, 13, 45, 10, 50};
     LocalDateTime Now() override { return now; }
 };
@@ -28,7 +28,7 @@ struct OutOfKeys {};
 
 // A fresh directory under the system's temporary directory, removed afterwards.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
@@ -43,7 +43,7 @@ public:
     }
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -54,7 +54,7 @@ inline constexpr FarPtr kFakePrinter{0xF000, 0x1020};
 inline constexpr uint16_t kScratch = 0xD000;
 
 class KernelTest : public ::testing::Test {
-protected:
+  protected:
     KernelTest() {
         std::filesystem::create_directories(driveD.Path());
         DriveConfig config;
