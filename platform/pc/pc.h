@@ -1,5 +1,6 @@
-// The assembled PC: the machine with its devices on the bus and the BIOS installed, booted and
-// ready for a program (vectors set, BIOS data initialised, the text page blank, interrupts on).
+// The assembled PC: the machine with its devices on the bus, the BIOS and DOS installed,
+// booted and ready for a program (vectors set, BIOS data initialised, the text page blank,
+// interrupts on).
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "platform/devices/speaker.h"
 #include "platform/devices/system_control_port.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/dos/dos_kernel.h"
 #include "platform/machine.h"
 #include "platform/pc/pc_config.h"
 
@@ -29,6 +31,7 @@ class Pc {
     Speaker& Sound() { return speaker_; }
     PrinterPort& Printer(int index) { return *printers_[static_cast<size_t>(index)]; }
     const Bios& BiosRom() const { return bios_; }
+    Dos& DosKernel() { return *dos_; }
     const PcConfig& Config() const { return config_; }
 
   private:
@@ -39,6 +42,8 @@ class Pc {
     SystemControlPort systemControl_;
     std::array<std::unique_ptr<PrinterPort>, kPrinterCount> printers_;
     Bios bios_;
+    HostLocalClock hostClock_;
+    std::unique_ptr<Dos> dos_;
 };
 
 }  // namespace kestrelon

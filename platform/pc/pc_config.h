@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/devices/printer_port.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/video_adapter.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/drive_config.h"
 
 namespace kestrelon {
 
@@ -17,6 +20,10 @@ struct PcConfig {
     std::array<PrinterSink*, kPrinterCount> printers{};
     ToneSink* toneSink = nullptr;
     uint32_t ticksSinceMidnight = 0;
+    // The DOS drives; without them, the map from the environment.
+    std::optional<DriveConfig> drives;
+    // DOS's date and time source; null for the host's local time.
+    WallClock* wallClock = nullptr;
 };
 
 }  // namespace kestrelon
