@@ -95,13 +95,22 @@ void TerminalRenderer::ClearToBlank(std::string& out) {
     out += kResetAttributes;
     out += kHomeAndClear;
     shown_.fill(TerminalCell{});
+    drawn_.reset();
     style_ = CellStyle{};
     cursor_ = Position{0, 0};
     shows_ = Shows::Blank;
 }
 
 void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& display) {
+    // Cells whose bytes are as in the last frame drawn, under the same rules, show as they
+    // are; only the others are resolved and compared.
+    const bool sameRules =
+        drawn_ && drawn_->adapter == display.adapter && drawn_->blink == display.blink;
     for (int index = 0; index < kPageCells; ++index) {
+        if (sameRules && drawn_->page[2 * index] == display.page[2 * index] &&
+            drawn_->page[2 * index + 1] == display.page[2 * index + 1]) {
+            continue;
+        }
         const TerminalCell wanted = WantedCell(display, index, colours_);
         if (wanted == shown_[index]) {
             continue;
@@ -113,6 +122,7 @@ void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& disp
         shown_[index] = wanted;
         cursor_->column += 1;
     }
+    drawn_ = DrawnPage{display.page, display.adapter, display.blink};
 }
 
 void TerminalRenderer::MoveTo(std::string& out, Position target) {

@@ -78,10 +78,18 @@ class TerminalRenderer {
     void PlaceCursor(std::string& out, const DisplaySnapshot& display);
     void ShowCursor(std::string& out, CursorState state);
 
+    // The frame the shown cells were last drawn from.
+    struct DrawnPage {
+        std::array<uint8_t, kPageBytes> page;
+        AdapterKind adapter;
+        BlinkBit blink;
+    };
+
     ColourSupport colours_;
     Shows shows_ = Shows::Unknown;
     TerminalSize messageSize_{};
     std::array<TerminalCell, kPageCells> shown_{};
+    std::optional<DrawnPage> drawn_;
     std::optional<CellStyle> style_;
     std::optional<Position> cursor_;
     std::optional<CursorState> cursorState_;
