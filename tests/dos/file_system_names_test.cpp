@@ -1,0 +1,119 @@
+// How host names show as DOS names: names that keep themselves, aliases with their ~N tails,
+// hostile names, and that an alias always reaches exactly its own file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/dos/file_system_fixture.h"
+
+namespace kestrelon::testing {
+namespace {
+
+struct AliasCase {
+    std::string hostName;
+    std::string dosName;
+};
+
+// Every file holds its own host name, so reading it through its DOS name tells which file the
+// DOS name reached.
+std::map<std::string, std::string> AliasesShown(FileSystem& fs) {
+    std::map<std::string, std::string> shown;
+    for (const std::string& name : Names(fs, "C:\\*.*", kEverything)) {
+        shown[ReadThrough(fs, "C:\\" + name)] = name;
+    }
+    return shown;
+}
+
+const std::vector<AliasCase> kAliasCases = {
+    {"readme.txt", "README.TXT"},             // valid once upper-cased: keeps itself
+    {"-rf", "-RF"},                           // a leading hyphen is a valid character
+    {"Long File Name.text", "LONGFI~1.TEX"},  // blanks leave the basis; 3 of the extension
+    {"longfilename1.txt", "LONGFI~1.TXT"},    // tails count per basis and extension
+    {"a+b=c.txt", "A_B_C~1.TXT"},             // + = become '_'
+    {"[x];y,z", "_X__Y_~1"},                  // [ ] ; , become '_'
+    {"archive.tar.gz", "ARCHIV~1.GZ"},        // the extension after the last dot
+    {"CASE.txt", "CASE~1.TXT"},               // case twins: neither keeps the name,
+    {"Case.TXT", "CASE~2.TXT"},               // numbered in sorted host order
+    {".bashrc", "BASHRC~1"},                  // the leading dot dropped (and hidden)
+    {"...", "_~1"},                           // nothing left of the basis
+    {"caf\xc3\xa9.txt", "CAF_~1.TXT"},        // one '_' for a UTF-8 character
+    {"bad\xff\xfename", "BAD__N~1"},          // one '_' for each stray byte
+    {"tab\tname", "TAB_NA~1"},                // control characters
+    {std::string(255, 'q'), "QQQQQQ~1"},      // the longest host name
+    {"x.htmlx", "X~1.HTM"},                   // a long extension
+    {"longfi~2.txt", "LONGFI~2.TXT"},         // a real name that looks like an alias
+    {"longfilename3.txt", "LONGFI~3.TXT"},    // ... is skipped by the tails
+};
+
+TEST(FileSystemNames, HostNamesShowAsTheirAliasesAndEachAliasReachesItsFile) {
+    ScratchDirectory root;
+    for (const AliasCase& c : kAliasCases) {
+        root.Write(c.hostName, c.hostName);
+    }
+    FileSystem fs(DriveOver(root.Path()));
+    const std::map<std::string, std::string> shown = AliasesShown(fs);
+    EXPECT_EQ(shown.size(), kAliasCases.size()) << "each host name listed once";
+    for (const AliasCase& c : kAliasCases) {
+        const auto found = shown.find(c.hostName);
+        ASSERT_NE(found, shown.end()) << c.hostName;
+        EXPECT_EQ(found->second, c.dosName) << c.hostName;
+    }
+}
+
+TEST(FileSystemNames, AliasesAreTheSameWhateverTheCreationOrderAndInstance) {
+    ScratchDirectory forward;
+    ScratchDirectory backward;
+    for (const AliasCase& c : kAliasCases) {
+        forward.Write(c.hostName, c.hostName);
+    }
+    for (auto c = kAliasCases.rbegin(); c != kAliasCases.rend(); ++c) {
+        backward.Write(c->hostName, c->hostName);
+    }
+    FileSystem first(DriveOver(forward.Path()));
+    const std::map<std::string, std::string> once = AliasesShown(first);
+    EXPECT_EQ(AliasesShown(first), once) << "a second listing";
+    FileSystem second(DriveOver(forward.Path()));
+    EXPECT_EQ(AliasesShown(second), once) << "another instance";
+    FileSystem reversed(DriveOver(backward.Path()));
+    EXPECT_EQ(AliasesShown(reversed), once) << "created in the opposite order";
+}
+
+TEST(FileSystemNames, DirectoryOrderIsAscendingByDosName) {
+    ScratchDirectory root;
+    for (const char* name : {"zeta", "Alpha.c", "beta.txt", "a.b", "ab", "Long name here"}) {
+        root.Write(name, "");
+    }
+    FileSystem fs(DriveOver(root.Path()));
+    EXPECT_EQ(Names(fs, "*.*", 0),
+              (std::vector<std::string>{"A.B", "AB", "ALPHA.C", "BETA.TXT", "LONGNA~1", "ZETA"}));
+}
+
+TEST(FileSystemNames, LookupsIgnoreCaseAndReachLongNames) {
+    ScratchDirectory root;
+    root.Write("MixedCase.Txt", "mixed");
+    root.Write("A long name.txt", "long");
+    FileSystem fs(DriveOver(root.Path()));
+    for (const char* typed : {"mixedcase.txt", "MIXEDCASE.TXT", "C:/mixedCASE.txt"}) {
+        EXPECT_EQ(ReadThrough(fs, typed), "mixed") << typed;
+    }
+    for (const char* typed : {"ALONGN~1.TXT", "a long name.TXT", "A long name.txt"}) {
+        EXPECT_EQ(ReadThrough(fs, typed), "long") << typed;
+    }
+}
+
+TEST(FileSystemNames, AliasesFollowTheDirectoryWhenItChanges) {
+    ScratchDirectory root;
+    root.Write("second long name", "2");
+    FileSystem fs(DriveOver(root.Path()));
+    EXPECT_EQ(Names(fs, "*.*", 0), std::vector<std::string>{"SECOND~1"});
+    // A new name must show at once, even within the same tick of the file system's clock.
+    root.Write("second long name too", "3");
+    EXPECT_EQ(Names(fs, "*.*", 0), (std::vector<std::string>{"SECOND~1", "SECOND~2"}));
+    std::filesystem::remove(root / "second long name");
+    EXPECT_EQ(Names(fs, "*.*", 0), std::vector<std::string>{"SECOND~1"});
+    EXPECT_EQ(ReadThrough(fs, "SECOND~1"), "3");
+}
+
+}  // namespace
+}  // namespace kestrelon::testing
