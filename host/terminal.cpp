@@ -179,8 +179,11 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd) {
         gSession.atExitRegistered = true;
     }
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        InstallHandler(kEndingSignals[i], OnEndingSignal, SA_RESETHAND | SA_NODEFER,
-                       &gSession.previous[i]);
+        // A signal the process was told to ignore (SIGHUP under nohup) stays ignored.
+        sigaction(kEndingSignals[i], nullptr, &gSession.previous[i]);
+        if (gSession.previous[i].sa_handler != SIG_IGN) {
+            InstallHandler(kEndingSignals[i], OnEndingSignal, SA_RESETHAND | SA_NODEFER, nullptr);
+        }
     }
     InstallHandler(SIGCONT, OnContinue, SA_RESTART, &gSession.previousContinue);
 

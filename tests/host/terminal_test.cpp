@@ -106,6 +106,19 @@ TEST_F(PseudoTerminal, EndingSignalsRestoreTheTerminalFirst) {
     }
 }
 
+// Under nohup SIGHUP is ignored; the session must not turn it into an ending signal.
+TEST_F(PseudoTerminal, IgnoredSignalStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            signal(SIGHUP, SIG_IGN);
+            TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+            raise(SIGHUP);
+            std::exit(opened.session ? 4 : 1);
+        },
+        ::testing::ExitedWithCode(4), "");
+    ExpectOriginalSettings();
+}
+
 TEST_F(PseudoTerminal, ExitWithoutUnwindingRestoresTheTerminal) {
     EXPECT_EXIT(
         {
