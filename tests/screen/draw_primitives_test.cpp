@@ -12,7 +12,7 @@ namespace {
 using shell_testing::ShellPc;
 
 class DrawPrimitives : public ::testing::Test {
-protected:
+  protected:
     // Every cell 'x' in 4Fh, so a test sees exactly which cells a primitive wrote.
     void FillWithMarker() {
         for (uint16_t offset = 0; offset < kTextScreenBytes; offset += 2) {
@@ -59,12 +59,32 @@ TEST_F(DrawPrimitives, NothingIsWrittenPastTheLastCellOfThePage) {
         int cells;
     };
     const Case cases[] = {
-        {"string over the last cell", [](Shell& s) { PutString(s, ScreenPos{24, 77}, "ABCDEFG"); }, 3},
-        {"string past the page", [](Shell& s) { PutString(s, ScreenPos{30, 0}, "ABC"); }, 0},
+        {"string over the last cell",
+         [](Shell& s) {
+             PutString(s, ScreenPos{24, 77}, "ABCDEFG");
+         },
+         3},
+        {"string past the page",
+         [](Shell& s) {
+             PutString(s, ScreenPos{30, 0}, "ABC");
+         },
+         0},
         // Rows run on linearly: row 23 fills 70..79 and 0..10 of row 24, row 24 fills 70..79.
-        {"fill over the bottom", [](Shell& s) { FillRect(s, ScreenPos{23, 70}, ScreenPos{40, 90}, 0x17); }, 31},
-        {"attribute run over the end", [](Shell& s) { PaintAttr(s, ScreenPos{24, 70}, 0x70, 500); }, 10},
-        {"inverted rectangle", [](Shell& s) { FillRect(s, ScreenPos{5, 10}, ScreenPos{4, 5}, 0x17); }, 0},
+        {"fill over the bottom",
+         [](Shell& s) {
+             FillRect(s, ScreenPos{23, 70}, ScreenPos{40, 90}, 0x17);
+         },
+         31},
+        {"attribute run over the end",
+         [](Shell& s) {
+             PaintAttr(s, ScreenPos{24, 70}, 0x70, 500);
+         },
+         10},
+        {"inverted rectangle",
+         [](Shell& s) {
+             FillRect(s, ScreenPos{5, 10}, ScreenPos{4, 5}, 0x17);
+         },
+         0},
     };
     Memory& memory = pc.pc.machine.memory;
     memory.Write16(FarPtr{kColourVideoSegment, kTextScreenBytes}, 0xABCD);

@@ -15,7 +15,7 @@ using shell_testing::ShellPc;
 using shell_testing::TypeKeys;
 
 class Prompts : public ::testing::Test {
-protected:
+  protected:
     void PutFileUnderCursor(const char* name, uint8_t attrib = 0x20) {
         entry.attrib = attrib;
         shell.list.currentEntry = &entry;
@@ -36,7 +36,10 @@ TEST_F(Prompts, AskOneEditsOneColumnAfterTheLabel) {
     FieldResult result = AskOne(shell, "DIR", source);
     EXPECT_EQ(result.length, 5);
     EXPECT_EQ(pc.Page().Text(22, 3, 14), " DIR *.COM  ");
-    EXPECT_EQ(pc.Page().Attrs(22, 3, 14), "nyyyb" "wwwwwww") << "the blank is the cleared tail";
+    EXPECT_EQ(pc.Page().Attrs(22, 3, 14),
+              "nyyyb"
+              "wwwwwww")
+        << "the blank is the cleared tail";
     EXPECT_EQ(pc.Page().Attrs(22, 8, 71), std::string(64, 'w')) << "64 cells of field";
     EXPECT_EQ(shell.video.attrCurrent, 0x70);
 }
@@ -55,7 +58,12 @@ TEST_F(Prompts, SourceTargetStartsWithTheEntrysNameAndAnEmptyTarget) {
     EXPECT_EQ(Source(), "README.TXT");
     EXPECT_EQ(Target(), "NEW.TXT");
     EXPECT_EQ(pc.Page().Text(22, 4, 28), "RENAME README.TXT NEW.TXT");
-    EXPECT_EQ(pc.Page().Attrs(22, 4, 28), "yyyyyy" "b" "wwwwwwwwww" "b" "wwwwwww");
+    EXPECT_EQ(pc.Page().Attrs(22, 4, 28),
+              "yyyyyy"
+              "b"
+              "wwwwwwwwww"
+              "b"
+              "wwwwwww");
 }
 
 TEST_F(Prompts, SourceTargetFlows) {
@@ -75,12 +83,14 @@ TEST_F(Prompts, SourceTargetFlows) {
          PromptAnswer::Accepted, "MY.DOC", "OUT.DOC", 0},
         {"Tab on an empty source brings the name back", 0x20, "", "<Tab><Tab>X<Enter>",
          PromptAnswer::Accepted, "README.TXT", "X", 0},
-        {"Esc on the one-field form cancels", 0x20, "", "<Tab><Esc>", PromptAnswer::Cancelled, "", "", 0},
+        {"Esc on the one-field form cancels", 0x20, "", "<Tab><Esc>", PromptAnswer::Cancelled, "",
+         "", 0},
         {"directory: one field, and Tab keeps it empty", 0x10, "", "<Tab>A<Enter>B<Enter>",
          PromptAnswer::Accepted, "A", "B", 0},
-        {"empty list: one field", 0xFF, "", "A<Enter>B<Enter>", PromptAnswer::Accepted, "A", "B", 0},
-        {"Shift+Tab puts the path with a backslash in the target", 0x20, "SUB",
-         "<ShiftTab><Enter>", PromptAnswer::Accepted, "README.TXT", "C:\\SUB\\", 0},
+        {"empty list: one field", 0xFF, "", "A<Enter>B<Enter>", PromptAnswer::Accepted, "A", "B",
+         0},
+        {"Shift+Tab puts the path with a backslash in the target", 0x20, "SUB", "<ShiftTab><Enter>",
+         PromptAnswer::Accepted, "README.TXT", "C:\\SUB\\", 0},
         {"Shift+Tab puts the path in the source", 0x10, "SUB", "<ShiftTab><Enter>T<Enter>",
          PromptAnswer::Accepted, "C:\\SUB", "T", 0},
         {"a path too long for the field is refused", 0x20, std::string(63, 'D'),

@@ -68,20 +68,34 @@ constexpr uint16_t kEsc = 0x011B;
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateEditor,
     ::testing::Values(
-        TemplateCase{"DateStartsOnTheFirstDigitAndSkipsTheSlashes", Variant::Digits, "00/00/00", "0309<Enter>", "03/09/00", "03/09/00", kEnter, 0, 16},
-        TemplateCase{"DateStaysOnTheLastPositionOnceFilled", Variant::Digits, "00/00/00", "03098412<Enter>", "03/09/82", "03/09/82", kEnter, 0, 17},
-        TemplateCase{"LetterInADigitFieldSoundsTheTone", Variant::Digits, "00/00/00", "1x<Enter>", "10/00/00", "10/00/00", kEnter, 1, 11},
-        TemplateCase{"StepBackErasesTheCurrentAndThePreviousEntry", Variant::Digits, "00/00/00", "12<BS><Enter>", "10/00/00", "10/00/00", kEnter, 0, 11},
-        TemplateCase{"LeftAndRightOnlyMove", Variant::Digits, "00/00/00", "<Right><Right>5<Enter>", "00/50/00", "00/50/00", kEnter, 0, 14},
-        TemplateCase{"BackAtTheFirstPositionStays", Variant::Digits, "00/00/00", "<Left>7<Enter>", "70/00/00", "70/00/00", kEnter, 0, 11},
-        TemplateCase{"TimeMeridianTakesOnlyAOrP", Variant::Table, "00:00-m", "0705xp<Enter>", "07:05pm", "07:05pm", kEnter, 1, 15},
-        TemplateCase{"TimeMIsFixedAndDigitsRefuseLetters", Variant::Table, "00:00-m", "a0705Am<Enter>", "07:05Am", "07:05Am", kEnter, 2, 15},
-        TemplateCase{"EscEndsAndIsReported", Variant::Digits, "00/00/00", "12<Esc>", "12/00/00", "12/00/00", kEsc, 0, 13},
-        TemplateCase{"PrintableTakesSpaces", Variant::Printable, "--------", "a b<Enter>", "a b-----", "a b-----", kEnter, 0, 13},
-        TemplateCase{"PasswordShowsTheMask", Variant::Password, "--------", "secret<Enter>", "secret--", "******--", kEnter, 0, 16},
+        TemplateCase{"DateStartsOnTheFirstDigitAndSkipsTheSlashes", Variant::Digits, "00/00/00",
+                     "0309<Enter>", "03/09/00", "03/09/00", kEnter, 0, 16},
+        TemplateCase{"DateStaysOnTheLastPositionOnceFilled", Variant::Digits, "00/00/00",
+                     "03098412<Enter>", "03/09/82", "03/09/82", kEnter, 0, 17},
+        TemplateCase{"LetterInADigitFieldSoundsTheTone", Variant::Digits, "00/00/00", "1x<Enter>",
+                     "10/00/00", "10/00/00", kEnter, 1, 11},
+        TemplateCase{"StepBackErasesTheCurrentAndThePreviousEntry", Variant::Digits, "00/00/00",
+                     "12<BS><Enter>", "10/00/00", "10/00/00", kEnter, 0, 11},
+        TemplateCase{"LeftAndRightOnlyMove", Variant::Digits, "00/00/00", "<Right><Right>5<Enter>",
+                     "00/50/00", "00/50/00", kEnter, 0, 14},
+        TemplateCase{"BackAtTheFirstPositionStays", Variant::Digits, "00/00/00", "<Left>7<Enter>",
+                     "70/00/00", "70/00/00", kEnter, 0, 11},
+        TemplateCase{"TimeMeridianTakesOnlyAOrP", Variant::Table, "00:00-m", "0705xp<Enter>",
+                     "07:05pm", "07:05pm", kEnter, 1, 15},
+        TemplateCase{"TimeMIsFixedAndDigitsRefuseLetters", Variant::Table, "00:00-m",
+                     "a0705Am<Enter>", "07:05Am", "07:05Am", kEnter, 2, 15},
+        TemplateCase{"EscEndsAndIsReported", Variant::Digits, "00/00/00", "12<Esc>", "12/00/00",
+                     "12/00/00", kEsc, 0, 13},
+        TemplateCase{"PrintableTakesSpaces", Variant::Printable, "--------", "a b<Enter>",
+                     "a b-----", "a b-----", kEnter, 0, 13},
+        TemplateCase{"PasswordShowsTheMask", Variant::Password, "--------", "secret<Enter>",
+                     "secret--", "******--", kEnter, 0, 16},
         // No editable position: only Enter and Esc count; the cursor stays on the first cell.
-        TemplateCase{"TemplateWithoutPlaceholderTakesNothing", Variant::Digits, "--/--", "12<Enter>", "--/--", "--/--", kEnter, 2, 10}),
-    [](const ::testing::TestParamInfo<TemplateCase>& param) { return std::string(param.param.name); });
+        TemplateCase{"TemplateWithoutPlaceholderTakesNothing", Variant::Digits, "--/--",
+                     "12<Enter>", "--/--", "--/--", kEnter, 2, 10}),
+    [](const ::testing::TestParamInfo<TemplateCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace kestrelon

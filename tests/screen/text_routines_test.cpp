@@ -27,8 +27,7 @@ TEST(FormatDecimal, EveryThirtyTwoBitValueWithoutLeadingZeros) {
     for (const Case& c : cases) {
         std::array<char, kDecimalBufferSize> buffer;
         buffer.fill('#');
-        FormatDecimal(static_cast<uint16_t>(c.value), static_cast<uint16_t>(c.value >> 16),
-                      buffer);
+        FormatDecimal(static_cast<uint16_t>(c.value), static_cast<uint16_t>(c.value >> 16), buffer);
         EXPECT_EQ(std::string(buffer.data()), c.text);
     }
 }
@@ -42,13 +41,9 @@ TEST(StringRoutines, FindSubstringFromAOneBasedStart) {
     };
     const Case cases[] = {
         {"APap", 1, "p", 3},  // a one-character needle equal to the last character
-        {"APap", 1, "a", 2},
-        {"0123456789", 1, "9", 9},
-        {"ABCABC", 2, "ABC", 3},
-        {"ABCABC", 1, "CAB", 2},
-        {"ABC", 1, "ABCD", -1},  // longer than what is left
-        {"ABC", 1, "", -1},
-        {"ABC", 4, "C", -1},  // empty remainder
+        {"APap", 1, "a", 2},     {"0123456789", 1, "9", 9}, {"ABCABC", 2, "ABC", 3},
+        {"ABCABC", 1, "CAB", 2}, {"ABC", 1, "ABCD", -1},  // longer than what is left
+        {"ABC", 1, "", -1},      {"ABC", 4, "C", -1},     // empty remainder
         {"", 1, "A", -1},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,8 @@ TEST(Tones, ThreeTonesKeepTheirPitchesAndTwoToOneToSixteen) {
     const Expected expected[] = {{0x400, 60}, {0x200, 30}, {0x400, 480}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(tones[i].divisor, expected[i].divisor) << i;
-        EXPECT_EQ(tones[i].frequencyHz, (1'193'182 + expected[i].divisor / 2) / expected[i].divisor) << i;
+        EXPECT_EQ(tones[i].frequencyHz, (1'193'182 + expected[i].divisor / 2) / expected[i].divisor)
+            << i;
         EXPECT_NEAR(tones[i].lengthMs, expected[i].lengthMs, 1) << i;
     }
     EXPECT_EQ(shell.tones.toneRepeat, 0) << "cleared by the tone that used it";

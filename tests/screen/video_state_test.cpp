@@ -33,8 +33,7 @@ TEST(VideoState, DisplayOffDoesNotNestAndTheFirstOnSwitchesItBack) {
     EXPECT_EQ(shell.video.videoOff, kFlagSet);
     VideoOn(shell);
     EXPECT_EQ(shell.video.videoOff, kFlagClear);
-    EXPECT_EQ(pc.pc.Video().ModeControl(),
-              ReadBios8(pc.pc.machine.memory, BiosField::ModeControl))
+    EXPECT_EQ(pc.pc.Video().ModeControl(), ReadBios8(pc.pc.machine.memory, BiosField::ModeControl))
         << "the BIOS's own mode-control byte";
     EXPECT_NE(pc.pc.Video().ModeControl() & kVideoEnable, 0);
 }
@@ -74,8 +73,8 @@ TEST(VideoState, PopupVideoFollowsTheSwitchAndTheBiosMode) {
         ShellPc pc(c.adapter);
         Shell& shell = *pc.shell;
         shell.video = VideoState{};
-        shell.video.videoSegment = c.adapter == Adapter::Colour ? kColourVideoSegment
-                                                                : kMonochromeVideoSegment;
+        shell.video.videoSegment =
+            c.adapter == Adapter::Colour ? kColourVideoSegment : kMonochromeVideoSegment;
         shell.video.compositeBW = c.compositeBW;
         pc.pc.machine.memory.Write8(BiosAddress(BiosField::VideoMode), c.biosMode);
         SelectPopupVideo(shell);

@@ -74,7 +74,7 @@ TEST(MainFrame, PathOfASubdirectoryIsShownFromColumn4) {
 }
 
 class Windows : public ::testing::Test {
-protected:
+  protected:
     ShellPc pc;
     Shell& shell = *pc.shell;
 };
@@ -85,8 +85,8 @@ TEST_F(Windows, FrameThreeRowsHighHasOneRowOfSidesAndTitlesInTheTitleAttribute) 
     shell.draw.attrTitle = 0x1E;
     DrawFrame(shell, "TOP", "END");
     EXPECT_EQ(pc.Page().Rect(5, 10, 7, 20),
-              (std::vector<std::string>{"╔═TOP═════╗", "║         ║", "╚═END═════╝",
-                                        "wwyyywwwwww", "wnnnnnnnnnw", "wwyyywwwwww"}))
+              (std::vector<std::string>{"╔═TOP═════╗", "║         ║", "╚═END═════╝", "wwyyywwwwww",
+                                        "wnnnnnnnnnw", "wwyyywwwwww"}))
         << "the inside keeps what was there";
     EXPECT_EQ(shell.video.attrCurrent, 0x70) << "put back after the titles";
 
@@ -101,11 +101,12 @@ TEST_F(Windows, DividerSetsTheInnerWidthThatMarkRowPaints) {
     DrawFrame(shell, "", "");
     DrawFrameDivider(shell);
     EXPECT_EQ(shell.draw.frameInnerWidth, 22);
-    EXPECT_EQ(pc.Page().Text(5, 28, 51), "╟" + [] {
-        std::string line;
-        for (int i = 0; i < 22; ++i) line += "─";
-        return line;
-    }() + "╢");
+    EXPECT_EQ(
+        pc.Page().Text(5, 28, 51), "╟" + [] {
+            std::string line;
+            for (int i = 0; i < 22; ++i) line += "─";
+            return line;
+        }() + "╢");
     shell.video.attrNormal = 0x07;
     MarkRow(shell, ScreenPos{6, 29});
     EXPECT_EQ(pc.Page().Attrs(6, 28, 51), "B" + std::string(22, 'n') + "B");

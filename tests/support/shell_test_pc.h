@@ -7,10 +7,10 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <random>
-#include <string>
 #include <optional>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -24,7 +24,6 @@ namespace kestrelon::shell_testing {
 
 // The script ran out while the shell still waited for a key.
 struct OutOfKeys {};
-
 
 // Scan codes of the PC keyboard (set 1 make codes).
 namespace scan {
@@ -63,11 +62,11 @@ struct Keystroke {
 
 // The US layout's keys for the printable characters the tests type.
 inline Keystroke KeystrokeFor(char c) {
-    static const std::string_view kRow1 = "1234567890-=";   // 02h..0Dh
+    static const std::string_view kRow1 = "1234567890-=";  // 02h..0Dh
     static const std::string_view kRow1Shift = "!@#$%^&*()_+";
-    static const std::string_view kRow2 = "qwertyuiop[]";   // 10h..1Bh
-    static const std::string_view kRow3 = "asdfghjkl;'`";   // 1Eh..29h
-    static const std::string_view kRow4 = "\\zxcvbnm,./";   // 2Bh..35h
+    static const std::string_view kRow2 = "qwertyuiop[]";  // 10h..1Bh
+    static const std::string_view kRow3 = "asdfghjkl;'`";  // 1Eh..29h
+    static const std::string_view kRow4 = "\\zxcvbnm,./";  // 2Bh..35h
     static const std::string_view kRow4Shift = "|        <>?";
     auto find = [c](std::string_view row, uint8_t first, bool shifted) -> std::optional<Keystroke> {
         size_t at = row.find(c);
@@ -100,7 +99,7 @@ inline Keystroke KeystrokeFor(char c) {
 // Types scripted keystrokes when the modelled program waits and the BIOS buffer is empty;
 // otherwise lets machine time run on to the deadline.
 class KeyboardHost : public MachineHost {
-public:
+  public:
     explicit KeyboardHost(Pc& pc) : pc_(pc) {}
 
     void Add(Keystroke key) { script_.push_back(key); }
@@ -122,7 +121,7 @@ public:
         throw OutOfKeys{};
     }
 
-private:
+  private:
     Pc& pc_;
     std::deque<Keystroke> script_;
 };
@@ -142,8 +141,8 @@ inline constexpr uint16_t kShellDataSegment = 0x9000;
 
 // The PC and the shell, drawing on the colour or the monochrome adapter.
 class ShellPc {
-public:
-    explicit ShellPc(Adapter adapter = Adapter::Colour) : pc(PcConfig{adapter}), keyboard(pc) {
+  public:
+    explicit ShellPc(Adapter adapter = Adapter::Colour) : pc(ConfigFor(adapter)), keyboard(pc) {
         pc.machine.PlaceHandler(kDosStandInEntry, [this](Machine& m) { AnswerDos(m); });
         pc.machine.SetVector(0x21, kDosStandInEntry);
         pc.machine.SetHost(&keyboard);
@@ -156,13 +155,11 @@ public:
         }
     }
 
-    // Keys by name: text is typed character by character.
-    void Type(std::string_view text) {
-        for (char c : text) {
-            keyboard.Add(KeystrokeFor(c));
-        }
+    static PcConfig ConfigFor(Adapter adapter) {
+        PcConfig config;
+        config.adapter = adapter;
+        return config;
     }
-    void Press(uint8_t make, bool shifted = false) { keyboard.Add(Keystroke{make, shifted}); }
 
     screen_text::Page Page() const {
         return screen_text::Page{pc.machine.memory, shell->video.videoSegment};
@@ -173,7 +170,7 @@ public:
     DosStandIn dos;
     std::unique_ptr<Shell> shell;
 
-private:
+  private:
     void AnswerDos(Machine& m) {
         Registers& cpu = m.cpu;
         switch (cpu.ax.High()) {
@@ -203,10 +200,12 @@ namespace kestrelon::shell_testing {
 // <BS>, <Tab>, <ShiftTab>, <Left>, <Right>, <Up>, <Down>, <F1>).
 inline void TypeKeys(ShellPc& pc, std::string_view script) {
     static const std::pair<std::string_view, Keystroke> kNamed[] = {
-        {"Enter", {scan::kEnter}}, {"Esc", {scan::kEsc}},     {"BS", {scan::kBackspace}},
-        {"Tab", {scan::kTab}},     {"ShiftTab", {scan::kTab, true}},
-        {"Left", {scan::kLeft}},   {"Right", {scan::kRight}}, {"Up", {scan::kUp}},
-        {"Down", {scan::kDown}},   {"F1", {scan::kF1}},       {"Space", {scan::kSpace}},
+        {"Enter", {scan::kEnter}},        {"Esc", {scan::kEsc}},
+        {"BS", {scan::kBackspace}},       {"Tab", {scan::kTab}},
+        {"ShiftTab", {scan::kTab, true}}, {"Left", {scan::kLeft}},
+        {"Right", {scan::kRight}},        {"Up", {scan::kUp}},
+        {"Down", {scan::kDown}},          {"F1", {scan::kF1}},
+        {"Space", {scan::kSpace}},
     };
     for (size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '<') {

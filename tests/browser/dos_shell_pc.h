@@ -1,0 +1,79 @@
+// The shell on the modelled PC with its real DOS kernel: drives A: and C: on temporary host
+// directories, the shell's resident data in a block DOS allocated for it.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/dos/dos_kernel.h"
+#include "platform/pc/pc.h"
+#include "tests/support/shell_test_pc.h"
+
+namespace kestrelon::shell_testing {
+
+class FixedWallClock : public WallClock {
+  public:
+    LocalDateTime Now() override { return LocalDateTime{2024, 2, 29, 13, 45, 10, 50}; }
+};
+
+class TempDirectory {
+  public:
+    TempDirectory() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("kestrelon-browser-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline constexpr uint16_t kShellParagraphs = (shell_data::kSize + 15) / 16;
+
+class DosShellPc {
+  public:
+    DosShellPc()
+        : pc(PcConfig{.drives = Drives(driveA, driveC), .wallClock = &clock}),
+          keyboard(pc),
+          dos(pc.DosKernel()) {
+        pc.machine.SetHost(&keyboard);
+        pc.machine.EnableInterrupts();
+        ArenaResult block = dos.AllocateMemory(kShellParagraphs);
+        EXPECT_TRUE(block.ok());
+        shell = std::make_unique<Shell>(pc.machine, block.segment);
+        shell->video.videoSegment = pc.Video().VideoSegment();
+        shell->video.monoMode = kFlagClear;
+    }
+
+    static DriveConfig Drives(const TempDirectory& a, const TempDirectory& c) {
+        DriveConfig config;
+        config.roots['A'] = a.Path().string();
+        config.roots['C'] = c.Path().string();
+        config.workingDirectory = c.Path().string();
+        return config;
+    }
+
+    void MakeFile(const std::filesystem::path& path, std::string_view content = "") {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    TempDirectory driveA;
+    TempDirectory driveC;
+    FixedWallClock clock;
+    Pc pc;
+    KeyboardHost keyboard;
+    Dos& dos;
+    std::unique_ptr<Shell> shell;
+};
+
+}  // namespace kestrelon::shell_testing
