@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kestrelon::host {
@@ -69,7 +70,7 @@ std::string ShortChars(std::string_view part, size_t limit) {
         if (!IsValidDosNameChar(c) || c == '*' || c == '?') {
             result += '_';
         } else {
-            result += UpperAscii(std::string_view(reinterpret_cast<const char*>(&c), 1));
+            result += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         }
     }
     return result;
@@ -120,7 +121,8 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
 
     // Names that keep themselves: valid 8.3 and unique once upper-cased.
     std::vector<std::optional<FcbName>> own(names.size());
-    std::unordered_map<std::string, size_t> ownCount;
+    std::unordered_map<std::string, uint32_t> ownCount;
+    ownCount.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         own[i] = OwnShortName(names[i].name);
         if (own[i]) {
@@ -128,6 +130,7 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
         }
     }
     std::unordered_set<std::string> used;
+    used.reserve(names.size());
     std::vector<FcbName> dosNames(names.size());
     std::vector<bool> assigned(names.size(), false);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -159,46 +162,62 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
         }
     }
 
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
     std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return Key(dosNames[a]) < Key(dosNames[b]); });
+              [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
     entries_.reserve(names.size());
-    for (const size_t i : order) {
-        const size_t index = entries_.size();
+    byHostName_.resize(names.size());
+    for (const uint32_t i : order) {
+        byHostName_[i] = static_cast<uint32_t>(entries_.size());
         const bool dotName = !names[i].name.empty() && names[i].name[0] == '.';
-        byDosName_.emplace(Key(dosNames[i]), index);
-        byHostName_.emplace(names[i].name, index);
-        byUpperHostName_[UpperAscii(names[i].name)].push_back(index);
         entries_.push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
     }
 }
 
-Lookup AliasTable::Find(std::string_view typed) const {
-    if (const std::optional<FcbName> shortName = ToFcbName(typed, Wildcards::Refused)) {
-        if (const auto found = byDosName_.find(Key(*shortName)); found != byDosName_.end()) {
-            return {LookupKind::Found, found->second};
-        }
+std::optional<size_t> AliasTable::FindDosName(const FcbName& name) const {
+    const auto found = std::lower_bound(
+        entries_.begin(), entries_.end(), name,
+        [](const AliasEntry& entry, const FcbName& wanted) { return entry.dosName < wanted; });
+    if (found == entries_.end() || found->dosName != name) {
+        return std::nullopt;
     }
-    if (const auto exact = byHostName_.find(std::string(typed)); exact != byHostName_.end()) {
-        return {LookupKind::Found, exact->second};
-    }
-    const auto twins = byUpperHostName_.find(UpperAscii(typed));
-    if (twins == byUpperHostName_.end()) {
-        return {LookupKind::Missing, 0};
-    }
-    if (twins->second.size() > 1) {
-        return {LookupKind::Ambiguous, 0};
-    }
-    return {LookupKind::Found, twins->second.front()};
+    return static_cast<size_t>(found - entries_.begin());
 }
 
 std::optional<size_t> AliasTable::FindHostName(const std::string& hostName) const {
-    const auto found = byHostName_.find(hostName);
-    if (found == byHostName_.end()) {
+    const auto found = std::lower_bound(byHostName_.begin(), byHostName_.end(), hostName,
+                                        [&](uint32_t index, const std::string& wanted) {
+                                            return entries_[index].hostName < wanted;
+                                        });
+    if (found == byHostName_.end() || entries_[*found].hostName != hostName) {
         return std::nullopt;
     }
-    return found->second;
+    return *found;
+}
+
+Lookup AliasTable::Find(std::string_view typed) const {
+    if (const std::optional<FcbName> shortName = ToFcbName(typed, Wildcards::Refused)) {
+        if (const std::optional<size_t> found = FindDosName(*shortName)) {
+            return {LookupKind::Found, *found};
+        }
+    }
+    if (const std::optional<size_t> exact = FindHostName(std::string(typed))) {
+        return {LookupKind::Found, *exact};
+    }
+    // A long name typed in another case: rare, so a scan.
+    const std::string upper = UpperAscii(typed);
+    Lookup result;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].hostName.size() == upper.size() &&
+            UpperAscii(entries_[i].hostName) == upper) {
+            if (result.kind == LookupKind::Found) {
+                return {LookupKind::Ambiguous, 0};
+            }
+            result = {LookupKind::Found, i};
+        }
+    }
+    return result;
 }
 
 bool AliasTable::HoldsExactly(const std::vector<DirectoryName>& names) const {
@@ -206,7 +225,7 @@ bool AliasTable::HoldsExactly(const std::vector<DirectoryName>& names) const {
         return false;
     }
     return std::all_of(names.begin(), names.end(), [&](const DirectoryName& name) {
-        return byHostName_.count(name.name) != 0;
+        return FindHostName(name.name).has_value();
     });
 }
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/dos_names.h"
@@ -47,10 +46,10 @@ class AliasTable {
     bool HoldsExactly(const std::vector<DirectoryName>& names) const;
 
   private:
+    std::optional<size_t> FindDosName(const FcbName& name) const;
+
     std::vector<AliasEntry> entries_;
-    std::unordered_map<std::string, size_t> byDosName_;
-    std::unordered_map<std::string, size_t> byHostName_;
-    std::unordered_map<std::string, std::vector<size_t>> byUpperHostName_;
+    std::vector<uint32_t> byHostName_;  // indices of entries_ in ascending host-name order
 };
 
 // The alias a name gets without its tail: the basis (at most 6 characters) and extension.
