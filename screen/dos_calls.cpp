@@ -36,6 +36,17 @@ uint8_t DosCurrentDrive(Shell& shell) {
     return CallDos(shell, DosFunction::GetCurrentDrive, [](Registers&) {}).ax.Low();
 }
 
+void DosSelectDisk(Shell& shell, uint8_t drive) {
+    CallDos(shell, DosFunction::SelectDisk, [&](Registers& cpu) { cpu.dx.SetLow(drive); });
+}
+
+DosOutcome DosChangeDirectory(Shell& shell, std::string_view path) {
+    FarPtr text = PlaceString(shell, shell_data::kPath, kPathAreaSize, path);
+    Registers out =
+        CallDos(shell, DosFunction::ChangeDirectory, [&](Registers& cpu) { cpu.dx = text.offset; });
+    return out.Carry() ? DosOutcome::Failed : DosOutcome::Done;
+}
+
 void DosSetDta(Shell& shell, FarPtr dta) {
     CallDos(shell, DosFunction::SetDta, [&](Registers& cpu) {
         cpu.ds = dta.segment;

@@ -14,11 +14,13 @@ namespace kestrelon {
 struct Shell;
 
 enum class DosFunction : uint8_t {
+    SelectDisk = 0x0E,
     GetCurrentDrive = 0x19,
     SetDta = 0x1A,
     ParseFilename = 0x29,
     GetTime = 0x2C,
     GetDta = 0x2F,
+    ChangeDirectory = 0x3B,
     GetCurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,
@@ -38,8 +40,13 @@ struct DosTime {
 };
 
 enum class SearchResult : uint8_t { Found, NoneFound };
+enum class DosOutcome : uint8_t { Done, Failed };
 
 uint8_t DosCurrentDrive(Shell& shell);  // 0 = A
+// Makes the drive current; DOS leaves the current drive as it was for a drive that is not there.
+void DosSelectDisk(Shell& shell, uint8_t drive);
+// Changes the current directory of the path's drive (the current drive when it names none).
+DosOutcome DosChangeDirectory(Shell& shell, std::string_view path);
 void DosSetDta(Shell& shell, FarPtr dta);
 // Current directory of the current drive, without drive and leading backslash.
 std::string DosCurrentDirectory(Shell& shell);

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "browser/entry_table.h"
+#include "browser/path_state.h"
+#include "commands/prompt_state.h"
 #include "platform/machine.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -44,6 +46,8 @@ struct Shell {
     EntryTable entries;
     ListCursor list;
     SearchState search;
+    PathState paths;
+    PromptState prompts;
 };
 
 }  // namespace kestrelon
