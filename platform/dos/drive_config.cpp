@@ -12,8 +12,10 @@ char UpperLetter(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// "C=/,D=/mnt/usb": items that are not a letter, '=' and a directory are skipped.
-std::map<char, std::string> ParseDrives(std::string_view text) {
+// "C=/,D=/mnt/usb": items that are not a letter, '=' and a directory are skipped; a relative
+// directory is taken from the working directory.
+std::map<char, std::string> ParseDrives(std::string_view text,
+                                        const std::string& workingDirectory) {
     std::map<char, std::string> roots;
     while (!text.empty()) {
         const size_t comma = text.find(',');
@@ -27,6 +29,9 @@ std::map<char, std::string> ParseDrives(std::string_view text) {
             continue;
         }
         std::string root(item.substr(2));
+        if (root[0] != '/') {
+            root = workingDirectory + "/" + root;
+        }
         while (root.size() > 1 && root.back() == '/') {
             root.pop_back();
         }
@@ -48,7 +53,7 @@ std::string Label(std::string_view text) {
 DriveConfig DriveConfig::FromSettings(const Lookup& lookup, std::string workingDirectory) {
     DriveConfig config;
     if (const std::optional<std::string> drives = lookup("KESTRELON_DRIVES")) {
-        config.roots = ParseDrives(*drives);
+        config.roots = ParseDrives(*drives, workingDirectory);
     }
     if (config.roots.empty()) {
         config.roots.emplace('C', std::string(1, '/'));

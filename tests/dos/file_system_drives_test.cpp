@@ -21,6 +21,7 @@ TEST(DriveConfigTest, SettingsGiveTheDriveMapAndLabels) {
         {"C=/,D=/mnt/usb", {{'C', "/"}, {'D', "/mnt/usb"}}},
         {"d=/x/,junk,E=,1=/y", {{'D', "/x"}}},
         {"", {{'C', "/"}}},
+        {"C=/,E=media/disk", {{'C', "/"}, {'E', "/home/media/disk"}}},
     };
     for (const Case& c : cases) {
         const DriveConfig config = DriveConfig::FromSettings(
@@ -149,6 +150,8 @@ TEST_F(FileSystemDrivesTest, MakeAndRemoveDirectoryKeepDossRules) {
     EXPECT_EQ(fs.RemoveDirectory("C:\\PROJECTS\\KESTRE~1\\SRC").error(),
               DosError::RemoveCurrentDirectory);
     EXPECT_EQ(fs.RemoveDirectory("..\\SRC").error(), DosError::RemoveCurrentDirectory);
+    EXPECT_EQ(fs.Rename("\\PROJECTS", "\\ELSEWHERE").error(), DosError::AccessDenied)
+        << "a directory above the current one stays where it is";
     fs_::permissions(root / "New Folder", fs_::perms(0555));
     EXPECT_EQ(fs.RemoveDirectory("\\NEWFOL~1").error(), DosError::AccessDenied) << "read-only";
     fs_::permissions(root / "New Folder", fs_::perms(0755));
