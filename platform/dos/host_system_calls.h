@@ -95,7 +95,8 @@ std::optional<std::string> RealPath(const std::string& path);
 std::optional<std::string> WorkingDirectory();
 std::optional<std::string> Environment(const char* name);
 mode_t ProcessUmask();
-// The host's real-time clock, seconds since the epoch, to judge whether a timestamp is settled.
+// The host's real-time clock in nanoseconds since the epoch, to judge whether a file system
+// timestamp has settled.
 int64_t RealTimeNanoseconds();
 
 // Local time conversions of the C library.

@@ -1,14 +1,16 @@
-// Real temporary directories behind DOS drives, and short helpers to fill them and to read what
+// Real temporary directories behind DOS drives, and short functions to fill them and to read what
 // the file back end shows of them.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/dos/file_system.h"
