@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/sort_settings.h"
 #include "platform/dos/dos_search.h"
 #include "screen/dos_calls.h"
 #include "screen/shell.h"
@@ -120,6 +121,7 @@ void LoadEntries(Shell& shell) {
 
     table.entryOrder[table.entryCount] = nullptr;
     table.lastOrderSlot = &table.entryOrder[table.entryCount == 0 ? 0 : table.entryCount - 1];
+    SortEntries(shell);
 }
 
 }  // namespace kestrelon

@@ -18,7 +18,7 @@ void BuildSearchSpec(Shell& shell);
 // DTA := searchDTA; find first on searchSpec as it stands (a Dir filter stays in force).
 void StartSearch(Shell& shell);
 // Fills the table from the search just started: at most 255 entries in directory order, "."
-// kept and ".." left out, every mark cleared, page 0.
+// kept and ".." left out, every mark cleared, page 0; then sorted by the sort settings.
 void LoadEntries(Shell& shell);
 
 }  // namespace kestrelon

@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "browser/entry_table.h"
+#include "browser/page_grid.h"
+#include "browser/sort_settings.h"
 #include "browser/path_state.h"
 #include "commands/prompt_state.h"
 #include "platform/machine.h"
+#include "resident/run_context.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen_exchange.h"
@@ -46,6 +49,9 @@ struct Shell {
     EntryTable entries;
     ListCursor list;
     SearchState search;
+    PageGrid pageGrid;
+    SortSettings sort;
+    RunContext run;
     PathState paths;
     PromptState prompts;
 };

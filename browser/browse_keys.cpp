@@ -1,0 +1,147 @@
+// The cursor and page keys: a table tested by scan code first, then by character. Moves stay
+// on the page and wrap without a tone; paging past either end sounds the standard tone.
+#include "browser/browse_keys.h"
+
+#include <array>
+
+#include "browser/list_window.h"
+#include "browser/page_grid.h"
+#include "screen/shell.h"
+#include "screen/tones.h"
+
+namespace kestrelon {
+namespace {
+
+enum class BrowseScan : uint8_t {
+    Home = 0x47,
+    Up = 0x48,
+    PgUp = 0x49,
+    Left = 0x4B,
+    Right = 0x4D,
+    End = 0x4F,
+    Down = 0x50,
+    PgDn = 0x51,
+};
+
+enum class BrowseAscii : uint8_t {
+    CtrlH = 0x08,  // also Backspace
+    CtrlJ = 0x0A,  // also Ctrl+Enter
+    CtrlK = 0x0B,
+    CtrlL = 0x0C,
+};
+
+void Move(Shell& shell, uint16_t (*step)(const PageGrid&, uint16_t)) {
+    SetCursorSlot(shell, step(shell.pageGrid, shell.list.cursorSlot));
+}
+
+void Up(Shell& shell) {
+    Move(shell, PreviousInColumnOrder);
+}
+void Down(Shell& shell) {
+    Move(shell, NextInColumnOrder);
+}
+void Left(Shell& shell) {
+    Move(shell, PreviousInRowOrder);
+}
+void Right(Shell& shell) {
+    Move(shell, NextInRowOrder);
+}
+
+void Home(Shell& shell) {
+    if (shell.pageGrid.HasEntries()) {
+        SetCursorSlot(shell, PageGrid::CellSlot(0, 0));
+    }
+}
+
+void End(Shell& shell) {
+    if (shell.pageGrid.HasEntries()) {
+        SetCursorSlot(shell, PreviousInColumnOrder(shell.pageGrid, PageGrid::CellSlot(0, 0)));
+    }
+}
+
+void PageDown(Shell& shell) {
+    const uint16_t kept = shell.list.cursorSlot;
+    if (shell.pageGrid.onLastPage == kOnLastPage) {
+        StandardTone(shell);
+        return;
+    }
+    ++shell.list.pageIndex;
+    RedrawPage(shell);
+    SetCursorSlot(shell, kept);
+    if (shell.list.currentEntry == nullptr) {
+        Left(shell);
+    }
+}
+
+void PageUp(Shell& shell) {
+    const uint16_t kept = shell.list.cursorSlot;
+    if (shell.list.pageIndex == 0) {
+        StandardTone(shell);
+        return;
+    }
+    --shell.list.pageIndex;
+    RedrawPage(shell);
+    SetCursorSlot(shell, kept);
+}
+
+enum class KeyHalf : uint8_t { Scan, Ascii };
+
+struct BrowseKey {
+    KeyHalf half;
+    uint8_t value;
+    void (*action)(Shell&);
+};
+
+constexpr BrowseKey ScanKey(BrowseScan scan, void (*action)(Shell&)) {
+    return BrowseKey{KeyHalf::Scan, static_cast<uint8_t>(scan), action};
+}
+constexpr BrowseKey AsciiKey(BrowseAscii ascii, void (*action)(Shell&)) {
+    return BrowseKey{KeyHalf::Ascii, static_cast<uint8_t>(ascii), action};
+}
+
+// Scan-code tests come first: keypad keys with NumLock on carry a digit and still move.
+constexpr std::array<BrowseKey, 12> kBrowseKeys = {{
+    ScanKey(BrowseScan::Up, Up),
+    ScanKey(BrowseScan::Down, Down),
+    ScanKey(BrowseScan::Left, Left),
+    ScanKey(BrowseScan::Right, Right),
+    ScanKey(BrowseScan::PgUp, PageUp),
+    ScanKey(BrowseScan::PgDn, PageDown),
+    ScanKey(BrowseScan::Home, Home),
+    ScanKey(BrowseScan::End, End),
+    AsciiKey(BrowseAscii::CtrlK, Up),
+    AsciiKey(BrowseAscii::CtrlJ, Down),
+    AsciiKey(BrowseAscii::CtrlH, Left),
+    AsciiKey(BrowseAscii::CtrlL, Right),
+}};
+
+const BrowseKey* FindBrowseKey(Key key) {
+    for (KeyHalf half : {KeyHalf::Scan, KeyHalf::Ascii}) {
+        const uint8_t value = half == KeyHalf::Scan ? key.Scan() : key.Ascii();
+        for (const BrowseKey& entry : kBrowseKeys) {
+            if (entry.half == half && entry.value == value) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Key BrowseKeys(Shell& shell) {
+    for (;;) {
+        const Key key = GetKey(shell);
+        HideCursorBar(shell);
+        const BrowseKey* entry = FindBrowseKey(key);
+        if (entry != nullptr) {
+            entry->action(shell);
+        }
+        ShowCursorBar(shell);
+        if (entry == nullptr) {
+            return key;
+        }
+    }
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,38 @@
+// The list window: one page of the entry table in the grid of the main screen, the cursor bar
+// on the current entry, the information line on row 2, and the re-read of the directory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "browser/dir_entry.h"
+
+namespace kestrelon {
+
+struct Shell;
+
+inline constexpr size_t kInfoLineLength = 74;
+using InfoLine = std::array<char, kInfoLineLength>;
+
+// NAME.EXT from the blank-padded name: PROGRAM.COM, README, and "." for the dot entry.
+std::string FormatEntryName(const DirEntry& entry);
+// The information line of an entry: name, date, time, attribute letters and size.
+InfoLine BuildEntryInfoLine(const DirEntry& entry);
+
+// The whole main screen and the page pageIndex, balanced over the columns when it is the last
+// page; the cursor is left on cell (0, 0).
+void RedrawPage(Shell& shell);
+// The bar on the cursor's entry and the information line (which rebuilds currentName). With
+// no entry under the cursor there is no bar and the line is blank.
+void ShowCursorBar(Shell& shell);
+// The cursor's entry back in its own colour.
+void HideCursorBar(Shell& shell);
+// The 14 cells of one grid cell: mark, name, extension, in the entry's colour.
+void DrawEntryCell(Shell& shell, uint16_t slot);
+// Moves the cursor to a slot of the grid; currentEntry follows it.
+void SetCursorSlot(Shell& shell, uint16_t slot);
+// Re-reads searchSpec (a Dir filter stays) and shows page 0 with the cursor on its first entry.
+void ReadDirectory(Shell& shell);
+
+}  // namespace kestrelon

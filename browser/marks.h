@@ -1,0 +1,14 @@
+// Marking entries for the batch commands with '+' and '-'.
+#pragma once
+
+namespace kestrelon {
+
+struct Shell;
+
+// Marks a file under the cursor and shows '+'; refuses an empty list or a directory with the
+// short high tone.
+void MarkEntry(Shell& shell);
+// Clears the mark of the entry under the cursor, if it has one.
+void UnmarkEntry(Shell& shell);
+
+}  // namespace kestrelon

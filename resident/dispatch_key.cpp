@@ -1,0 +1,83 @@
+// The key table of the main loop: function keys by scan code, '+' and '-' by character, the
+// command letters in either case, and Enter. A command that does not exist yet is a row whose
+// routine does nothing, so its key is taken without a sound.
+#include "resident/dispatch_key.h"
+
+#include <array>
+
+#include "browser/list_window.h"
+#include "browser/marks.h"
+#include "browser/sort_settings.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kLowerCaseBit = 0x20;
+
+// Commands that are still to come: the key is taken and nothing happens.
+void CommandNotBuilt(Shell&) {}
+
+constexpr std::array<DispatchRow, 25> kDispatchTable = {{
+    {KeyTest::WholeKey, 0x7100, CommandNotBuilt},  // Alt+F10: help screen
+    {KeyTest::Scan, 0x44, CommandNotBuilt},        // F10: function-key card
+    {KeyTest::Scan, 0x3B, ReadDirectory},          // F1: Read Directory
+    {KeyTest::Scan, 0x3C, CommandNotBuilt},        // F2: Disk Free Space
+    {KeyTest::Scan, 0x3D, CommandNotBuilt},        // F3: System Pathnames
+    {KeyTest::Scan, 0x3E, CommandNotBuilt},        // F4: Default Filespec
+    {KeyTest::Scan, 0x3F, CommandNotBuilt},        // F5: Hide/Unhide
+    {KeyTest::Scan, 0x40, CommandNotBuilt},        // F6: Protect/Unprotect
+    {KeyTest::Scan, 0x41, CommandNotBuilt},        // F7: Password Lock
+    {KeyTest::Scan, 0x42, CommandNotBuilt},        // F8: Printer Output
+    {KeyTest::Scan, 0x43, CommandNotBuilt},        // F9: Time and Date
+    {KeyTest::Ascii, '-', UnmarkEntry},            // 2Dh
+    {KeyTest::Ascii, '+', MarkEntry},              // 2Bh
+    {KeyTest::Letter, 'T', CommandNotBuilt},       // Tree
+    {KeyTest::Letter, 'F', CommandNotBuilt},       // Find
+    {KeyTest::Letter, 'D', CommandNotBuilt},       // Dir
+    {KeyTest::Letter, 'M', CommandNotBuilt},       // MakeDir
+    {KeyTest::Letter, 'E', CommandNotBuilt},       // Erase
+    {KeyTest::Letter, 'S', SortCommand},           // Sort
+    {KeyTest::Letter, 'P', CommandNotBuilt},       // Purge
+    {KeyTest::Letter, 'R', CommandNotBuilt},       // Rename
+    {KeyTest::Letter, 'C', CommandNotBuilt},       // Copy
+    {KeyTest::Letter, 'V', CommandNotBuilt},       // View
+    {KeyTest::Letter, 'L', CommandNotBuilt},       // List
+    {KeyTest::Letter, 0x0D, CommandNotBuilt},      // Enter (and Ctrl+M): the entry's action
+}};
+
+bool Matches(const DispatchRow& row, Key key) {
+    switch (row.test) {
+        case KeyTest::WholeKey:
+            return key.word == row.value;
+        case KeyTest::Scan:
+            return key.Scan() == row.value;
+        case KeyTest::Ascii:
+            return key.Ascii() == row.value;
+        case KeyTest::Letter:
+            return (key.Ascii() & ~kLowerCaseBit) == row.value;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const DispatchRow> DispatchTable() {
+    return kDispatchTable;
+}
+
+CommandRoutine FindCommand(Key key) {
+    for (const DispatchRow& row : kDispatchTable) {
+        if (Matches(row, key)) {
+            return row.command;
+        }
+    }
+    return nullptr;
+}
+
+void DispatchKey(Shell& shell, Key key) {
+    if (CommandRoutine command = FindCommand(key)) {
+        command(shell);
+    }
+}
+
+}  // namespace kestrelon

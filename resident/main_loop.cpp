@@ -1,0 +1,96 @@
+// The main loop: the DOS context saved, the opening panel, the first reading, the key loop and
+// the way back to the EXIT drive and directory.
+#include "resident/main_loop.h"
+
+#include <algorithm>
+#include <string>
+
+#include "browser/browse_keys.h"
+#include "browser/directory_reading.h"
+#include "browser/list_window.h"
+#include "browser/paths.h"
+#include "platform/bios/bios_data_area.h"
+#include "resident/dispatch_key.h"
+#include "resident/dos_context_calls.h"
+#include "screen/dos_calls.h"
+#include "screen/draw_primitives.h"
+#include "screen/shell.h"
+#include "screen/windows.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr ScreenRect kPanelRect{{3, 28}, {15, 51}};
+constexpr uint8_t kPanelDividerTop = 9;  // the divider goes two rows below it, on row 11
+constexpr ScreenPos kPanelTextPos{7, 30};
+constexpr uint8_t kPanelAttr = 0x1F;
+constexpr std::string_view kPanelTitle = "Kestrelon";
+constexpr std::string_view kPanelText = "Reading directory...";
+constexpr uint8_t kEscScan = 0x01;
+
+void StoreExitPath(Shell& shell, const std::string& path) {
+    auto& exitPath = shell.run.exitPath;
+    exitPath.fill('\0');
+    std::copy_n(path.begin(), std::min(path.size(), exitPath.size() - 1), exitPath.begin());
+}
+
+}  // namespace
+
+void DrawOpeningPanel(Shell& shell) {
+    VideoState& video = shell.video;
+    const uint8_t keptNormal = video.attrNormal;
+    const uint8_t keptWindow = video.attrWindow;
+    const uint8_t keptHighlight = video.attrHighlight;
+    if (!video.IsMono()) {
+        video.attrWindow = video.attrNormal = video.attrHighlight = kPanelAttr;
+        shell.draw.attrTitle = kPanelAttr;
+    }
+    video.attrCurrent = video.attrWindow;
+
+    VideoOff(shell);
+    shell.draw.batchDraw = kFlagSet;
+    shell.draw.windowRect = kPanelRect;
+    FillRect(shell, kPanelRect.topLeft, kPanelRect.bottomRight, video.attrWindow);
+    DrawFrame(shell, kPanelTitle, "");
+    shell.draw.windowRect.topLeft.row = kPanelDividerTop;
+    DrawFrameDivider(shell);
+    PutString(shell, kPanelTextPos, kPanelText);
+    shell.draw.batchDraw = kFlagClear;
+    VideoOn(shell);
+
+    video.attrNormal = keptNormal;
+    video.attrWindow = keptWindow;
+    video.attrHighlight = keptHighlight;
+}
+
+void MainLoop(Shell& shell) {
+    shell.run.savedDta = DosGetDta(shell);
+    DrawOpeningPanel(shell);
+    StoreExitPath(shell, GetCurrentPath(shell));
+    shell.run.exitDrive = DosCurrentDrive(shell);
+    SetCursorVisible(shell, CursorVisibility::Hidden);
+
+    BuildSearchSpec(shell);
+    StartSearch(shell);
+    LoadEntries(shell);
+    RedrawPage(shell);
+    ShowCursorBar(shell);
+
+    for (;;) {
+        const Key key = BrowseKeys(shell);
+        if (key.Scan() == kEscScan) {
+            break;
+        }
+        DispatchKey(shell, key);
+    }
+
+    DosSelectDisk(shell, shell.run.exitDrive);
+    // A directory that is gone leaves DOS where the shell left it, as on the PC.
+    ChangePath(shell, std::string_view(shell.run.exitPath.data()));
+    DosSetDta(shell, shell.run.savedDta);
+    Memory& memory = shell.machine.memory;
+    const FarPtr breakFlag = BiosAddress(BiosField::BreakFlag);
+    memory.Write8(breakFlag, static_cast<uint8_t>(memory.Read8(breakFlag) & ~kBreakBit));
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,66 @@
+// Start-up: the transient part of the program, run once per start.
+#include "resident/startup.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "resident/execute_only_run.h"
+#include "resident/parse_switches.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kTerminateVector = 0x20;
+constexpr uint16_t kPspMemoryTopOffset = 0x02;
+
+[[noreturn]] void Terminate(Machine& machine) {
+    machine.Interrupt(kTerminateVector);
+    throw std::logic_error("INT 20h returned");
+}
+
+// The state the switches choose, carried into the shell: the video flags and the live sort
+// settings that the Sort command changes from then on.
+void ApplySettings(const Settings& settings, Shell& shell) {
+    shell.video.compositeBW = settings.compositeBW;
+    if (settings.monoMode == kFlagSet) {
+        shell.video.monoMode = kFlagSet;
+    }
+    shell.sort = settings.sort;
+}
+
+}  // namespace
+
+ModelledProgram KestrelonProgram(Kestrelon& kestrelon) {
+    return ModelledProgram{[&kestrelon](Machine&) { StartKestrelon(kestrelon); }};
+}
+
+void StartKestrelon(Kestrelon& kestrelon) {
+    Machine& machine = kestrelon.GetMachine();
+    machine.DisableInterrupts();
+    // Returning from here ends the program through INT 20h at PSP:0, which the loader placed.
+    kestrelon.psp = machine.cpu.ds;
+
+    std::string tail;
+    kestrelon.settings = Settings{};
+    ParseSwitches(CommandTailAt(machine.memory, kestrelon.psp, tail), kestrelon.settings);
+
+    const uint16_t memoryTop = machine.memory.Read16(FarPtr{kestrelon.psp, kPspMemoryTopOffset});
+    const auto dataSegment = static_cast<uint16_t>(kestrelon.psp + kShellDataParagraph);
+    const uint16_t dataParagraphs = (shell_data::kSize + 15) / 16;
+    if (memoryTop < dataSegment + dataParagraphs) {
+        Terminate(machine);  // DOS gave too small a block: nothing to run in
+    }
+    kestrelon.shell.emplace(machine, dataSegment);
+    ApplySettings(kestrelon.settings, *kestrelon.shell);
+
+    if (kestrelon.settings.executeOnly == kFlagSet) {
+        ExecuteOnlyRun(*kestrelon.shell);
+    }
+    InstallResident(kestrelon);
+}
+
+void InstallResident(Kestrelon& kestrelon) {
+    Terminate(kestrelon.GetMachine());
+}
+
+}  // namespace kestrelon

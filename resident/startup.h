@@ -1,0 +1,48 @@
+// The Kestrelon program as the DOS loader starts it, and the resident state it leaves behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/dos/program_loader.h"
+#include "platform/machine.h"
+#include "resident/settings.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+
+// The shell's resident data lies this many paragraphs into the program's block (after the PSP
+// and the start of the code segment), inside the memory the program keeps.
+inline constexpr uint16_t kShellDataParagraph = 0x0100;
+// Paragraphs from the PSP that the program keeps resident.
+inline constexpr uint16_t kResidentParagraphs = 0x0A16;
+
+// Everything that outlives one start of the program: the settings and the shell's state.
+// The caller creates it and keeps it for as long as the program may be resident.
+class Kestrelon {
+  public:
+    explicit Kestrelon(Machine& machine) : machine_(machine) {}
+    Kestrelon(const Kestrelon&) = delete;
+    Kestrelon& operator=(const Kestrelon&) = delete;
+
+    Machine& GetMachine() { return machine_; }
+    Settings settings;
+    uint16_t psp = 0;
+    std::optional<Shell> shell;  // built at start-up, in the program's own memory
+
+  private:
+    Machine& machine_;
+};
+
+// The program for the DOS loader, bound to the state it fills.
+ModelledProgram KestrelonProgram(Kestrelon& kestrelon);
+
+// Start-up, entered with DS = the PSP: interrupts off, the switches parsed, then the
+// execute-only run or the installation. Ends the program; never returns normally.
+void StartKestrelon(Kestrelon& kestrelon);
+
+// Installation of the resident program (no X switch). Not built yet: the program ends as a
+// refused start does, with nothing changed.
+[[noreturn]] void InstallResident(Kestrelon& kestrelon);
+
+}  // namespace kestrelon
