@@ -1,0 +1,91 @@
+// The help screen drawn from its layout, its monochrome version, and the function-key card.
+#include "screen/help_screen.h"
+
+#include "browser/list_window.h"
+#include "data/help_layout.h"
+#include "screen/draw_primitives.h"
+#include "screen/layout.h"
+#include "screen/shell.h"
+#include "screen/windows.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kHelpBright = 0x4F;
+constexpr uint8_t kLastLineCharacter = 0xAA;  // box characters lie above it
+constexpr uint8_t kMonoReverse = 0x70;
+
+constexpr uint8_t kKeyCardAttr = 0x0E;  // yellow on black
+constexpr ScreenRect kKeyCardRect{{0, 50}, {12, 75}};
+constexpr ScreenPos kKeyCardTitle{1, 53};
+constexpr uint8_t kKeyCardFirstRow = 3;
+constexpr uint8_t kKeyCardColumn = 52;
+
+// The page as it was before the screen covered it, with the cursor on the same entry.
+void RedrawKeepingCursor(Shell& shell) {
+    uint16_t slot = shell.list.cursorSlot;
+    RedrawPage(shell);
+    SetCursorSlot(shell, slot);
+    ShowCursorBar(shell);
+}
+
+}  // namespace
+
+void MonoHelpFixup(Shell& shell) {
+    if (!shell.video.IsMono()) {
+        return;
+    }
+    VideoOff(shell);
+    const Memory& memory = shell.machine.memory;
+    for (uint16_t cell = 0; cell < kScreenCells; ++cell) {
+        auto offset = static_cast<uint16_t>(cell * 2);
+        uint8_t character = memory.Read8(FarPtr{shell.video.videoSegment, offset});
+        uint8_t attribute =
+            memory.Read8(FarPtr{shell.video.videoSegment, static_cast<uint16_t>(offset + 1)});
+        bool bright = attribute == kHelpBright && character <= kLastLineCharacter;
+        WriteAttribute(shell, offset, bright ? kAttrMonoHighlight : kAttrMonoNormal);
+    }
+    VideoOn(shell);
+    PaintAttr(shell, ScreenPos{2, 1}, kMonoReverse, 34);
+    PaintAttr(shell, ScreenPos{2, 36}, kMonoReverse, 43);
+    PaintAttr(shell, ScreenPos{24, 0}, kMonoReverse, 80);
+}
+
+void ShowHelp(Shell& shell) {
+    VideoOff(shell);
+    shell.draw.batchDraw = kFlagSet;
+    DrawLayout(shell, HelpLayout());
+    MonoHelpFixup(shell);
+    VideoOn(shell);
+    shell.draw.batchDraw = kFlagClear;
+    GetKey(shell);
+    RedrawKeepingCursor(shell);
+}
+
+Key ShowKeyCard(Shell& shell) {
+    VideoState& video = shell.video;
+    const uint8_t savedWindow = video.attrWindow;
+    if (!video.IsMono()) {
+        video.attrWindow = kKeyCardAttr;
+    }
+    shell.draw.batchDraw = kFlagSet;
+    video.attrCurrent = video.attrWindow;
+    shell.draw.windowRect = kKeyCardRect;
+    VideoOff(shell);
+    FillRect(shell, kKeyCardRect.topLeft, kKeyCardRect.bottomRight, video.attrWindow);
+    DrawFrame(shell, "", "");
+    PutString(shell, kKeyCardTitle, "FUNCTION DEFINITIONS");
+    DrawFrameDivider(shell);
+    for (size_t i = 0; i < keyCardLines.size(); ++i) {
+        PutString(shell, ScreenPos{static_cast<uint8_t>(kKeyCardFirstRow + i), kKeyCardColumn},
+                  keyCardLines[i]);
+    }
+    shell.draw.batchDraw = kFlagClear;
+    VideoOn(shell);
+    video.attrWindow = savedWindow;
+    Key key = GetKey(shell);
+    RedrawKeepingCursor(shell);
+    return key;
+}
+
+}  // namespace kestrelon
