@@ -5,6 +5,8 @@
 #include <string>
 
 #include "resident/execute_only_run.h"
+#include "resident/installation.h"
+#include "resident/main_loop.h"
 #include "resident/parse_switches.h"
 
 namespace kestrelon {
@@ -60,7 +62,9 @@ void StartKestrelon(Kestrelon& kestrelon) {
 }
 
 void InstallResident(Kestrelon& kestrelon) {
-    Terminate(kestrelon.GetMachine());
+    kestrelon.resident.emplace(*kestrelon.shell, [](Shell& shell) { MainLoop(shell); });
+    InstallAndStayResident(*kestrelon.resident, kestrelon.settings, kestrelon.psp);
+    Terminate(kestrelon.GetMachine());  // DOS's keep-resident call does not return
 }
 
 }  // namespace kestrelon

@@ -6,6 +6,7 @@
 
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
+#include "resident/resident_state.h"
 #include "resident/settings.h"
 #include "screen/shell.h"
 
@@ -29,6 +30,7 @@ class Kestrelon {
     Settings settings;
     uint16_t psp = 0;
     std::optional<Shell> shell;  // built at start-up, in the program's own memory
+    std::optional<Resident> resident;  // the hooks' state, from installation on
 
   private:
     Machine& machine_;
@@ -41,8 +43,9 @@ ModelledProgram KestrelonProgram(Kestrelon& kestrelon);
 // execute-only run or the installation. Ends the program; never returns normally.
 void StartKestrelon(Kestrelon& kestrelon);
 
-// Installation of the resident program (no X switch). Not built yet: the program ends as a
-// refused start does, with nothing changed.
+// Installation of the resident program (no X switch): the hooks with MainLoop as the pop-up's
+// body, the sign-on screen and keep-resident; or the refusal beep when a copy owns INT 9.
+// Ends the program either way. One Kestrelon per start: a resident copy keeps using its own.
 [[noreturn]] void InstallResident(Kestrelon& kestrelon);
 
 }  // namespace kestrelon

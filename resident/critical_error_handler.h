@@ -1,0 +1,43 @@
+// The critical-error handler of a pop-up (INT 24h while the shell is up): one line on row 24
+// naming the error and the drive or device, two tones, and R or I as the answer. It never
+// answers Abort while the shell is up, since that would end the interrupted program from
+// inside the shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrelon {
+
+class Machine;
+struct Resident;
+
+enum class CriticalChoices : uint8_t {
+    RetryIgnore,       // the shell's own calls: Abort is neither offered nor taken
+    RetryAbortIgnore,  // a call that another program issued
+};
+
+// The error as the handler names it.
+struct CriticalErrorText {
+    uint8_t criticalCode = 0;  // the error code's low four bits; 0Dh for General Failure on a disk
+    std::string deviceText;    // a drive letter or a device name of up to 8 characters
+};
+
+// The message-line buffer holds 79 characters and the terminator.
+inline constexpr size_t kCriticalLineLimit = 79;
+
+// From the registers of the INT 24h convention (DI, AH, AL, BP:SI).
+CriticalErrorText DecodeCriticalError(const Machine& machine);
+// Message text, device text, ": ", prompt. A line longer than 79 characters loses characters of
+// the device text first, then of the error text, never of the prompt.
+std::string ComposeCriticalLine(const CriticalErrorText& error, CriticalChoices choices);
+
+// Around the pop-up's main loop: the INT 24h vector saved and pointed at the handler, and put
+// back.
+void InstallCriticalHandler(Resident& resident);
+void RemoveCriticalHandler(Resident& resident);
+
+// The INT 24h handler: AL = 0 ignore, 1 retry; every other register as it came.
+void CriticalErrorHandler(Resident& resident);
+
+}  // namespace kestrelon
