@@ -198,7 +198,9 @@ namespace kestrelon::shell_testing {
 
 // Types a key script: characters as themselves, named keys in angle brackets (<Enter>, <Esc>,
 // <BS>, <Tab>, <ShiftTab>, <Left>, <Right>, <Up>, <Down>, <F1>).
-inline void TypeKeys(ShellPc& pc, std::string_view script) {
+// Works with any test PC that has a scripted keyboard.
+template <typename AnyPc>
+void TypeKeys(AnyPc& pc, std::string_view script) {
     static const std::pair<std::string_view, Keystroke> kNamed[] = {
         {"Enter", {scan::kEnter}},        {"Esc", {scan::kEsc}},
         {"BS", {scan::kBackspace}},       {"Tab", {scan::kTab}},

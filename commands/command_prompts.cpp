@@ -1,0 +1,145 @@
+// The shared prompts: the file-name prompt with its Tab and Shift+Tab keys, the yes/no
+// question and the drive prompt.
+#include "commands/command_prompts.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "browser/directory_reading.h"
+#include "screen/dos_calls.h"
+#include "screen/draw_primitives.h"
+#include "screen/line_editor.h"
+#include "screen/shell.h"
+#include "screen/text_routines.h"
+#include "screen/tones.h"
+#include "screen/windows.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kUpperCaseMask = 0xDF;
+constexpr uint8_t kDriveLabelOffset = 2;
+constexpr uint8_t kDriveFieldOffset = 9;
+
+size_t Length(std::span<const char> buffer) {
+    return static_cast<size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin());
+}
+
+void Empty(std::span<char> buffer) {
+    if (!buffer.empty()) {
+        buffer[0] = '\0';
+    }
+}
+
+// The file under the cursor's name; nothing for a directory or an empty list.
+void NameFromCursor(Shell& shell, std::span<char> buffer) {
+    Empty(buffer);
+    const DirEntry* entry = shell.list.currentEntry;
+    if (entry != nullptr && !entry->Has(EntryAttribute::Directory)) {
+        CopyString(shell.list.currentName.data(), buffer);
+    }
+}
+
+uint8_t LabelAttribute(const Shell& shell) {
+    return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
+}
+
+char UpperCase(char c) {
+    return static_cast<char>(static_cast<uint8_t>(c) & kUpperCaseMask);
+}
+
+char CurrentDriveLetter(Shell& shell) {
+    return static_cast<char>('A' + DosCurrentDrive(shell));
+}
+
+// Makes the lettered drive current; false for a character that is not a drive letter or a
+// drive DOS does not have.
+bool SelectDriveLetter(Shell& shell, char letter) {
+    if (letter < 'A' || letter > 'Z') {
+        return false;
+    }
+    auto drive = static_cast<uint8_t>(letter - 'A');
+    DosSelectDisk(shell, drive);
+    return DosCurrentDrive(shell) == drive;
+}
+
+}  // namespace
+
+PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> buffer) {
+    NameFromCursor(shell, buffer);
+    for (;;) {
+        FieldResult result = AskOne(shell, label, buffer);
+        if (result.key == KeyOf(KeyWord::Tab)) {
+            if (Length(buffer) == 0) {
+                NameFromCursor(shell, buffer);
+            } else {
+                Empty(buffer);
+            }
+        } else if (result.key == KeyOf(KeyWord::ShiftTab)) {
+            // A path that would not fit the response leaves the field as it was.
+            std::string path = AppendCurrentPath(shell);
+            if (path.size() > kResponseLength || path.size() + 1 > buffer.size()) {
+                StandardTone(shell);
+            } else {
+                CopyString(path.c_str(), buffer);
+            }
+        } else if (result.length == 0) {
+            DrawCommandBar(shell);
+            return PromptAnswer::Cancelled;
+        } else {
+            return PromptAnswer::Accepted;
+        }
+    }
+}
+
+YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer) {
+    const ScreenPos questionPos{kPromptRow, kPromptColumn};
+    ClearLineTail(shell, questionPos);
+    shell.video.attrCurrent = LabelAttribute(shell);
+    PutString(shell, questionPos, question);
+    std::array<char, 2> answer = {defaultAnswer, '\0'};
+    auto column = static_cast<uint8_t>(kPromptColumn + ZeroTerminated(question).size());
+    EditFieldFromStart(shell, answer, ScreenPos{kPromptRow, column}, 1, 1);
+    return UpperCase(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
+}
+
+DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
+    PromptState& prompts = shell.prompts;
+    prompts.driveWasEmpty = kFlagClear;
+    const ScreenPos corner = shell.draw.windowRect.topLeft;
+    const auto row = static_cast<uint8_t>(corner.row + 1);
+    shell.video.attrCurrent = shell.video.attrWindow;
+    PutString(shell, ScreenPos{row, static_cast<uint8_t>(corner.column + kDriveLabelOffset)},
+              "Drive?");
+
+    choice[0] = UpperCase(choice[0]);
+    choice[1] = '\0';
+    if (choice[0] == '\0') {
+        choice[0] = CurrentDriveLetter(shell);
+        prompts.driveWasEmpty = kFlagSet;
+    }
+    const char previous = choice[0];
+    const ScreenPos field{row, static_cast<uint8_t>(corner.column + kDriveFieldOffset)};
+    for (;;) {
+        shell.video.attrCurrent = shell.video.attrWindow;
+        FieldResult result = EditFieldFromStart(shell, choice, field, 1, 1);
+        if (HasScan(result.key, KeyScan::Esc)) {
+            return DriveAnswer{};
+        }
+        if (result.length == 0) {
+            choice[0] = CurrentDriveLetter(shell);
+        }
+        choice[0] = UpperCase(choice[0]);
+        if (SelectDriveLetter(shell, choice[0])) {
+            break;
+        }
+        StandardTone(shell);
+        choice[0] = previous;
+    }
+    prompts.lastDriveLetter = choice[0];
+    bool changed = choice[0] != previous || prompts.driveWasEmpty == kFlagSet;
+    return DriveAnswer{changed ? DriveAnswerKind::Changed : DriveAnswerKind::Same, choice[0]};
+}
+
+}  // namespace kestrelon
