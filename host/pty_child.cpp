@@ -1,0 +1,147 @@
+// The child in its pseudo-terminal: forkpty, the window size, the hang-up and the reaping.
+#include "host/pty_child.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kestrelon {
+
+namespace {
+
+winsize WindowSize(TerminalSize size) {
+    winsize window{};
+    window.ws_row = static_cast<unsigned short>(size.rows);
+    window.ws_col = static_cast<unsigned short>(size.columns);
+    return window;
+}
+
+// In the forked child, before exec: signals as a freshly started program expects them.
+void ResetSignals() {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
+            signal(signalNumber, SIG_DFL);
+        }
+    }
+}
+
+[[noreturn]] void ExecChild(const ChildOptions& options, std::vector<char*>& argv) {
+    ResetSignals();
+    for (const auto& [name, value] : options.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    // The size comes from the terminal itself, and changes.
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    execvp(argv[0], argv.data());
+    const int error = errno;
+    std::fprintf(stderr, "kestrelon: %s: %s\r\n", argv[0], std::strerror(error));
+    _exit(error == ENOENT ? 127 : 126);
+}
+
+}  // namespace
+
+int ExitStatusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) {
+        return WEXITSTATUS(waitStatus);
+    }
+    if (WIFSIGNALED(waitStatus)) {
+        return 128 + WTERMSIG(waitStatus);
+    }
+    return 1;
+}
+
+std::vector<std::string> ChildCommand(const std::vector<std::string>& afterDashes,
+                                      const char* shell) {
+    if (!afterDashes.empty()) {
+        return afterDashes;
+    }
+    if (shell != nullptr && shell[0] != '\0') {
+        return {shell};
+    }
+    return {"/bin/sh"};
+}
+
+PtyChild::SpawnResult PtyChild::Spawn(const ChildOptions& options) {
+    if (options.command.empty()) {
+        return {nullptr, EINVAL};
+    }
+    // Everything the child needs is prepared before the fork.
+    std::vector<char*> argv;
+    for (const std::string& word : options.command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    winsize window = WindowSize(options.size);
+    termios settings{};
+    if (options.settings) {
+        settings = *options.settings;
+    }
+    int masterFd = -1;
+    const pid_t pid = forkpty(&masterFd, nullptr, options.settings ? &settings : nullptr, &window);
+    if (pid < 0) {
+        return {nullptr, errno};
+    }
+    if (pid == 0) {
+        ExecChild(options, argv);
+    }
+    const int flags = fcntl(masterFd, F_GETFL);
+    fcntl(masterFd, F_SETFL, flags | O_NONBLOCK);
+    fcntl(masterFd, F_SETFD, FD_CLOEXEC);
+    char name[128] = {};
+    if (ptsname_r(masterFd, name, sizeof name) != 0) {
+        name[0] = '\0';
+    }
+    return {std::unique_ptr<PtyChild>(new PtyChild(masterFd, pid, name)), 0};
+}
+
+PtyChild::~PtyChild() {
+    if (!PollExit()) {
+        Hangup();
+    }
+    close(masterFd_);
+    // A child that has ended by now is reaped; one that has not is left to init.
+    PollExit();
+}
+
+void PtyChild::Resize(TerminalSize size) {
+    const winsize window = WindowSize(size);
+    ioctl(masterFd_, TIOCSWINSZ, &window);
+}
+
+std::optional<int> PtyChild::PollExit() {
+    if (exitStatus_) {
+        return exitStatus_;
+    }
+    int status = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = waitpid(pid_, &status, WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == pid_) {
+        exitStatus_ = ExitStatusOf(status);
+    }
+    return exitStatus_;
+}
+
+void PtyChild::Hangup() {
+    if (exitStatus_) {
+        return;
+    }
+    kill(pid_, SIGHUP);
+    kill(pid_, SIGCONT);
+}
+
+}  // namespace kestrelon

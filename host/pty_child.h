@@ -1,0 +1,80 @@
+// The interrupted program of the resident mode: the user's shell (or a given command) in a
+// pseudo-terminal of the real terminal's size. The child is owned: when its owner goes, the
+// child is hung up as a terminal emulator hangs up a closed window.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/terminal_renderer.h"
+
+namespace kestrelon {
+
+// The exit status a shell reports for a waited-for process: its code, or 128 + the signal
+// that ended it.
+int ExitStatusOf(int waitStatus);
+
+// What to run: the words after "--" when there are any, otherwise $SHELL, otherwise /bin/sh.
+std::vector<std::string> ChildCommand(const std::vector<std::string>& afterDashes,
+                                      const char* shell);
+
+struct ChildOptions {
+    std::vector<std::string> command;
+    TerminalSize size;
+    // The line discipline the child starts with (the user's own settings); none for the
+    // kernel's defaults.
+    std::optional<termios> settings;
+    // Variables set in the child's environment, over the inherited ones.
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+class PtyChild {
+  public:
+    struct SpawnResult {
+        std::unique_ptr<PtyChild> child;
+        int error = 0;  // errno when `child` is null
+    };
+
+    // Opens a pseudo-terminal and starts the command on its slave side, as session leader
+    // with the slave as controlling terminal. A command that cannot be executed ends the
+    // child with status 127 after a message on the pseudo-terminal, as a shell does.
+    static SpawnResult Spawn(const ChildOptions& options);
+
+    PtyChild(const PtyChild&) = delete;
+    PtyChild& operator=(const PtyChild&) = delete;
+    // Hangs the child up if it still runs and closes the master.
+    ~PtyChild();
+
+    // Non-blocking, close-on-exec.
+    int MasterFd() const { return masterFd_; }
+    pid_t Pid() const { return pid_; }
+    // The slave's device name ("/dev/pts/7").
+    const std::string& SlaveName() const { return slaveName_; }
+
+    // Sets the window size; the kernel tells the foreground process group (SIGWINCH).
+    void Resize(TerminalSize size);
+
+    // The child's exit status once it has ended (reaped here); nothing while it runs.
+    std::optional<int> PollExit();
+    std::optional<int> ExitStatus() const { return exitStatus_; }
+
+    // SIGHUP to the child, then SIGCONT so that a stopped child sees it.
+    void Hangup();
+
+  private:
+    PtyChild(int masterFd, pid_t pid, std::string slaveName)
+        : masterFd_(masterFd), pid_(pid), slaveName_(std::move(slaveName)) {}
+
+    int masterFd_;
+    pid_t pid_;
+    std::string slaveName_;
+    std::optional<int> exitStatus_;
+};
+
+}  // namespace kestrelon

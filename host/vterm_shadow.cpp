@@ -1,0 +1,270 @@
+// The shadow over libvterm 0.1.4. Its screen layer needs the alternate screen enabled (or a
+// full-screen program overwrites the shell's screen underneath), damage merged by scroll and
+// flushed after each write, and an output callback (or the answers to the child's queries are
+// lost). The right half of a wide character is a continuation cell that is never painted.
+#include "host/vterm_shadow.h"
+
+#include <vterm.h>
+
+#include "host/cp437.h"
+
+namespace kestrelon {
+
+namespace {
+
+// libvterm marks the right half of a wide character with this first code point.
+constexpr uint32_t kContinuationCell = 0xFFFFFFFFu;
+
+void AppendNumber(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+// SGR parameters of one colour: 30-37/90-97 (or 40-47/100-107) for the 16 colours, 38;5;n
+// for the rest of the palette, 38;2;r;g;b for direct colour; nothing for the default.
+void AppendColour(std::string& out, const VTermColor& colour, bool background) {
+    if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
+        return;
+    }
+    const int base = background ? 40 : 30;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        const int index = colour.indexed.idx;
+        out += ';';
+        if (index < 8) {
+            AppendNumber(out, base + index);
+        } else if (index < 16) {
+            AppendNumber(out, base + 60 + index - 8);
+        } else {
+            AppendNumber(out, base + 8);
+            out += ";5;";
+            AppendNumber(out, index);
+        }
+        return;
+    }
+    out += ';';
+    AppendNumber(out, base + 8);
+    out += ";2;";
+    AppendNumber(out, colour.rgb.red);
+    out += ';';
+    AppendNumber(out, colour.rgb.green);
+    out += ';';
+    AppendNumber(out, colour.rgb.blue);
+}
+
+// The whole SGR sequence of a cell, from a reset.
+std::string CellSgr(const VTermScreenCell& cell) {
+    std::string sgr = "\x1b[0";
+    if (cell.attrs.bold) {
+        sgr += ";1";
+    }
+    if (cell.attrs.italic) {
+        sgr += ";3";
+    }
+    if (cell.attrs.underline == VTERM_UNDERLINE_DOUBLE) {
+        sgr += ";21";
+    } else if (cell.attrs.underline != VTERM_UNDERLINE_OFF) {
+        sgr += ";4";
+    }
+    if (cell.attrs.blink) {
+        sgr += ";5";
+    }
+    if (cell.attrs.reverse) {
+        sgr += ";7";
+    }
+    if (cell.attrs.strike) {
+        sgr += ";9";
+    }
+    AppendColour(sgr, cell.fg, false);
+    AppendColour(sgr, cell.bg, true);
+    sgr += 'm';
+    return sgr;
+}
+
+bool IsPlainBlank(const VTermScreenCell& cell) {
+    const bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
+    return blank && !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike &&
+           VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+void AppendCellText(std::string& out, const VTermScreenCell& cell) {
+    if (cell.chars[0] == 0) {
+        out += ' ';
+        return;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
+    }
+}
+
+void OnOutput(const char* bytes, size_t length, void* user) {
+    auto* replies = static_cast<VtermShadow::ReplySink*>(user);
+    if (*replies) {
+        (*replies)(std::string_view(bytes, length));
+    }
+}
+
+int OnDamage(VTermRect, void*) {
+    return 1;
+}
+
+}  // namespace
+
+struct ShadowCallbacks {
+    static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+        auto* shadow = static_cast<VtermShadow*>(user);
+        if (prop == VTERM_PROP_CURSORVISIBLE) {
+            shadow->cursorVisible_ = value->boolean != 0;
+        } else if (prop == VTERM_PROP_ALTSCREEN) {
+            shadow->alternateScreen_ = value->boolean != 0;
+        }
+        return 1;
+    }
+};
+
+namespace {
+
+const VTermScreenCallbacks kScreenCallbacks = {
+    .damage = OnDamage,
+    .moverect = nullptr,
+    .movecursor = nullptr,
+    .settermprop = ShadowCallbacks::SetTermProp,
+    .bell = nullptr,
+    .resize = nullptr,
+    .sb_pushline = nullptr,
+    .sb_popline = nullptr,
+};
+
+// The SGR sequence that gives the terminal the child's current pen.
+std::string PenSgr(VTermState* state) {
+    VTermScreenCell pen{};
+    VTermValue value{};
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+    pen.attrs.bold = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+    pen.attrs.underline = static_cast<unsigned>(value.number) & 3u;
+    vterm_state_get_penattr(state, VTERM_ATTR_ITALIC, &value);
+    pen.attrs.italic = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+    pen.attrs.blink = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+    pen.attrs.reverse = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_STRIKE, &value);
+    pen.attrs.strike = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    pen.fg = value.color;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    pen.bg = value.color;
+    return CellSgr(pen);
+}
+
+}  // namespace
+
+VtermShadow::VtermShadow(TerminalSize size, ReplySink replies)
+    : vterm_(vterm_new(size.rows, size.columns)), size_(size), replies_(std::move(replies)) {
+    vterm_set_utf8(vterm_, 1);
+    vterm_output_set_callback(vterm_, OnOutput, &replies_);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCROLL);
+    vterm_screen_reset(screen_, 1);
+}
+
+VtermShadow::~VtermShadow() {
+    vterm_free(vterm_);
+}
+
+void VtermShadow::Write(std::string_view bytes) {
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
+
+void VtermShadow::Resize(TerminalSize size) {
+    if (size == size_) {
+        return;
+    }
+    size_ = size;
+    vterm_set_size(vterm_, size.rows, size.columns);
+    vterm_screen_flush_damage(screen_);
+}
+
+ShadowCursor VtermShadow::Cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return ShadowCursor{position.row, position.col, cursorVisible_};
+}
+
+std::string VtermShadow::RowText(int row) const {
+    std::string text;
+    size_t kept = 0;
+    for (int column = 0; column < size_.columns; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        if (cell.chars[0] == kContinuationCell) {
+            continue;
+        }
+        AppendCellText(text, cell);
+        if (cell.chars[0] != 0 && cell.chars[0] != ' ') {
+            kept = text.size();
+        }
+    }
+    text.resize(kept);
+    return text;
+}
+
+std::string VtermShadow::PaintBack() const {
+    std::string out = "\x1b[?25l\x1b[m";
+    std::string lastSgr = "\x1b[0m";
+    for (int row = 0; row < size_.rows; ++row) {
+        out += "\x1b[";
+        AppendNumber(out, row + 1);
+        out += 'H';
+        // Cells up to the last that differs from a plain blank; the rest of the row is erased
+        // in the default colours.
+        int end = size_.columns;
+        while (end > 0) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{row, end - 1}, &cell);
+            if (!IsPlainBlank(cell)) {
+                break;
+            }
+            --end;
+        }
+        for (int column = 0; column < end; ++column) {
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+            if (cell.chars[0] == kContinuationCell) {
+                continue;
+            }
+            std::string sgr = CellSgr(cell);
+            if (sgr != lastSgr) {
+                out += sgr;
+                lastSgr = std::move(sgr);
+            }
+            AppendCellText(out, cell);
+        }
+        if (end < size_.columns) {
+            if (lastSgr != "\x1b[0m") {
+                out += "\x1b[0m";
+                lastSgr = "\x1b[0m";
+            }
+            out += "\x1b[K";
+        }
+    }
+    // The child's pen, so that what it writes next has the colours it chose.
+    const std::string pen = PenSgr(vterm_obtain_state(vterm_));
+    if (pen != lastSgr) {
+        out += pen;
+    }
+    const ShadowCursor cursor = Cursor();
+    out += "\x1b[";
+    AppendNumber(out, cursor.row + 1);
+    out += ';';
+    AppendNumber(out, cursor.column + 1);
+    out += 'H';
+    if (cursor.visible) {
+        out += "\x1b[?25h";
+    }
+    return out;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,63 @@
+// The shadow of the child's screen: a libvterm terminal fed with everything the child writes,
+// so that the real terminal can be painted back to what the child showed after the shell was
+// drawn over it (as a multiplexer redraws a pane from its grid).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal_renderer.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace kestrelon {
+
+struct ShadowCursor {
+    int row = 0;
+    int column = 0;
+    bool visible = true;
+
+    bool operator==(const ShadowCursor&) const = default;
+};
+
+class VtermShadow {
+  public:
+    // Where the terminal's answers to the child's queries go (device attributes, cursor
+    // position reports): back to the child, or nowhere.
+    using ReplySink = std::function<void(std::string_view)>;
+
+    VtermShadow(TerminalSize size, ReplySink replies);
+    VtermShadow(const VtermShadow&) = delete;
+    VtermShadow& operator=(const VtermShadow&) = delete;
+    ~VtermShadow();
+
+    // The child's output, as the real terminal receives it.
+    void Write(std::string_view bytes);
+    void Resize(TerminalSize size);
+
+    TerminalSize Size() const { return size_; }
+    ShadowCursor Cursor() const;
+    bool AlternateScreen() const { return alternateScreen_; }
+
+    // The characters of one row, UTF-8, with trailing blanks dropped (wide characters once).
+    std::string RowText(int row) const;
+
+    // The bytes that bring a terminal of this size, whatever it shows, to the shadow's screen:
+    // every row with its characters, colours and attributes, then the child's pen and the
+    // cursor where the child had it, visible or not.
+    std::string PaintBack() const;
+
+  private:
+    friend struct ShadowCallbacks;
+
+    VTerm* vterm_;
+    VTermScreen* screen_;
+    TerminalSize size_;
+    ReplySink replies_;
+    bool cursorVisible_ = true;
+    bool alternateScreen_ = false;
+};
+
+}  // namespace kestrelon

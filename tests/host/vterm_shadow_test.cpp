@@ -1,0 +1,155 @@
+// The shadow of the child's screen and its paint-back: a terminal that showed something else
+// (the shell's page drawn over it) is brought back to exactly what the child had drawn.
+#include "host/vterm_shadow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/vterm_screen.h"
+
+namespace kestrelon {
+namespace {
+
+using testing::VtermScreen;
+
+// Something else on the terminal: every cell written in colour, the cursor hidden elsewhere.
+std::string Scribble(TerminalSize size) {
+    std::string bytes = "\x1b[?25l\x1b[1;5;44;33m";
+    for (int row = 0; row < size.rows; ++row) {
+        bytes += "\x1b[" + std::to_string(row + 1) + "H" + std::string(size.columns - 1, '#');
+    }
+    return bytes + "\x1b[3;7H";
+}
+
+// What the helper reads from the right half of a wide character, whose colours no terminal
+// shows.
+const std::string& ContinuationText() {
+    static const std::string text = [] {
+        VtermScreen screen(1, 4);
+        screen.Feed("\xe6\xbc\xa2");
+        return screen.Cell(0, 1).text;
+    }();
+    return text;
+}
+
+// Feeds `child` to the shadow and to a reference terminal, paints the shadow back onto a
+// scribbled terminal and compares every cell and the cursor with the reference.
+void ExpectPaintBackMatches(const std::string& child, TerminalSize size = {80, 25}) {
+    VtermShadow shadow(size, nullptr);
+    shadow.Write(child);
+    VtermScreen reference(size.rows, size.columns);
+    reference.Feed(child);
+
+    VtermScreen painted(size.rows, size.columns);
+    painted.Feed(Scribble(size));
+    painted.Feed(shadow.PaintBack());
+
+    for (int row = 0; row < size.rows; ++row) {
+        for (int column = 0; column < size.columns; ++column) {
+            const auto want = reference.Cell(row, column);
+            const auto got = painted.Cell(row, column);
+            ASSERT_EQ(got.text, want.text) << "at " << row << "," << column;
+            if (want.text == ContinuationText()) {
+                continue;
+            }
+            ASSERT_TRUE(vterm_color_is_equal(&got.foreground, &want.foreground))
+                << "foreground at " << row << "," << column;
+            ASSERT_TRUE(vterm_color_is_equal(&got.background, &want.background))
+                << "background at " << row << "," << column;
+            ASSERT_EQ(got.attrs.bold, want.attrs.bold) << row << "," << column;
+            ASSERT_EQ(got.attrs.underline, want.attrs.underline) << row << "," << column;
+            ASSERT_EQ(got.attrs.italic, want.attrs.italic) << row << "," << column;
+            ASSERT_EQ(got.attrs.blink, want.attrs.blink) << row << "," << column;
+            ASSERT_EQ(got.attrs.reverse, want.attrs.reverse) << row << "," << column;
+            ASSERT_EQ(got.attrs.strike, want.attrs.strike) << row << "," << column;
+        }
+    }
+    EXPECT_EQ(painted.Cursor().row, reference.Cursor().row);
+    EXPECT_EQ(painted.Cursor().col, reference.Cursor().col);
+    EXPECT_EQ(painted.CursorVisible(), reference.CursorVisible());
+}
+
+TEST(VtermShadow, PaintBackRestoresCharactersColoursAndCursor) {
+    struct Row {
+        const char* what;
+        std::string child;
+        TerminalSize size;
+    };
+    const Row rows[] = {
+        {"a shell session", "$ echo hello\r\nhello\r\n$ ", {80, 25}},
+        {"16 colours and attributes",
+         "\x1b[31mred\x1b[0m \x1b[1;92mbright\x1b[0m \x1b[4;7munder-rev\x1b[0m "
+         "\x1b[3;9;5mits\x1b[m\x1b[21mdouble\x1b[m \x1b[43;30m yellow \x1b[m",
+         {80, 25}},
+        {"256 colours and direct colour",
+         "\x1b[38;5;208morange\x1b[48;5;17m on navy\x1b[m \x1b[38;2;1;2;3;48;2;250;128;7mrgb",
+         {80, 25}},
+        {"coloured blanks at the end of a row", "\x1b[5;10H\x1b[41m\x1b[K\x1b[m\r\nnext", {80, 25}},
+        {"wide characters and combining marks",
+         "\xe6\xbc\xa2\xe5\xad\x97|e\xcc\x81|\xf0\x9f\x98\x80|",
+         {80, 25}},
+        {"a full screen larger than the page, cursor hidden, line drawing text",
+         "\x1b[2J\x1b[H\x1b[44m" + std::string(200, 'x') + "\x1b[m\x1b[40;100H" +
+             "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 end\x1b[12;34H\x1b[?25l",
+         {132, 43}},
+        {"the last cell of the screen written", "\x1b[25;80HZ", {80, 25}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExpectPaintBackMatches(row.child, row.size);
+    }
+}
+
+TEST(VtermShadow, FullScreenProgramKeepsTheShellScreenUnderneath) {
+    const std::string shell = "$ vi notes\r\n";
+    const std::string editor = "\x1b[?1049h\x1b[H\x1b[2J\x1b[34m~\x1b[m\r\n\x1b[7m notes \x1b[m";
+    VtermShadow shadow({80, 25}, nullptr);
+    shadow.Write(shell + editor);
+    EXPECT_TRUE(shadow.AlternateScreen());
+    EXPECT_EQ(shadow.RowText(0), "~");
+    ExpectPaintBackMatches(shell + editor);
+
+    shadow.Write("\x1b[?1049l");
+    EXPECT_FALSE(shadow.AlternateScreen());
+    EXPECT_EQ(shadow.RowText(0), "$ vi notes");
+}
+
+TEST(VtermShadow, PaintBackLeavesTheChildsPenAsItWas) {
+    VtermShadow shadow({80, 25}, nullptr);
+    shadow.Write("plain \x1b[1;35m");  // the child goes on writing in bold magenta
+    VtermScreen painted;
+    painted.Feed(Scribble({80, 25}));
+    painted.Feed(shadow.PaintBack());
+    painted.Feed("more");
+    const auto cell = painted.Cell(0, 6);
+    EXPECT_EQ(cell.text, "m");
+    EXPECT_TRUE(cell.attrs.bold);
+    VTermColor magenta;
+    vterm_color_indexed(&magenta, 5);
+    EXPECT_TRUE(vterm_color_is_equal(&cell.foreground, &magenta));
+}
+
+TEST(VtermShadow, AnswersTheChildsQueries) {
+    std::vector<std::string> replies;
+    VtermShadow shadow({80, 25}, [&](std::string_view reply) { replies.emplace_back(reply); });
+    shadow.Write("\x1b[5;7H\x1b[6n");
+    shadow.Write("\x1b[c");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0], "\x1b[5;7R");
+    EXPECT_TRUE(replies[1].starts_with("\x1b[?")) << replies[1];
+}
+
+TEST(VtermShadow, ResizeKeepsTheTextAndTheSize) {
+    VtermShadow shadow({80, 25}, nullptr);
+    shadow.Write("top line\r\n$ ");
+    shadow.Resize({120, 40});
+    EXPECT_EQ(shadow.Size(), (TerminalSize{120, 40}));
+    EXPECT_EQ(shadow.RowText(0), "top line");
+    shadow.Write("\x1b[40;120HX");
+    EXPECT_EQ(shadow.RowText(39), std::string(119, ' ') + "X");
+}
+
+}  // namespace
+}  // namespace kestrelon
