@@ -1,0 +1,44 @@
+// The host's settings, read once at start from the environment: the drive map, the adapter
+// modelled, the bell, the printers behind LPT1 to LPT3, the file that receives the directory
+// on leaving, and the colours the terminal shows.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "host/cell_style.h"
+#include "platform/devices/printer_port.h"
+#include "platform/devices/video_adapter.h"
+#include "platform/dos/drive_config.h"
+
+namespace kestrelon {
+
+enum class Sound : uint8_t {
+    Bell,    // one terminal bell per tone
+    Silent,  // KESTRELON_SOUND=off
+};
+
+struct HostSettings {
+    DriveConfig drives;
+    Adapter adapter = Adapter::Colour;  // KESTRELON_ADAPTER=colour or mono
+    Sound sound = Sound::Bell;
+    std::array<std::optional<std::string>, kPrinterCount> printers;  // KESTRELON_LPT1..3
+    std::optional<std::string> exitPathFile;                         // KESTRELON_EXIT_PATH_FILE
+    ColourSupport colours = ColourSupport::Ansi16;                   // COLORTERM, NO_COLOR
+};
+
+// A setting with a value the host does not know.
+struct SettingsError {
+    std::string message;
+};
+
+// The settings from variables looked up by name (unset and empty alike mean the default).
+std::variant<HostSettings, SettingsError> ReadHostSettings(const DriveConfig::Lookup& lookup,
+                                                           std::string workingDirectory);
+
+// ReadHostSettings over this process's environment and working directory.
+std::variant<HostSettings, SettingsError> HostSettingsFromEnvironment();
+
+}  // namespace kestrelon

@@ -1,0 +1,169 @@
+// The kestrelon command: the host's options, the checks of the terminal and the settings, then
+// the program run on the modelled PC over the real terminal, which is put back on every way
+// out. The directory the user leaves in goes to KESTRELON_EXIT_PATH_FILE when it is set.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/bell.h"
+#include "host/exit_path.h"
+#include "host/host_loop.h"
+#include "host/host_options.h"
+#include "host/host_settings.h"
+#include "host/key_decoder.h"
+#include "host/printer_sinks.h"
+#include "host/program_run.h"
+#include "host/terminal.h"
+#include "host/terminal_output.h"
+#include "platform/pc/pc.h"
+
+#ifndef KESTRELON_VERSION
+#define KESTRELON_VERSION "1.0"
+#endif
+
+namespace kestrelon {
+namespace {
+
+constexpr int kUsageExitStatus = 2;
+constexpr int kFailureExitStatus = 1;
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "kestrelon: %s\n", message.c_str());
+}
+
+// How the run on the terminal ended, reported once the terminal is back.
+struct RunOutcome {
+    int status = 0;
+    std::optional<std::string> message;
+    bool executeOnly = false;
+    std::optional<std::string> exitPath;
+};
+
+RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& settings,
+                         KeyDecoder decoder) {
+    TerminalOutput output(STDOUT_FILENO);
+    Bell bell(output, settings.sound);
+    std::array<std::unique_ptr<HostPrinterSink>, kPrinterCount> printers;
+    PcConfig config;
+    config.adapter = settings.adapter;
+    config.toneSink = &bell;
+    config.drives = settings.drives;
+    for (int i = 0; i < kPrinterCount; ++i) {
+        if (settings.printers[i]) {
+            printers[i] = std::make_unique<HostPrinterSink>(*settings.printers[i]);
+            config.printers[i] = printers[i].get();
+        }
+    }
+    Pc pc(config);
+
+    ResizeWatch::OpenResult resizes = ResizeWatch::Open();
+    TerminalSession::OpenResult session = TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO);
+    if (!session.session) {
+        RunOutcome failed;
+        failed.status = kFailureExitStatus;
+        failed.message = std::string("cannot set up the terminal: ") + std::strerror(session.error);
+        return failed;
+    }
+    HostLoop loop(pc, output, std::move(decoder), settings.colours,
+                  HostTerminal{STDIN_FILENO, STDOUT_FILENO, resizes.watch.get()});
+    pc.machine.SetHost(&loop);
+
+    RunOutcome outcome;
+    try {
+        const ProgramRunResult run = RunKestrelonProgram(pc, options.commandTail);
+        if (!run.started) {
+            outcome.status = kFailureExitStatus;
+            outcome.message = "the program could not be started";
+        }
+        outcome.executeOnly = run.executeOnly;
+        outcome.exitPath = run.exitPath;
+    } catch (const TerminalClosed& closed) {
+        outcome.status = kFailureExitStatus;
+        outcome.message = closed.error == 0
+                              ? std::string("the terminal was closed")
+                              : std::string("the terminal failed: ") + std::strerror(closed.error);
+    }
+    pc.machine.SetHost(nullptr);
+    return outcome;
+}
+
+int Main(const std::vector<std::string>& arguments) {
+    const HostOptions options = ParseHostOptions(arguments);
+    switch (options.action) {
+        case HostAction::ShowHelp:
+            std::fputs(HelpText(KESTRELON_VERSION).c_str(), stdout);
+            return 0;
+        case HostAction::ShowVersion:
+            std::fputs(VersionText(KESTRELON_VERSION).c_str(), stdout);
+            return 0;
+        case HostAction::Refuse:
+            Complain(options.error + "\nTry 'kestrelon --help' for more information.");
+            return kUsageExitStatus;
+        case HostAction::Run:
+            break;
+    }
+
+    if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return kNoTerminalExitStatus;
+    }
+    std::variant<HostSettings, SettingsError> settings = HostSettingsFromEnvironment();
+    if (const auto* error = std::get_if<SettingsError>(&settings)) {
+        Complain(error->message);
+        return kUsageExitStatus;
+    }
+    const char* term = std::getenv("TERM");
+    std::optional<KeyDecoder> decoder = KeyDecoder::Create(term);
+    if (!decoder) {
+        Complain(std::string("cannot read the keys of terminal type '") + term + "'");
+        return kNoTerminalExitStatus;
+    }
+
+    const HostSettings& host = std::get<HostSettings>(settings);
+    const RunOutcome outcome = RunOnTerminal(options, host, std::move(*decoder));
+    if (outcome.message) {
+        Complain(*outcome.message);
+        return outcome.status;
+    }
+    if (host.exitPathFile) {
+        if (!outcome.exitPath) {
+            Complain("the directory left in cannot be reached, so " + *host.exitPathFile +
+                     " is not written");
+            return kFailureExitStatus;
+        }
+        if (std::optional<int> error = WriteExitPathFile(*host.exitPathFile, *outcome.exitPath)) {
+            Complain("cannot write " + *host.exitPathFile + ": " + std::strerror(*error));
+            return kFailureExitStatus;
+        }
+    }
+    if (!outcome.executeOnly) {
+        Complain(
+            "resident mode is not available yet; \"kestrelon X\" browses the current "
+            "directory");
+    }
+    return outcome.status;
+}
+
+}  // namespace
+}  // namespace kestrelon
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        return kestrelon::Main(arguments);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "kestrelon: internal error: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "kestrelon: internal error\n");
+    }
+    return 1;
+}

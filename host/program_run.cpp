@@ -1,0 +1,25 @@
+// Running the program and reading back its settings and the directory it left DOS in.
+#include "host/program_run.h"
+
+#include "host/exit_path.h"
+#include "resident/startup.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr std::string_view kProgramFileName = "KESTREL.COM";
+
+}  // namespace
+
+ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail) {
+    Kestrelon kestrelon(pc.machine);
+    ProgramRunResult result;
+    result.started =
+        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail).ok();
+    result.executeOnly = kestrelon.settings.executeOnly == kFlagSet;
+    result.exitPath = ExitHostPath(pc.DosKernel().Files());
+    return result;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,22 @@
+// The Kestrelon program started on the modelled PC through the DOS loader, as COMMAND.COM
+// would start it, with the command tail; what the host needs to know once it has ended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/pc.h"
+
+namespace kestrelon {
+
+struct ProgramRunResult {
+    bool started = false;      // DOS loaded the program
+    bool executeOnly = false;  // the X switch was given
+    // The host directory behind DOS's current drive and directory after the run.
+    std::optional<std::string> exitPath;
+};
+
+ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail);
+
+}  // namespace kestrelon
