@@ -30,7 +30,7 @@ ForegroundChange DecideForegroundChange(std::span<const pid_t> levels, pid_t for
 
 DirectoryChange DecideDirectoryChange(const DirectoryChangeCheck& check) {
     if (!check.exitPathChanged || !check.foregroundIsUserShell ||
-        check.prompt != PromptState::EmptyPrompt || check.wait == TerminalWait::Runs) {
+        check.prompt != ShellPrompt::EmptyPrompt || check.wait == TerminalWait::Runs) {
         return DirectoryChange::LeaveAlone;
     }
     return DirectoryChange::Type;

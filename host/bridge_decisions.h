@@ -65,7 +65,7 @@ ForegroundChange DecideForegroundChange(std::span<const pid_t> levels, pid_t for
 struct DirectoryChangeCheck {
     bool exitPathChanged = false;
     bool foregroundIsUserShell = false;
-    PromptState prompt = PromptState::Typed;
+    ShellPrompt prompt = ShellPrompt::Typed;
     TerminalWait wait = TerminalWait::Unknown;
 };
 

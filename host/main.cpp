@@ -22,6 +22,7 @@
 #include "host/key_decoder.h"
 #include "host/printer_sinks.h"
 #include "host/program_run.h"
+#include "host/resident_run.h"
 #include "host/terminal.h"
 #include "host/terminal_output.h"
 #include "platform/pc/pc.h"
@@ -129,6 +130,10 @@ int Main(const std::vector<std::string>& arguments) {
     }
 
     const HostSettings& host = std::get<HostSettings>(settings);
+    if (!ExecuteOnlyRequested(options.commandTail)) {
+        return RunResident(ResidentOptions{options.commandTail, options.childCommand, host,
+                                           STDIN_FILENO, STDOUT_FILENO});
+    }
     const RunOutcome outcome = RunOnTerminal(options, host, std::move(*decoder));
     if (outcome.message) {
         Complain(*outcome.message);

@@ -16,9 +16,9 @@ std::vector<uint8_t> PcKeystroke::ScanCodes() const {
     }
     std::vector<uint8_t> codes = held;
     codes.push_back(static_cast<uint8_t>(key));
-    codes.push_back(static_cast<uint8_t>(static_cast<uint8_t>(key) | kBreakBit));
+    codes.push_back(static_cast<uint8_t>(static_cast<uint8_t>(key) | kScanBreakBit));
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        codes.push_back(static_cast<uint8_t>(*it | kBreakBit));
+        codes.push_back(static_cast<uint8_t>(*it | kScanBreakBit));
     }
     return codes;
 }

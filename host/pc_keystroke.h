@@ -92,7 +92,7 @@ enum class ScanCode : uint8_t {
     F12 = 0x58,
 };
 
-inline constexpr uint8_t kBreakBit = 0x80;
+inline constexpr uint8_t kScanBreakBit = 0x80;
 
 // The modifier keys held for a keystroke.
 struct KeyModifiers {

@@ -41,6 +41,11 @@ void ResetSignals() {
     for (const auto& [name, value] : options.environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
+    if (!options.terminalNameVariable.empty()) {
+        if (const char* name = ttyname(STDIN_FILENO)) {
+            setenv(options.terminalNameVariable.c_str(), name, 1);
+        }
+    }
     // The size comes from the terminal itself, and changes.
     unsetenv("LINES");
     unsetenv("COLUMNS");

@@ -32,6 +32,8 @@ struct ChildOptions {
     std::optional<termios> settings;
     // Variables set in the child's environment, over the inherited ones.
     std::vector<std::pair<std::string, std::string>> environment;
+    // When set, a variable of this name in the child names the child's own terminal device.
+    std::string terminalNameVariable;
 };
 
 class PtyChild {

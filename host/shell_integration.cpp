@@ -146,11 +146,11 @@ void ShellIntegration::Input(std::string_view bytes) {
     }
 }
 
-PromptState ShellIntegration::Prompt() const {
+ShellPrompt ShellIntegration::Prompt() const {
     if (marks_ && mark_ != Mark::Prompt && mark_ != Mark::Input) {
-        return PromptState::CommandRuns;
+        return ShellPrompt::CommandRuns;
     }
-    return typed_ ? PromptState::Typed : PromptState::EmptyPrompt;
+    return typed_ ? ShellPrompt::Typed : ShellPrompt::EmptyPrompt;
 }
 
 }  // namespace kestrelon

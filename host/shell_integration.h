@@ -11,7 +11,7 @@
 
 namespace kestrelon {
 
-enum class PromptState : uint8_t {
+enum class ShellPrompt : uint8_t {
     EmptyPrompt,  // the shell waits at its prompt and nothing has been typed
     Typed,        // something has been typed on the line
     CommandRuns,  // the marks say a command runs (after C, before the next prompt)
@@ -24,7 +24,7 @@ class ShellIntegration {
     // The bytes passed to the child as typed input.
     void Input(std::string_view bytes);
 
-    PromptState Prompt() const;
+    ShellPrompt Prompt() const;
     // Whether the shell has sent prompt marks at all.
     bool HasMarks() const { return marks_; }
     // The last directory the shell reported, decoded.

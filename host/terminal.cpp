@@ -25,6 +25,10 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
 // kLeaveAlternateScreen, as arrays a signal handler can write.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kLeaveSequence[] = "\x1b[m\x1b[?25h\x1b[?1049l";
+// The way out from the current screen: attributes reset, cursor shown, normal cursor keys and
+// keypad, mouse reports and bracketed paste off.
+constexpr char kLeaveCurrentSequence[] =
+    "\x1b[m\x1b[?25h\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
 
 struct SessionRecord {
     volatile sig_atomic_t active = 0;
@@ -35,6 +39,8 @@ struct SessionRecord {
     struct sigaction previous[std::size(kEndingSignals)]{};
     struct sigaction previousContinue {};
     bool atExitRegistered = false;
+    SessionScreen screen = SessionScreen::Alternate;
+    volatile sig_atomic_t hangUpPid = 0;
 };
 
 SessionRecord gSession;
@@ -61,12 +67,20 @@ void RestoreTerminal() {
         return;
     }
     gSession.active = 0;
-    WriteAll(gSession.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (gSession.screen == SessionScreen::Current) {
+        WriteAll(gSession.outputFd, kLeaveCurrentSequence, sizeof kLeaveCurrentSequence - 1);
+    } else {
+        WriteAll(gSession.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+    }
     tcsetattr(gSession.inputFd, TCSANOW, &gSession.original);
 }
 
 void OnEndingSignal(int signalNumber) {
     const int savedErrno = errno;
+    if (gSession.hangUpPid > 0) {
+        kill(static_cast<pid_t>(gSession.hangUpPid), SIGHUP);
+        kill(static_cast<pid_t>(gSession.hangUpPid), SIGCONT);
+    }
     RestoreTerminal();
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
         if (kEndingSignals[i] == signalNumber) {
@@ -84,7 +98,9 @@ void OnContinue(int) {
     const int savedErrno = errno;
     if (gSession.active != 0) {
         tcsetattr(gSession.inputFd, TCSANOW, &gSession.raw);
-        WriteAll(gSession.outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+        if (gSession.screen == SessionScreen::Alternate) {
+            WriteAll(gSession.outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+        }
         kill(getpid(), SIGWINCH);
     }
     errno = savedErrno;
@@ -162,7 +178,8 @@ termios RawSettings(const termios& original) {
     return raw;
 }
 
-TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd) {
+TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd,
+                                                  SessionScreen screen) {
     if (gSession.active != 0) {
         return {nullptr, EBUSY};
     }
@@ -174,6 +191,8 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd) {
     gSession.outputFd = outputFd;
     gSession.original = original;
     gSession.raw = RawSettings(original);
+    gSession.screen = screen;
+    gSession.hangUpPid = 0;
     if (!gSession.atExitRegistered) {
         std::atexit(RestoreAtExit);
         gSession.atExitRegistered = true;
@@ -193,12 +212,19 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd) {
         EndSession();
         return {nullptr, error};
     }
-    WriteAll(outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+    if (screen == SessionScreen::Alternate) {
+        WriteAll(outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+    }
     return {std::unique_ptr<TerminalSession>(new TerminalSession), 0};
 }
 
 TerminalSession::~TerminalSession() {
+    gSession.hangUpPid = 0;
     EndSession();
+}
+
+void TerminalSession::HangUpOnEndingSignal(pid_t pid) {
+    gSession.hangUpPid = pid;
 }
 
 ResizeWatch::OpenResult ResizeWatch::Open() {

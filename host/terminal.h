@@ -4,6 +4,7 @@
 // query and the resize notice.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <memory>
@@ -33,6 +34,13 @@ std::optional<TerminalSize> QueryTerminalSize(int fd);
 // CR; a read returns as soon as one byte is there.
 termios RawSettings(const termios& original);
 
+// Where a session draws.
+enum class SessionScreen : uint8_t {
+    Alternate,  // the alternate screen with the cursor hidden: the user's screen comes back
+    Current,    // the screen the terminal shows, cursor as it is: the resident mode, where the
+                // child's output goes straight through and the child picks its screens itself
+};
+
 // Holds the terminal in the program's state for as long as it lives; only one at a time.
 class TerminalSession {
   public:
@@ -42,8 +50,15 @@ class TerminalSession {
     };
 
     // Raw mode, the alternate screen and the cursor hidden, with handlers that put the
-    // terminal back if a signal ends the process.
-    static OpenResult Open(int inputFd, int outputFd);
+    // terminal back if a signal ends the process. On the current screen the way out resets
+    // the attributes, shows the cursor and turns off the input modes a program may have left
+    // on (mouse reports, bracketed paste, application keys).
+    static OpenResult Open(int inputFd, int outputFd,
+                           SessionScreen screen = SessionScreen::Alternate);
+
+    // A process to hang up (SIGHUP) before a signal ends this one, as a terminal emulator
+    // hangs up its child when its window goes; 0 for none.
+    static void HangUpOnEndingSignal(pid_t pid);
 
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

@@ -91,6 +91,21 @@ std::string TerminalRenderer::Repaint(const DisplaySnapshot& display, TerminalSi
     return Render(display, size);
 }
 
+std::string TerminalRenderer::DrawOver(const DisplaySnapshot& display, TerminalSize size) {
+    if (size.columns < kPageColumns || size.rows < kPageRows) {
+        return Repaint(display, size);
+    }
+    // Nothing is known of what the page's cells show: a look no attribute resolves to makes
+    // every cell differ.
+    shown_.fill(TerminalCell{0, CellStyle{0xFE, 0xFE}});
+    drawn_.reset();
+    style_.reset();
+    cursor_.reset();
+    cursorState_.reset();
+    shows_ = Shows::Page;
+    return Render(display, size);
+}
+
 void TerminalRenderer::ClearToBlank(std::string& out) {
     out += kResetAttributes;
     out += kHomeAndClear;

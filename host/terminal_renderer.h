@@ -60,6 +60,10 @@ class TerminalRenderer {
     // else may have written to the terminal).
     std::string Repaint(const DisplaySnapshot& display, TerminalSize size);
 
+    // Draws the whole frame at the top-left over whatever the terminal shows, leaving the
+    // rest of the terminal as it is (a pop-up over another program's screen).
+    std::string DrawOver(const DisplaySnapshot& display, TerminalSize size);
+
   private:
     enum class Shows : uint8_t { Unknown, Page, Blank, SizeMessage };
     enum class CursorState : uint8_t { Hidden, Shown };

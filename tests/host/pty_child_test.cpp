@@ -20,9 +20,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(10);
 
 std::unique_ptr<PtyChild> Start(std::vector<std::string> command, TerminalSize size = {},
-                                std::vector<std::pair<std::string, std::string>> environment = {}) {
-    auto spawned = PtyChild::Spawn(
-        ChildOptions{std::move(command), size, std::nullopt, std::move(environment)});
+                                std::vector<std::pair<std::string, std::string>> environment = {},
+                                std::string terminalNameVariable = {}) {
+    auto spawned = PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt,
+                                                std::move(environment), terminalNameVariable});
     EXPECT_NE(spawned.child, nullptr) << spawned.error;
     return std::move(spawned.child);
 }
@@ -81,11 +82,12 @@ TEST(PtyChild, CommandAfterDashesElseShellElseBinSh) {
 }
 
 TEST(PtyChild, RunsOnATerminalOfTheGivenSizeWithItsEnvironment) {
-    auto child = Start({"/bin/sh", "-c", "stty size; tty; echo \"mark=$KESTRELON_TEST\""},
-                       TerminalSize{132, 43}, {{"KESTRELON_TEST", "it's set"}});
+    auto child =
+        Start({"/bin/sh", "-c", "stty size; echo \"tty=$OWN_TTY.\"; echo \"mark=$KESTRELON_TEST\""},
+              TerminalSize{132, 43}, {{"KESTRELON_TEST", "it's set"}}, "OWN_TTY");
     const std::string output = ReadUntil(*child, "mark=it's set");
     EXPECT_NE(output.find("43 132"), std::string::npos) << output;
-    EXPECT_NE(output.find(child->SlaveName()), std::string::npos) << output;
+    EXPECT_NE(output.find("tty=" + child->SlaveName() + "."), std::string::npos) << output;
     EXPECT_NE(output.find("mark=it's set"), std::string::npos) << output;
     EXPECT_EQ(WaitForExit(*child), 0);
 }

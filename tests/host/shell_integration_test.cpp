@@ -20,7 +20,7 @@ Step In(std::string bytes) {
     return {Step::Kind::Input, std::move(bytes)};
 }
 
-PromptState PromptAfter(const std::vector<Step>& steps) {
+ShellPrompt PromptAfter(const std::vector<Step>& steps) {
     ShellIntegration shell;
     for (const Step& step : steps) {
         if (step.kind == Step::Kind::Output) {
@@ -38,32 +38,32 @@ TEST(ShellIntegration, PromptStateFromMarksAndTyping) {
     struct Row {
         const char* what;
         std::vector<Step> steps;
-        PromptState expected;
+        ShellPrompt expected;
     };
     const Row rows[] = {
-        {"no marks, nothing typed", {Out("$ ")}, PromptState::EmptyPrompt},
-        {"no marks, a half-typed line", {Out("$ "), In("ec")}, PromptState::Typed},
+        {"no marks, nothing typed", {Out("$ ")}, ShellPrompt::EmptyPrompt},
+        {"no marks, a half-typed line", {Out("$ "), In("ec")}, ShellPrompt::Typed},
         {"no marks, after Enter",
          {Out("$ "), In("echo hi\r"), Out("hi\r\n$ ")},
-         PromptState::EmptyPrompt},
-        {"marks: at the input", {Out(promptStart + "$ " + inputStart)}, PromptState::EmptyPrompt},
-        {"marks: typed", {Out(promptStart + "$ " + inputStart), In("ls")}, PromptState::Typed},
+         ShellPrompt::EmptyPrompt},
+        {"marks: at the input", {Out(promptStart + "$ " + inputStart)}, ShellPrompt::EmptyPrompt},
+        {"marks: typed", {Out(promptStart + "$ " + inputStart), In("ls")}, ShellPrompt::Typed},
         {"marks: Enter starts a command",
          {Out(promptStart + "$ " + inputStart), In("sleep 5\r")},
-         PromptState::CommandRuns},
+         ShellPrompt::CommandRuns},
         {"marks: command output started",
          {Out(inputStart), In("x"), Out("\x1b]133;C\a")},
-         PromptState::CommandRuns},
+         ShellPrompt::CommandRuns},
         {"marks: next prompt after the command",
          {Out(inputStart), In("ls\r"), Out("\x1b]133;C\aa b\r\n\x1b]133;D;0\a" + promptStart),
           Out("$ " + inputStart)},
-         PromptState::EmptyPrompt},
+         ShellPrompt::EmptyPrompt},
         {"a mark split between writes",
          {Out("\x1b]133;C\a"), Out("\x1b]13"), Out("3;B"), Out("\a$ ")},
-         PromptState::EmptyPrompt},
+         ShellPrompt::EmptyPrompt},
         {"a cancelled sequence is no mark",
          {Out("\x1b]133;C\a\x1b]133;B\x18")},
-         PromptState::CommandRuns},
+         ShellPrompt::CommandRuns},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(PromptAfter(row.steps), row.expected) << row.what;
