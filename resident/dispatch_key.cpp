@@ -7,7 +7,9 @@
 
 #include "browser/list_window.h"
 #include "browser/marks.h"
+#include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "screen/help_screen.h"
 
 namespace kestrelon {
 namespace {
@@ -17,32 +19,40 @@ constexpr uint8_t kLowerCaseBit = 0x20;
 // Commands that are still to come: the key is taken and nothing happens.
 void CommandNotBuilt(Shell&) {}
 
+// The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
+void KeyCardCommand(Shell& shell) {
+    Key key = ShowKeyCard(shell);
+    if (key.Scan() >= 0x3B && key.Scan() <= 0x43) {
+        DispatchKey(shell, key);
+    }
+}
+
 constexpr std::array<DispatchRow, 25> kDispatchTable = {{
-    {KeyTest::WholeKey, 0x7100, CommandNotBuilt},  // Alt+F10: help screen
-    {KeyTest::Scan, 0x44, CommandNotBuilt},        // F10: function-key card
-    {KeyTest::Scan, 0x3B, ReadDirectory},          // F1: Read Directory
-    {KeyTest::Scan, 0x3C, CommandNotBuilt},        // F2: Disk Free Space
-    {KeyTest::Scan, 0x3D, CommandNotBuilt},        // F3: System Pathnames
-    {KeyTest::Scan, 0x3E, CommandNotBuilt},        // F4: Default Filespec
-    {KeyTest::Scan, 0x3F, CommandNotBuilt},        // F5: Hide/Unhide
-    {KeyTest::Scan, 0x40, CommandNotBuilt},        // F6: Protect/Unprotect
-    {KeyTest::Scan, 0x41, CommandNotBuilt},        // F7: Password Lock
-    {KeyTest::Scan, 0x42, CommandNotBuilt},        // F8: Printer Output
-    {KeyTest::Scan, 0x43, CommandNotBuilt},        // F9: Time and Date
-    {KeyTest::Ascii, '-', UnmarkEntry},            // 2Dh
-    {KeyTest::Ascii, '+', MarkEntry},              // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},       // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},       // Find
-    {KeyTest::Letter, 'D', CommandNotBuilt},       // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},       // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},       // Erase
-    {KeyTest::Letter, 'S', SortCommand},           // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},       // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},       // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},       // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},       // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},       // List
-    {KeyTest::Letter, 0x0D, CommandNotBuilt},      // Enter (and Ctrl+M): the entry's action
+    {KeyTest::WholeKey, 0x7100, ShowHelp},       // Alt+F10: help screen
+    {KeyTest::Scan, 0x44, KeyCardCommand},       // F10: function-key card
+    {KeyTest::Scan, 0x3B, ReadDirectory},        // F1: Read Directory
+    {KeyTest::Scan, 0x3C, CommandNotBuilt},      // F2: Disk Free Space
+    {KeyTest::Scan, 0x3D, SystemPathnames},      // F3: System Pathnames
+    {KeyTest::Scan, 0x3E, EditDefaultFilespec},  // F4: Default Filespec
+    {KeyTest::Scan, 0x3F, CommandNotBuilt},      // F5: Hide/Unhide
+    {KeyTest::Scan, 0x40, CommandNotBuilt},      // F6: Protect/Unprotect
+    {KeyTest::Scan, 0x41, CommandNotBuilt},      // F7: Password Lock
+    {KeyTest::Scan, 0x42, CommandNotBuilt},      // F8: Printer Output
+    {KeyTest::Scan, 0x43, CommandNotBuilt},      // F9: Time and Date
+    {KeyTest::Ascii, '-', UnmarkEntry},          // 2Dh
+    {KeyTest::Ascii, '+', MarkEntry},            // 2Bh
+    {KeyTest::Letter, 'T', CommandNotBuilt},     // Tree
+    {KeyTest::Letter, 'F', CommandNotBuilt},     // Find
+    {KeyTest::Letter, 'D', DirCommand},          // Dir
+    {KeyTest::Letter, 'M', CommandNotBuilt},     // MakeDir
+    {KeyTest::Letter, 'E', CommandNotBuilt},     // Erase
+    {KeyTest::Letter, 'S', SortCommand},         // Sort
+    {KeyTest::Letter, 'P', CommandNotBuilt},     // Purge
+    {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
+    {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
+    {KeyTest::Letter, 'V', CommandNotBuilt},     // View
+    {KeyTest::Letter, 'L', CommandNotBuilt},     // List
+    {KeyTest::Letter, 0x0D, EnterEntry},         // Enter (and Ctrl+M): the entry's action
 }};
 
 bool Matches(const DispatchRow& row, Key key) {

@@ -67,7 +67,7 @@ inline Keystroke KeystrokeFor(char c) {
     static const std::string_view kRow2 = "qwertyuiop[]";  // 10h..1Bh
     static const std::string_view kRow3 = "asdfghjkl;'`";  // 1Eh..29h
     static const std::string_view kRow4 = "\\zxcvbnm,./";  // 2Bh..35h
-    static const std::string_view kRow4Shift = "|        <>?";
+    static const std::string_view kRow4Shift = "|       <>?";
     auto find = [c](std::string_view row, uint8_t first, bool shifted) -> std::optional<Keystroke> {
         size_t at = row.find(c);
         if (at == std::string_view::npos) {
