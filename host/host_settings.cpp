@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -39,10 +40,15 @@ constexpr SoundName kSoundNames[] = {
     {"off", Sound::Silent},
 };
 
+// Values are taken in any case ("Mono", "OFF").
 template <typename Entry, size_t N>
-const Entry* FindByName(const Entry (&table)[N], std::string_view name) {
+const Entry* FindByName(const Entry (&table)[N], std::string_view value) {
+    std::string lower(value);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     for (const Entry& entry : table) {
-        if (entry.name == name) {
+        if (entry.name == lower) {
             return &entry;
         }
     }

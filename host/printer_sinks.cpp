@@ -33,7 +33,7 @@ HostPrinterSink::~HostPrinterSink() {
 
 PrinterStatus HostPrinterSink::Open() {
     struct stat info {};
-    const bool device = stat(path_.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    const bool device = stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
     const int flags = device ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
                              : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
     fd_ = open(path_.c_str(), flags, kNewFileMode);
@@ -67,7 +67,7 @@ PrinterStatus HostPrinterSink::Write(uint8_t byte) {
             pollfd ready{fd_, POLLOUT, 0};
             int polled;
             do {
-                polled = poll(&ready, 1, kPrinterReadyWaitMs);
+                polled = poll(&ready, 1, static_cast<int>(readyWait_.count()));
             } while (polled < 0 && errno == EINTR);
             if (polled > 0 && (ready.revents & POLLOUT) != 0) {
                 continue;

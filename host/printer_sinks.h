@@ -1,24 +1,29 @@
 // A printer on the host: the file or device named for LPT1..LPT3 receives each byte as the
-// printer port hands it over. A file is appended to (and created if missing); a character
-// device is opened without blocking, and a device that takes nothing for two seconds is not
-// ready. Host errors become the printer's answers.
+// printer port hands it over. A regular file is appended to (and created if missing); anything
+// else (a character device, a FIFO) is opened without blocking, so that a device nobody serves
+// reads not ready instead of hanging, and one that takes nothing for two seconds is not ready.
+// Host errors become the printer's answers.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "platform/devices/printer_port.h"
 
 namespace kestrelon {
 
 // How long a device may refuse a byte before the printer counts as not ready.
-inline constexpr int kPrinterReadyWaitMs = 2000;
+inline constexpr std::chrono::milliseconds kPrinterReadyWait{2000};
 
 // The printer's answer for the errno of a failed write (a failed open is not ready).
 PrinterStatus PrinterStatusForError(int error);
 
 class HostPrinterSink : public PrinterSink {
   public:
-    explicit HostPrinterSink(std::string path) : path_(std::move(path)) {}
+    explicit HostPrinterSink(std::string path,
+                             std::chrono::milliseconds readyWait = kPrinterReadyWait)
+        : path_(std::move(path)), readyWait_(readyWait) {}
     HostPrinterSink(const HostPrinterSink&) = delete;
     HostPrinterSink& operator=(const HostPrinterSink&) = delete;
     ~HostPrinterSink() override;
@@ -32,6 +37,7 @@ class HostPrinterSink : public PrinterSink {
     void Close();
 
     std::string path_;
+    std::chrono::milliseconds readyWait_;
     int fd_ = -1;
 };
 

@@ -1,0 +1,233 @@
+// The host loop on a real pseudo-terminal: keys typed there reach the modelled BIOS as key
+// words, a lone Esc after the escape timeout, frames go out when the program waits, the clock
+// follows real time, a terminal too small takes only Esc, and a closed terminal ends the wait.
+#include "host/host_loop.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/bell.h"
+
+namespace kestrelon {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr uint8_t kKeyboardService = 0x16;
+constexpr uint16_t kTextSegment = 0xB800;
+
+class HostLoopOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        winsize size{kPageRows, kPageColumns, 0, 0};
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        termios settings{};
+        ASSERT_EQ(tcgetattr(slave_, &settings), 0);
+        settings = RawSettings(settings);
+        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0);
+    }
+    void TearDown() override {
+        loop_.reset();
+        pc_.reset();
+        if (master_ >= 0) {
+            close(master_);
+        }
+        close(slave_);
+    }
+
+    void Start(Sound sound = Sound::Silent, ResizeWatch* resizes = nullptr) {
+        bell_ = std::make_unique<Bell>(output_, sound);
+        PcConfig config;
+        config.drives = DriveConfig{{{'C', "/"}}, "/", {}};
+        config.toneSink = bell_.get();
+        pc_ = std::make_unique<Pc>(config);
+        std::optional<KeyDecoder> decoder = KeyDecoder::Create("xterm-256color");
+        ASSERT_TRUE(decoder);
+        loop_ =
+            std::make_unique<HostLoop>(*pc_, output_, std::move(*decoder), ColourSupport::Ansi16,
+                                       HostTerminal{slave_, slave_, resizes});
+        pc_->machine.SetHost(loop_.get());
+    }
+
+    void Type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // One wait of the program, bounded by a deadline far enough away that reaching it means
+    // the awaited event never came.
+    void Wait(Nanoseconds limit = seconds(5)) {
+        loop_->WaitForEvent(pc_->machine, pc_->machine.Now() + limit);
+    }
+
+    // The key words in the BIOS buffer once the keyboard interrupts have run.
+    std::vector<uint16_t> TakeKeys() {
+        Machine& machine = pc_->machine;
+        for (int i = 0;
+             i < 100 && (pc_->Keyboard().HasLatchedCode() || pc_->Keyboard().QueuedCount() > 0);
+             ++i) {
+            machine.DeliverPendingInterrupts();
+        }
+        std::vector<uint16_t> keys;
+        for (;;) {
+            machine.cpu.ax = 0x0100;
+            machine.Interrupt(kKeyboardService);
+            if (machine.cpu.Test(Flag::Zero)) {
+                return keys;
+            }
+            machine.cpu.ax = 0x0000;
+            machine.Interrupt(kKeyboardService);
+            keys.push_back(machine.cpu.ax);
+        }
+    }
+
+    std::string Written() {
+        std::string bytes;
+        char buffer[8192];
+        ssize_t count;
+        while ((count = read(master_, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<size_t>(count));
+        }
+        return bytes;
+    }
+
+    void PutText(int cell, const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto offset = static_cast<uint16_t>(2 * (cell + static_cast<int>(i)));
+            pc_->machine.memory.Write8(FarPtr{kTextSegment, offset}, static_cast<uint8_t>(text[i]));
+            pc_->machine.memory.Write8(FarPtr{kTextSegment, static_cast<uint16_t>(offset + 1)},
+                                       0x07);
+        }
+    }
+
+    void Resize(int columns, int rows) {
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    TerminalOutput output_{-1};
+    std::unique_ptr<Bell> bell_;
+    std::unique_ptr<Pc> pc_;
+    std::unique_ptr<HostLoop> loop_;
+};
+
+TEST_F(HostLoopOnPty, KeysTypedOnTheTerminalBecomeTheBiosKeyWords) {
+    output_ = TerminalOutput(slave_);
+    Start();
+    struct Typed {
+        std::string bytes;
+        uint16_t keyWord;
+    };
+    const Typed typed[] = {
+        {"\x1b[B", 0x5000},      // Down
+        {"s", 0x1F73},           //
+        {"S", 0x1F53},           //
+        {"\x1bOP", 0x3B00},      // F1
+        {"\x1b[21;3~", 0x7100},  // Alt+F10
+        {"\x1b[Z", 0x0F00},      // Shift+Tab
+        {"\r", 0x1C0D},          // Enter
+        {"\x7f", 0x0E08},        // Backspace
+        {"\x0b", 0x250B},        // Ctrl+K
+    };
+    std::string bytes;
+    std::vector<uint16_t> expected;
+    for (const Typed& key : typed) {
+        bytes += key.bytes;
+        expected.push_back(key.keyWord);
+    }
+    Type(bytes);
+    const Nanoseconds limit = pc_->machine.Now() + seconds(5);
+    Wait();
+    EXPECT_LT(pc_->machine.Now(), limit) << "the keys did not end the wait";
+    EXPECT_EQ(TakeKeys(), expected);
+}
+
+TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
+    output_ = TerminalOutput(slave_);
+    Start();
+    Type("\x1b");
+    const Nanoseconds before = pc_->machine.Now();
+    Wait();
+    EXPECT_GE(pc_->machine.Now() - before, KeyDecoder::kEscapeTimeout);
+    EXPECT_LT(pc_->machine.Now() - before, seconds(5));
+    EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x011B});
+}
+
+TEST_F(HostLoopOnPty, TheFrameGoesOutWhenTheProgramWaitsWithOnlyWhatChanged) {
+    output_ = TerminalOutput(slave_);
+    Start();
+    PutText(0, "HELLO");
+    const Nanoseconds deadline = pc_->machine.Now() + milliseconds(5);
+    loop_->WaitForEvent(pc_->machine, deadline);
+    EXPECT_GE(pc_->machine.Now(), deadline);
+    EXPECT_NE(Written().find("HELLO"), std::string::npos);
+
+    PutText(0, "J");
+    Wait(milliseconds(1));
+    const std::string changed = Written();
+    EXPECT_NE(changed.find('J'), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("ELLO"), std::string::npos) << changed;
+
+    Wait(milliseconds(1));
+    EXPECT_EQ(Written(), "");
+}
+
+TEST_F(HostLoopOnPty, AToneRingsTheBellWithTheNextFrameUnlessSilenced) {
+    for (Sound sound : {Sound::Bell, Sound::Silent}) {
+        output_ = TerminalOutput(slave_);
+        Start(sound);
+        Wait(milliseconds(1));
+        Written();
+        bell_->ToneStarted(1165);
+        bell_->ToneStarted(1165);
+        Wait(milliseconds(1));
+        EXPECT_EQ(Written(), sound == Sound::Bell ? "\a\a" : "");
+    }
+}
+
+TEST_F(HostLoopOnPty, ATerminalTooSmallShowsTheNoticeTakesOnlyEscAndShowsThePageOnceResized) {
+    ResizeWatch::OpenResult resizes = ResizeWatch::Open();
+    ASSERT_TRUE(resizes.watch);
+    Resize(60, 20);
+    output_ = TerminalOutput(slave_);
+    Start(Sound::Silent, resizes.watch.get());
+    PutText(0, "HELLO");
+    Type("s\x1b[B\x1b");
+    Wait();
+    EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x011B});
+    const std::string notice = Written();
+    EXPECT_NE(notice.find(TooSmallMessage(TerminalSize{60, 20})), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("HELLO"), std::string::npos);
+
+    Resize(80, 25);
+    raise(SIGWINCH);
+    Wait(milliseconds(5));
+    EXPECT_EQ(loop_->Size(), (TerminalSize{80, 25}));
+    EXPECT_NE(Written().find("HELLO"), std::string::npos);
+    Type("s");
+    Wait();
+    EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x1F73});
+}
+
+TEST_F(HostLoopOnPty, AClosedTerminalEndsTheWait) {
+    output_ = TerminalOutput(slave_);
+    Start();
+    Wait(milliseconds(1));
+    close(master_);
+    master_ = -1;
+    EXPECT_THROW(Wait(), TerminalClosed);
+}
+
+}  // namespace
+}  // namespace kestrelon
