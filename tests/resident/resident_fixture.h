@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,6 +28,7 @@ namespace kestrelon::resident_testing {
 // Scan codes (set 1) the tests press.
 namespace scan {
 inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kEnter = 0x1C;
 inline constexpr uint8_t kCtrl = 0x1D;
 inline constexpr uint8_t kLeftShift = 0x2A;
 inline constexpr uint8_t kIns = 0x52;
@@ -39,6 +41,7 @@ using ScanCodes = std::vector<uint8_t>;
 inline const ScanCodes kCtrlIns = {scan::kCtrl, scan::kIns, scan::kIns | scan::kBreakBit,
                                    scan::kCtrl | scan::kBreakBit};
 inline const ScanCodes kEscKey = {scan::kEsc, scan::kEsc | scan::kBreakBit};
+inline const ScanCodes kEnterKey = {scan::kEnter, scan::kEnter | scan::kBreakBit};
 inline const ScanCodes kCtrlBreak = {scan::kCtrl, scan::kScrollLock,
                                      scan::kScrollLock | scan::kBreakBit,
                                      scan::kCtrl | scan::kBreakBit};
@@ -56,13 +59,15 @@ class ScriptHost : public MachineHost {
   public:
     explicit ScriptHost(Pc& pc) : pc_(pc) {}
 
-    void Keys(ScanCodes codes) { steps_.push_back(Step{std::move(codes), 0}); }
+    void Keys(ScanCodes codes) { steps_.push_back(Step{std::move(codes), 0, {}}); }
     void Text(std::string_view text) {
         for (char c : text) {
             Keys(KeyOf(c));
         }
     }
-    void PauseTicks(uint64_t ticks) { steps_.push_back(Step{{}, ticks}); }
+    void PauseTicks(uint64_t ticks) { steps_.push_back(Step{{}, ticks, {}}); }
+    // Runs when the machine next waits: a look at the screen at that moment.
+    void Do(std::function<void()> action) { steps_.push_back(Step{{}, 0, std::move(action)}); }
     bool Done() const { return steps_.empty(); }
 
     void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override {
@@ -75,6 +80,10 @@ class ScriptHost : public MachineHost {
         }
         Step step = std::move(steps_.front());
         steps_.pop_front();
+        if (step.action) {
+            step.action();
+            return;
+        }
         if (step.pauseTicks != 0) {
             machine.AdvanceTo(TickTime(machine.TicksDelivered() + step.pauseTicks));
             return;
@@ -86,6 +95,7 @@ class ScriptHost : public MachineHost {
     struct Step {
         ScanCodes codes;
         uint64_t pauseTicks = 0;
+        std::function<void()> action;
     };
     Pc& pc_;
     std::deque<Step> steps_;

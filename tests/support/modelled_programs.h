@@ -71,10 +71,19 @@ inline std::string ReadLine(Machine& m) {
     return line;
 }
 
-// DOS 4Bh 00h: loads and runs a program by name with a tail; returns when it has ended.
+// Paragraphs a program keeps of its block before it starts another (DOS gives a program the
+// largest block, so it must free memory for its child first).
+inline constexpr uint16_t kKeptParagraphs = 0x0100;
+
+// DOS 4Bh 00h: shrinks the program's block, then loads and runs a program by name with a
+// tail; returns when it has ended.
 inline Registers Execute(Machine& m, std::string_view name, std::string_view tail = "") {
     const uint16_t psp = m.cpu.ds;
     Memory& memory = m.memory;
+    DosCall(m, 0x4A, [psp](Registers& cpu) {
+        cpu.es = psp;
+        cpu.bx = kKeptParagraphs;
+    });
     memory.WriteString(FarPtr{psp, kExecName}, name);
     memory.Write8(FarPtr{psp, kExecTail}, static_cast<uint8_t>(tail.size()));
     for (size_t i = 0; i < tail.size(); ++i) {
