@@ -68,7 +68,7 @@ class Paths : public ListFixture {
         }
         return names;
     }
-    using Names_ = std::vector<std::string>;
+    using NameList = std::vector<std::string>;
 };
 
 TEST_F(Paths, ChangePathSelectsOnlyDrivesDosHas) {
@@ -122,7 +122,7 @@ TEST_F(Paths, EnterOnADirectoryGoesIntoItAndOnAFileDoesNothing) {
 
     Type("<Right><Right><Enter>");  // ".", FILE.TXT, SUB: Enter through the main loop
     Run();
-    EXPECT_EQ(Names(), (Names_{".", "INNER.TXT"}));
+    EXPECT_EQ(Names(), (NameList{".", "INNER.TXT"}));
     EXPECT_EQ(shell.run.exitPath.data(), std::string("C:\\A"));
     EXPECT_EQ(CurrentPath(), "C:\\A") << "left where the shell found DOS";
 }
@@ -181,7 +181,7 @@ TEST_F(Paths, DirPrefillsTheDirectoryUnderTheCursor) {
     DirCommand(shell);
     EXPECT_EQ(CurrentPath(), "C:\\A\\SUB");
     EXPECT_EQ(SearchSpec(), "C:\\A\\SUB\\*.*");
-    EXPECT_EQ(Names(), (Names_{".", "ONE.TXT"}));
+    EXPECT_EQ(Names(), (NameList{".", "ONE.TXT"}));
     EXPECT_EQ(Page().Text(22, 5, 8), "Copy") << "the command bar is back";
 }
 
@@ -195,12 +195,12 @@ TEST_F(Paths, DirFilterStaysForF1AndEnterDropsIt) {
     Press(shell_testing::scan::kF1);
     Run();
     EXPECT_EQ(SearchSpec(), "C:\\DOS\\*.COM");
-    EXPECT_EQ(Names(), (Names_{"EDIT.COM", "FORMAT.COM", "TOOLS.COM"})) << "F1 kept the filter";
+    EXPECT_EQ(Names(), (NameList{"EDIT.COM", "FORMAT.COM", "TOOLS.COM"})) << "F1 kept the filter";
     EXPECT_EQ(shell.run.exitPath.data(), std::string("C:\\"));
 
     GoTo("\\DOS");
     Show();
-    ASSERT_EQ(Names(), (Names_{".", "EDIT.COM", "FORMAT.COM", "README.TXT", "TOOLS.COM"}));
+    ASSERT_EQ(Names(), (NameList{".", "EDIT.COM", "FORMAT.COM", "README.TXT", "TOOLS.COM"}));
     shell.search.searchSpec.fill('\0');
     std::string filter = "C:\\DOS\\*.COM";
     filter.copy(shell.search.searchSpec.data(), filter.size());
@@ -208,7 +208,7 @@ TEST_F(Paths, DirFilterStaysForF1AndEnterDropsIt) {
     PutCursorOnName("TOOLS.COM");
     EnterEntry(shell);
     EXPECT_EQ(SearchSpec(), "C:\\DOS\\TOOLS.COM\\*.*");
-    EXPECT_EQ(Names(), (Names_{"."})) << "every entry again";
+    EXPECT_EQ(Names(), (NameList{"."})) << "every entry again";
 }
 
 TEST_F(Paths, DirAnswersAndWhatTheyList) {
@@ -224,7 +224,7 @@ TEST_F(Paths, DirAnswersAndWhatTheyList) {
         const char* answer;
         const char* current;
         const char* spec;
-        Names_ names;
+        NameList names;
     };
     const Case cases[] = {
         // A drive lists that drive's current directory and makes it current.
@@ -271,7 +271,7 @@ TEST_F(Paths, DirAnswerThatMatchesNothingReportsAndChangesNothing) {
     DirCommand(shell);
     EXPECT_EQ(SearchSpec(), spec);
     EXPECT_EQ(CurrentPath(), "C:\\A");
-    EXPECT_EQ(Names(), (Names_{".", "X.TXT"}));
+    EXPECT_EQ(Names(), (NameList{".", "X.TXT"}));
     EXPECT_EQ(Page().Text(24, 21, 58), "Kestrelon - Press <Alt> <F10> for help");
 }
 
