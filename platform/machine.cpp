@@ -46,10 +46,16 @@ void Machine::PlaceHandler(FarPtr at, NativeHandler handler) {
 bool Machine::HasCode(FarPtr at) const { return code_.contains(at.Linear()); }
 
 const NativeHandler& Machine::CodeAt(FarPtr at) const {
-    auto found = code_.find(at.Linear());
+    const LinearAddress linear = at.Linear();
+    CodeCacheEntry& cached = codeCache_[(linear ^ (linear >> 6)) % kCodeCacheSize];
+    if (cached.at == linear) {
+        return *cached.handler;
+    }
+    auto found = code_.find(linear);
     if (found == code_.end()) {
         throw NoCodeAtAddress{at};
     }
+    cached = CodeCacheEntry{linear, &found->second};
     return found->second;
 }
 
@@ -63,8 +69,9 @@ void Machine::SetVector(uint8_t vector, FarPtr handler) {
 
 void Machine::RunFrame(CallKind kind, uint8_t vector, FarPtr target) {
     const NativeHandler& handler = CodeAt(target);
-    frames_.push_back(CallFrame{kind, vector, cpu.code, cpu.flags, target});
-    const CallFrame pushed = frames_.back();
+    // Built here and copied in, not read back: reading the just-written entry stalls the store.
+    const CallFrame pushed{kind, vector, cpu.code, cpu.flags, target};
+    frames_.push_back(pushed);
     if (kind == CallKind::Interrupt) {
         cpu.flags &= static_cast<uint16_t>(~kIretFlags);
     }
@@ -113,7 +120,7 @@ bool Machine::DeliverOne() {
     if (!InterruptsEnabled()) {
         return false;
     }
-    if (ticksRaised_ < TicksAt(now_)) {
+    if (now_ >= nextTickDue_) {
         irr_ |= 0x01;
     }
     uint8_t requested = irr_ & static_cast<uint8_t>(~imr_);
@@ -130,6 +137,7 @@ bool Machine::DeliverOne() {
     isr_ |= bit;
     if (line == 0) {
         ++ticksRaised_;
+        nextTickDue_ = TickTime(ticksRaised_ + 1);
     }
     ++interruptsDelivered_;
     // A well-behaved handler saves what it uses and returns with IRET: the interrupted code
@@ -141,6 +149,10 @@ bool Machine::DeliverOne() {
 }
 
 void Machine::DeliverPendingInterrupts() {
+    // Every call boundary comes here; most find nothing to deliver.
+    if (!InterruptsEnabled() || (irr_ == 0 && now_ < nextTickDue_)) {
+        return;
+    }
     while (DeliverOne()) {
     }
 }

@@ -8,6 +8,7 @@
 // in memory, and nest as the 8259 allows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,14 @@ private:
     bool DeliverOne();
 
     std::unordered_map<LinearAddress, NativeHandler> code_;
+    // Recently called code, in front of code_: a look-up there divides. Handlers are never
+    // removed and their nodes never move, so a cached pointer stays valid.
+    struct CodeCacheEntry {
+        LinearAddress at = kMemorySize;  // no address
+        const NativeHandler* handler = nullptr;
+    };
+    static constexpr size_t kCodeCacheSize = 64;
+    mutable std::array<CodeCacheEntry, kCodeCacheSize> codeCache_{};
     std::vector<CallFrame> frames_;
     std::unordered_map<uint16_t, PortDevice*> ports_;
 
@@ -136,6 +145,7 @@ private:
 
     Nanoseconds now_{0};
     uint64_t ticksRaised_ = 0;
+    Nanoseconds nextTickDue_ = TickTime(1);  // when tick ticksRaised_ + 1 falls due
     uint64_t interruptsDelivered_ = 0;
     std::optional<Nanoseconds> wakeAt_;
     MachineHost* host_ = nullptr;

@@ -26,22 +26,28 @@ enum class DosCall : uint8_t {
     TerminateWithCode = 0x4C,
 };
 
-// Console input that waits for a key: a program waiting here does not block activation.
-constexpr std::array<DosCall, 4> kConsoleInput = {DosCall::ReadWithEcho, DosCall::ReadRaw,
-                                                  DosCall::ReadWithoutEcho, DosCall::ReadLine};
-// Calls that end a program or start another: they do not come back through the hook.
-constexpr std::array<DosCall, 4> kProgramStartOrEnd = {
-    DosCall::Terminate, DosCall::KeepResident, DosCall::Execute, DosCall::TerminateWithCode};
+// How DosHook treats each function.
+enum class CallClass : uint8_t {
+    Counted,            // passed on and counted while in progress
+    ConsoleInput,       // waits for a key: a program waiting here does not block activation
+    InputStatus,        // 0Bh: counted, and counted as a poll
+    ProgramStartOrEnd,  // does not come back through the hook
+};
 
-template <size_t N>
-bool IsOneOf(uint8_t function, const std::array<DosCall, N>& calls) {
-    for (DosCall call : calls) {
-        if (static_cast<uint8_t>(call) == function) {
-            return true;
-        }
+constexpr std::array<CallClass, 256> ClassifyCalls() {
+    std::array<CallClass, 256> classes{};
+    for (DosCall call :
+         {DosCall::ReadWithEcho, DosCall::ReadRaw, DosCall::ReadWithoutEcho, DosCall::ReadLine}) {
+        classes[static_cast<uint8_t>(call)] = CallClass::ConsoleInput;
     }
-    return false;
+    classes[static_cast<uint8_t>(DosCall::InputStatus)] = CallClass::InputStatus;
+    for (DosCall call : {DosCall::Terminate, DosCall::KeepResident, DosCall::Execute,
+                         DosCall::TerminateWithCode}) {
+        classes[static_cast<uint8_t>(call)] = CallClass::ProgramStartOrEnd;
+    }
+    return classes;
 }
+constexpr std::array<CallClass, 256> kCallClasses = ClassifyCalls();
 
 enum class Count : uint8_t { No, Yes };
 
@@ -77,25 +83,26 @@ void DosHook(Resident& resident) {
     Machine& machine = resident.machine;
     GuardState& guard = resident.guard;
     machine.EnableInterrupts();
-    const uint8_t function = machine.cpu.ax.High();
-    if (IsOneOf(function, kConsoleInput)) {
-        // Also clears counts stranded by a program that Ctrl+C ended inside a call.
-        guard.dosBusyCount = 0;
-        CountedCall(resident, Count::No);
-        return;
+    switch (kCallClasses[machine.cpu.ax.High()]) {
+        case CallClass::ConsoleInput:
+            // Also clears counts stranded by a program that Ctrl+C ended inside a call.
+            guard.dosBusyCount = 0;
+            CountedCall(resident, Count::No);
+            return;
+        case CallClass::InputStatus:
+            ++guard.statusPollCount;
+            CountedCall(resident, Count::Yes);
+            return;
+        case CallClass::ProgramStartOrEnd:
+            guard.statusPollCount = 0;
+            ArmTerminateGuard(guard, kDosTerminateGuardTicks);
+            machine.Jump(resident.Chain(ChainSlot::Dos));
+            return;
+        case CallClass::Counted:
+            guard.statusPollCount = 0;
+            CountedCall(resident, Count::Yes);
+            return;
     }
-    if (function == static_cast<uint8_t>(DosCall::InputStatus)) {
-        ++guard.statusPollCount;
-        CountedCall(resident, Count::Yes);
-        return;
-    }
-    guard.statusPollCount = 0;
-    if (IsOneOf(function, kProgramStartOrEnd)) {
-        ArmTerminateGuard(guard, kDosTerminateGuardTicks);
-        machine.Jump(resident.Chain(ChainSlot::Dos));
-        return;
-    }
-    CountedCall(resident, Count::Yes);
 }
 
 void TerminateHook(Resident& resident) {

@@ -11,43 +11,49 @@ namespace kestrelon {
 
 namespace {
 
+using HookCode = void (*)(Resident&);
+
 struct HookRow {
     uint8_t vector;
     HookEntry entry;
     ChainSlot slot;
-    void (*hook)(Resident&);
 };
 
 // The first group, in the order its vectors are saved; they are pointed at the hooks in the
 // order of kFirstGroupPointOrder.
 constexpr std::array<HookRow, 6> kFirstGroup = {{
-    {0x08, HookEntry::Timer, ChainSlot::Timer, &TimerHook},
-    {0x20, HookEntry::Terminate, ChainSlot::Terminate, &TerminateHook},
-    {0x21, HookEntry::Dos, ChainSlot::Dos, &DosHook},
-    {0x25, HookEntry::AbsoluteRead, ChainSlot::AbsoluteRead, &AbsoluteReadHook},
-    {0x26, HookEntry::AbsoluteWrite, ChainSlot::AbsoluteWrite, &AbsoluteWriteHook},
-    {0x27, HookEntry::KeepResident, ChainSlot::KeepResident, &KeepResidentHook},
+    {0x08, HookEntry::Timer, ChainSlot::Timer},
+    {0x20, HookEntry::Terminate, ChainSlot::Terminate},
+    {0x21, HookEntry::Dos, ChainSlot::Dos},
+    {0x25, HookEntry::AbsoluteRead, ChainSlot::AbsoluteRead},
+    {0x26, HookEntry::AbsoluteWrite, ChainSlot::AbsoluteWrite},
+    {0x27, HookEntry::KeepResident, ChainSlot::KeepResident},
 }};
 constexpr std::array<size_t, 6> kFirstGroupPointOrder = {1, 2, 3, 4, 5, 0};  // 20h..27h, then 8
 
-constexpr HookRow kKeyboardRow = {0x09, HookEntry::Keyboard, ChainSlot::Keyboard, &KeyboardHook};
+constexpr HookRow kKeyboardRow = {0x09, HookEntry::Keyboard, ChainSlot::Keyboard};
 constexpr HookRow kKeyboardServiceRow = {0x16, HookEntry::KeyboardService,
-                                         ChainSlot::KeyboardService, &KeyboardServiceHook};
+                                         ChainSlot::KeyboardService};
 
-void Place(Resident& resident, HookEntry entry, void (*code)(Resident&)) {
+// The hook is a template argument, so each entry calls its hook directly.
+template <HookCode Code>
+void Place(Resident& resident, HookEntry entry) {
     Resident* owner = &resident;
-    resident.machine.PlaceHandler(resident.Entry(entry), [owner, code](Machine&) { code(*owner); });
+    resident.machine.PlaceHandler(resident.Entry(entry), [owner](Machine&) { Code(*owner); });
 }
 
 }  // namespace
 
 void PlaceResidentCode(Resident& resident) {
-    for (const HookRow& row : kFirstGroup) {
-        Place(resident, row.entry, row.hook);
-    }
-    Place(resident, kKeyboardRow.entry, kKeyboardRow.hook);
-    Place(resident, kKeyboardServiceRow.entry, kKeyboardServiceRow.hook);
-    Place(resident, HookEntry::CriticalError, &CriticalErrorHandler);
+    Place<&TimerHook>(resident, HookEntry::Timer);
+    Place<&TerminateHook>(resident, HookEntry::Terminate);
+    Place<&DosHook>(resident, HookEntry::Dos);
+    Place<&AbsoluteReadHook>(resident, HookEntry::AbsoluteRead);
+    Place<&AbsoluteWriteHook>(resident, HookEntry::AbsoluteWrite);
+    Place<&KeepResidentHook>(resident, HookEntry::KeepResident);
+    Place<&KeyboardHook>(resident, HookEntry::Keyboard);
+    Place<&KeyboardServiceHook>(resident, HookEntry::KeyboardService);
+    Place<&CriticalErrorHandler>(resident, HookEntry::CriticalError);
 }
 
 void InstallHooks(Resident& resident) {

@@ -107,8 +107,12 @@ struct Resident {
 
     FarPtr At(uint16_t offset) const { return FarPtr{codeSegment, offset}; }
     FarPtr Entry(HookEntry entry) const { return At(static_cast<uint16_t>(entry)); }
-    FarPtr Chain(ChainSlot slot) const;
-    void SetChain(ChainSlot slot, FarPtr target);
+    FarPtr Chain(ChainSlot slot) const {
+        return machine.memory.ReadFarPtr(At(static_cast<uint16_t>(slot)));
+    }
+    void SetChain(ChainSlot slot, FarPtr target) {
+        machine.memory.WriteFarPtr(At(static_cast<uint16_t>(slot)), target);
+    }
     bool InstalledAt(uint16_t segment) const { return segment == codeSegment; }
 };
 
