@@ -45,7 +45,6 @@ void Complain(const std::string& message) {
 struct RunOutcome {
     int status = 0;
     std::optional<std::string> message;
-    bool executeOnly = false;
     std::optional<std::string> exitPath;
 };
 
@@ -85,7 +84,6 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
             outcome.status = kFailureExitStatus;
             outcome.message = "the program could not be started";
         }
-        outcome.executeOnly = run.executeOnly;
         outcome.exitPath = run.exitPath;
     } catch (const TerminalClosed& closed) {
         outcome.status = kFailureExitStatus;
@@ -149,11 +147,6 @@ int Main(const std::vector<std::string>& arguments) {
             Complain("cannot write " + *host.exitPathFile + ": " + std::strerror(*error));
             return kFailureExitStatus;
         }
-    }
-    if (!outcome.executeOnly) {
-        Complain(
-            "resident mode is not available yet; \"kestrelon X\" browses the current "
-            "directory");
     }
     return outcome.status;
 }

@@ -1,4 +1,4 @@
-// Running the program and reading back its settings and the directory it left DOS in.
+// Running the program and reading back the directory it left DOS in.
 #include "host/program_run.h"
 
 #include "host/exit_path.h"
@@ -17,7 +17,6 @@ ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail) {
     ProgramRunResult result;
     result.started =
         pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail).ok();
-    result.executeOnly = kestrelon.settings.executeOnly == kFlagSet;
     result.exitPath = ExitHostPath(pc.DosKernel().Files());
     return result;
 }

@@ -11,8 +11,7 @@
 namespace kestrelon {
 
 struct ProgramRunResult {
-    bool started = false;      // DOS loaded the program
-    bool executeOnly = false;  // the X switch was given
+    bool started = false;  // DOS loaded the program
     // The host directory behind DOS's current drive and directory after the run.
     std::optional<std::string> exitPath;
 };

@@ -128,13 +128,14 @@ start_kestrelon() {
     wait_for "$PAGE_READY"
 }
 
-# The prompt of the plain shell the terminal tests type into.
+# The prompt of the plain shell the terminal tests type into (the screen shows it without its
+# trailing blank).
 PROMPT='e2e$ '
 
 # start_shell DIR: a plain sh in DIR with kestrelon's directory first on PATH.
 start_shell() {
     start_pane "$1" "$KESTRELON_ENV PATH=$(dirname "$KESTRELON"):/usr/bin:/bin PS1='$PROMPT' sh"
-    wait_for "$PROMPT"
+    wait_for "${PROMPT% }"
 }
 
 # shell_run COMMAND: types COMMAND and Enter at the shell's prompt.

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The real terminal around the program: put back as it was on Esc and on SIGTERM, the page
+# without colour under NO_COLOR, the notice of a terminal too small, the refusal of TERM=dumb
+# or of no terminal, and the host's own options.
+. "$(dirname "$0")/lib.sh"
+
+HERE=$DRIVE/here
+make_files "$HERE" one two
+
+# In the shell: the terminal's settings before, kestrelon X, its status and the settings after.
+run_kestrelon_from_shell() {
+    start_shell "$HERE"
+    shell_run "stty -a >$WORK/before; echo before-marker"
+    wait_for "before-marker"
+    shell_run "kestrelon X; echo status=\$?; stty -a >$WORK/after; echo after-marker"
+    wait_for "$PAGE_READY"
+}
+
+test_esc_returns_to_the_shell_with_the_terminal_as_before() {
+    run_kestrelon_from_shell
+    keys Escape
+    wait_for "after-marker"
+    # The shell's own screen is back (the page was on the alternate screen).
+    screen_text | grep -q "^${PROMPT}stty -a"
+    screen_text | grep -qx "status=0"
+    if screen_text | grep -q "Kestrelon"; then
+        return 1
+    fi
+    expect_eq "$(cat "$WORK/after")" "$(cat "$WORK/before")"
+}
+
+test_sigterm_ends_with_the_terminal_sane() {
+    run_kestrelon_from_shell
+    kill -TERM "$(child_of "$(pane_pid)")"
+    wait_for "after-marker"
+    screen_text | grep -qx "status=143"
+    expect_eq "$(cat "$WORK/after")" "$(cat "$WORK/before")"
+    # The shell reads lines and echoes again.
+    shell_run "echo echoed-back"
+    wait_for "echoed-back"
+}
+
+test_no_color_shows_the_page_without_colours() {
+    E2E_ENV="NO_COLOR=1" start_kestrelon "$HERE"
+    if screen_colours | grep -qE $'\e\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7])(;[0-9;]*)?m'; then
+        echo "colour codes under NO_COLOR" >&2
+        return 1
+    fi
+    # The cursor bar still shows, in reverse video.
+    row_colours 4 | grep -qE $'\e\\[([0-9]+;)*7m'
+    row 4 | grep -q '│ \.  .*│ ONE '
+}
+
+test_a_small_terminal_gets_a_notice_until_it_is_resized() {
+    start_kestrelon "$HERE"
+    tmx resize-window -t e2e -x 70 -y 20
+    wait_for "Kestrelon needs a terminal of at least 80x25 (now 70x20)"
+    # Keys other than Esc wait for the page to be seen: this + marks nothing.
+    keys Right +
+    tmx resize-window -t e2e -x 80 -y 25
+    wait_for "$PAGE_READY"
+    row 4 | grep -q '│ \.  .*│ ONE '
+    keys Right +
+    wait_row 4 '│\+ONE'
+}
+
+test_dumb_or_missing_terminal_is_refused_with_status_2() {
+    local status=0 message
+    message=$(TERM=dumb "$KESTRELON" X 2>&1 </dev/null) || status=$?
+    expect_eq "$status" 2
+    echo "$message" | grep -q '"dumb"'
+    status=0
+    message=$(env -u TERM "$KESTRELON" X 2>&1 </dev/null) || status=$?
+    expect_eq "$status" 2
+    echo "$message" | grep -q 'TERM is not set'
+    status=0
+    message=$(TERM=xterm "$KESTRELON" X 2>&1 </dev/null) || status=$?
+    expect_eq "$status" 2
+    echo "$message" | grep -q 'must be a terminal'
+}
+
+test_help_version_and_unknown_options() {
+    "$KESTRELON" --help | head -n 1 | grep -q '^Usage: kestrelon '
+    "$KESTRELON" --help | grep -q 'KESTRELON_EXIT_PATH_FILE'
+    "$KESTRELON" --version | grep -qx 'kestrelon [0-9][0-9.]*'
+    # --help wins over the terminal check and over switches.
+    TERM=dumb "$KESTRELON" X --help </dev/null >/dev/null
+    local status=0 message
+    message=$("$KESTRELON" --drive=C 2>&1) || status=$?
+    expect_eq "$status" 2
+    echo "$message" | grep -q "unknown option '--drive=C'"
+}
+
+run_tests
