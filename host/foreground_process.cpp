@@ -129,9 +129,11 @@ ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, 
         state.wait = TerminalWait::Unknown;
         return state;
     }
+    // A program may read its controlling terminal through /dev/tty (less does); in the
+    // child's session that is the slave too.
     state.wait = ClassifySyscall(text, [&](int fd) {
         const auto target = ReadLink(base + "/fd/" + std::to_string(fd));
-        return target && *target == slaveName;
+        return target && (*target == slaveName || *target == "/dev/tty");
     });
     return state;
 }

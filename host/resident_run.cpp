@@ -546,14 +546,20 @@ void ResidentRun::FeedKeys(const std::vector<DecodedKey>& keys) {
             if (!IsHotkey(key)) {
                 pendingInput_ += key.bytes;
                 shell_.Input(key.bytes);
+                // What the child was sent comes back as its echo: not quiet yet.
+                quiet_.NoteOutput(Now());
             } else if (foreground_.wait == TerminalWait::Runs) {
                 requestWaited_ = true;
             }
-            // The bridge reads no keys: what the child was sent leaves the BIOS buffer.
-            FlushKeys(pc_.machine.memory);
         }
         if (key.keystroke) {
             pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
+        }
+        if (!shellUp) {
+            // The keyboard hook sees the key now; the bridge reads no keys, so what went to
+            // the child leaves the BIOS buffer (which would overflow and beep).
+            pc_.machine.DeliverPendingInterrupts();
+            FlushKeys(pc_.machine.memory);
         }
     }
     if (!keys.empty()) {

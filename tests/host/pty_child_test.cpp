@@ -192,6 +192,16 @@ TEST(ForegroundProcess, ShellAtItsPromptThenAProgramThatSleeps) {
     }
 }
 
+TEST(ForegroundProcess, ReadingTheTerminalThroughDevTtyCountsAsWaiting) {
+    // As less reads its keys.
+    auto child = Start({"/bin/sh", "-c", "exec 3</dev/tty; read line <&3"});
+    const ForegroundState state = AwaitForeground(
+        *child, [](const ForegroundState& s) { return s.wait == TerminalWait::Reads; });
+    if (state.wait != TerminalWait::Unknown) {
+        EXPECT_EQ(state.wait, TerminalWait::Reads);
+    }
+}
+
 TEST(ForegroundProcess, ProgramStartedByAnInteractiveShellHasItsOwnGroup) {
     auto child = Start({"/bin/sh", "-i"}, {}, {{"PS1", "$ "}, {"ENV", ""}});
     ReadUntil(*child, "$ ");

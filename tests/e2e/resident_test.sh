@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# End-to-end tests of the resident mode: kestrelon runs a plain sh (no rc files, the prompt
+# "$ ") in a tmux pane. The pop-up over the child and its screen painted back, output made
+# while the shell is up, the wait for a busy program, the EXIT path typed into the shell as a
+# cd, a second copy refused with the beep, the child's exit status, a full-screen program.
+#
+# KESTRELON=build/kestrelon tests/e2e/resident_test.sh
+
+. "$(dirname "$0")/lib.sh"
+
+CHILD_ENV="SHELL=/bin/sh ENV= PS1='\$ '"
+SHELL_UP="Press <Alt> <F10>"
+
+# start_resident [VARIABLE=VALUE...] [-- COMMAND]: kestrelon (or COMMAND) in a fresh pane, up
+# to the child's first prompt; bells are recorded in $WORK/bell.
+start_resident() {
+    local extra="" command="$KESTRELON"
+    while (($#)); do
+        if [ "$1" = -- ]; then
+            shift
+            command="$*"
+            break
+        fi
+        extra="$extra $1"
+        shift
+    done
+    rm -f "$WORK/bell"
+    # start_pane's kill-server fails when no server runs yet.
+    set +e
+    E2E_ENV="$CHILD_ENV$extra" start_pane "$WORK" "$command"
+    set -e
+    tmx set-option -g bell-action any >/dev/null
+    tmx set-option -g monitor-bell on >/dev/null
+    tmx set-hook -g alert-bell "run-shell 'touch $WORK/bell'"
+    wait_for "press <Ctrl><Ins>"
+    wait_until at_prompt
+    # Installing ends with DOS's keep-resident call, which arms the activation guard for
+    # 18 ticks: a hotkey before then is refused.
+    wait_until guard_over
+}
+
+guard_over() {
+    local pid
+    pid=$(tmx display-message -p -t e2e '#{pane_pid}')
+    [ "$(ps -o etimes= -p "$pid" | tr -d ' ')" -ge 2 ]
+}
+
+# The last line with text is the bare prompt.
+at_prompt() { [ "$(screen_text | sed '/^$/d' | tail -n 1)" = '$' ]; }
+has_line() { screen_text | grep -qxF -- "$1"; }
+screen_is() { [ "$(screen_text "${@:2}")" = "$1" ]; }
+# The screen with its attributes, in one form: tmux puts an attribute change at the end of one
+# line or the start of the next depending on which cells were ever written, so changes at a
+# line's end move to the next line's start.
+styled_screen() {
+    screen_text -e | perl -0pe 's/((?:\e\[[0-9;]*m)+)\n/\n$1/g; s/(?:\e\[[0-9;]*m)+\z//'
+}
+styled_screen_is() { [ "$(styled_screen)" = "$1" ]; }
+no_bell() { [ ! -e "$WORK/bell" ]; }
+pathnames_closed() { ! screen_text | grep -q PATHNAMES; }
+
+# Ctrl+Ins, up to the shell's status line.
+pop_up() {
+    keys C-IC
+    wait_for "$SHELL_UP"
+}
+
+shell_up_within_a_second() {
+    local deadline=$((SECONDS + 1))
+    while ((SECONDS <= deadline)); do
+        screen_text | grep -qF -- "$SHELL_UP" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Ctrl+Ins until the shell comes, as a user presses it again after a refusal.
+pop_up_again_until_it_comes() {
+    keys C-IC
+    local deadline=$((SECONDS + WAIT_LIMIT_SECONDS))
+    until shell_up_within_a_second; do
+        ((SECONDS < deadline)) || return 1
+        keys C-IC
+    done
+}
+
+test_popup_puts_the_screen_back_and_the_child_still_answers() {
+    start_resident
+    keys 'echo hello' Enter
+    wait_until has_line hello
+    wait_until at_prompt
+    local before
+    before=$(screen_text)
+    pop_up
+    keys Escape
+    wait_until screen_is "$before"
+    keys 'echo again' Enter
+    wait_until has_line again
+    no_bell
+}
+
+test_output_made_while_the_shell_is_up_shows_after_esc() {
+    start_resident
+    keys "(sleep 2; echo BACK''GROUND; touch $WORK/printed) &" Enter
+    wait_until at_prompt
+    pop_up
+    wait_until test -e "$WORK/printed"
+    ! screen_text | grep -q BACKGROUND
+    keys Escape
+    wait_for BACKGROUND
+}
+
+test_popup_waits_until_a_busy_program_ends() {
+    start_resident
+    keys "sleep 2; touch $WORK/slept" Enter
+    keys C-IC
+    wait_for "$SHELL_UP"
+    # The pop-up came only once the program had ended, and without a refusal.
+    test -e "$WORK/slept"
+    no_bell
+    keys Escape
+    wait_until at_prompt
+}
+
+test_new_exit_path_becomes_the_childs_directory() {
+    mkdir -p "$WORK/target"
+    start_resident "KESTRELON_DRIVES=C=$WORK"
+    pop_up
+    keys F3
+    wait_for PATHNAMES
+    # Typing replaces the EXIT path from its start; Enter takes it; Esc on the CURRENT line
+    # finishes.
+    keys -l 'C:\TARGET'
+    keys Enter Escape
+    wait_until pathnames_closed
+    keys Escape
+    wait_until at_prompt
+    keys pwd Enter
+    wait_until has_line "$WORK/target"
+}
+
+test_exit_path_is_not_typed_over_a_half_typed_line() {
+    mkdir -p "$WORK/target"
+    start_resident "KESTRELON_DRIVES=C=$WORK"
+    keys 'echo kept'
+    pop_up
+    keys F3
+    wait_for PATHNAMES
+    keys -l 'C:\TARGET'
+    keys Enter Escape
+    wait_until pathnames_closed
+    keys Escape
+    wait_until has_line '$ echo kept'
+    keys '; pwd' Enter
+    wait_until has_line kept
+    wait_until has_line "$WORK"
+}
+
+test_second_copy_inside_beeps_and_returns() {
+    start_resident
+    keys "$KESTRELON; echo \"status=\$?\"" Enter
+    wait_until has_line status=0
+    wait_until test -e "$WORK/bell"
+    # The first copy still works, once the guard armed by the second one's end has run out.
+    pop_up_again_until_it_comes
+    keys Escape
+    wait_until at_prompt
+}
+
+test_exit_ends_with_the_childs_status_and_a_sane_terminal() {
+    start_resident -- "sh -c '$KESTRELON; echo status=\$?; stty -a; read line'"
+    keys 'vi' Enter
+    wait_for '~'
+    keys ':q!' Enter
+    wait_until at_prompt
+    keys 'exit 7' Enter
+    wait_until has_line status=7
+    screen_text | grep -q -- ' icanon'
+    screen_text | grep -q -- ' echo '
+    expect_eq "$(tmx display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+}
+
+test_full_screen_program_comes_back_whole() {
+    {
+        printf '\033[1;31mred words\033[m and \033[44;33mblue ground\033[m\n'
+        printf 'wide \xe6\xbc\xa2\xe5\xad\x97 and line \xe2\x94\x80\xe2\x94\x80\n'
+    } >"$WORK/colours.txt"
+    start_resident
+    keys "less -R $WORK/colours.txt" Enter
+    wait_for "(END)"
+    local before
+    before=$(styled_screen)
+    # less has just started: the guard its start armed may refuse the first press.
+    pop_up_again_until_it_comes
+    keys Escape
+    wait_until styled_screen_is "$before"
+    keys q
+    wait_until at_prompt
+}
+
+# E2E_ONLY=word runs only the tests whose names hold it.
+for name in $(declare -F | awk '{print $3}' | grep '^test_'); do
+    [[ $name == *"${E2E_ONLY:-}"* ]] || unset -f "$name"
+done
+run_tests
