@@ -60,8 +60,9 @@ Switch letters count anywhere in the words, in either case ("X", "-x", "/x"):
   S   sort by size
 Without X, Kestrelon stays resident over the shell (or over COMMAND after "--").
 
-Keys: arrows, PgUp, PgDn, Home, End move; + and - mark; S sorts; F1 reads the directory
-again; F10 shows the function keys, Alt+F10 the help screen; Esc leaves.
+Keys: arrows, PgUp, PgDn, Home, End move; + and - mark; Enter enters a directory; S sorts;
+F1 reads the directory again; F10 shows the function keys, Alt+F10 the help screen; Esc
+leaves.
 
 Environment:
   KESTRELON_DRIVES          drive map, for example C=/,D=/mnt/usb (default C=/)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Browsing with the real binary in an 80x25 tmux pane: the first screen of a fixture
-# directory, the cursor, paging, marks, sorting, and keys whose commands do nothing yet.
+# directory, the cursor, paging, marks, sorting, and keys that do nothing on a file.
 . "$(dirname "$0")/lib.sh"
 
 SMALL=$DRIVE/fixture
@@ -102,7 +102,7 @@ test_sort_by_size_descending_then_by_name_ascending() {
     wait_row 4 '│ \.  .*│ ALPHA        │ BETA     TXT │'
 }
 
-test_enter_and_unassigned_keys_change_nothing() {
+test_enter_on_a_file_and_unassigned_keys_change_nothing() {
     start_kestrelon "$SMALL"
     keys Right
     wait_info "$ALPHA_INFO"
