@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real terminal around the program: put back as it was on Esc and on SIGTERM, the page
-# without colour under NO_COLOR, the notice of a terminal too small, the refusal of TERM=dumb
-# or of no terminal, and the host's own options.
+# without colour under NO_COLOR and in exact colours under COLORTERM=truecolor, the notice of
+# a terminal too small, the refusal of TERM=dumb or of no terminal, the keys under each
+# terminal type, and the host's own options.
 . "$(dirname "$0")/lib.sh"
 
 HERE=$DRIVE/here
@@ -51,6 +52,12 @@ test_no_color_shows_the_page_without_colours() {
     row 4 | grep -q '│ \.  .*│ ONE '
 }
 
+test_colorterm_truecolor_gives_the_exact_adapter_colours() {
+    E2E_ENV="COLORTERM=truecolor" start_kestrelon "$HERE"
+    # The list's frame: light grey (AAh) on blue (AAh) as the colour adapter draws them.
+    row_colours 3 | grep -qF $'\e[38;2;170;170;170m\e[48;2;0;0;170m'
+}
+
 test_a_small_terminal_gets_a_notice_until_it_is_resized() {
     start_kestrelon "$HERE"
     tmx resize-window -t e2e -x 70 -y 20
@@ -62,6 +69,24 @@ test_a_small_terminal_gets_a_notice_until_it_is_resized() {
     row 4 | grep -q '│ \.  .*│ ONE '
     keys Right +
     wait_row 4 '│\+ONE'
+}
+
+test_keys_work_under_each_terminal_type() {
+    local term
+    for term in xterm-256color screen tmux-256color linux; do
+        E2E_TERM=$term start_kestrelon "$HERE"
+        keys Right
+        wait_info "ONE March 5, 2024 2:07 pm phsvdA 0"
+        keys F10
+        wait_for "FUNCTION DEFINITIONS"
+        keys Escape
+        wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -qF 'FUNCTION DEFINITIONS'"
+        keys End
+        wait_info "TWO March 5, 2024 2:07 pm phsvdA 0"
+        keys Escape
+        wait_until pane_dead
+        expect_eq "$(tmx display-message -p -t e2e '#{pane_dead_status}')" 0
+    done
 }
 
 test_dumb_or_missing_terminal_is_refused_with_status_2() {
