@@ -41,15 +41,18 @@ test_sigterm_ends_with_the_terminal_sane() {
     wait_for "echoed-back"
 }
 
-test_no_color_shows_the_page_without_colours() {
-    E2E_ENV="NO_COLOR=1" start_kestrelon "$HERE"
-    if screen_colours | grep -qE $'\e\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7])(;[0-9;]*)?m'; then
-        echo "colour codes under NO_COLOR" >&2
-        return 1
-    fi
-    # The cursor bar still shows, in reverse video.
-    row_colours 4 | grep -qE $'\e\\[([0-9]+;)*7m'
-    row 4 | grep -q '│ \.  .*│ ONE '
+test_no_color_and_the_monochrome_adapter_show_no_colours() {
+    local setting
+    for setting in NO_COLOR=1 KESTRELON_ADAPTER=mono; do
+        E2E_ENV="$setting COLORTERM=truecolor" start_kestrelon "$HERE"
+        if screen_colours | grep -qE $'\e\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m'; then
+            echo "colour codes with $setting" >&2
+            return 1
+        fi
+        # The cursor bar still shows, in reverse video.
+        row_colours 4 | grep -qE $'\e\\[([0-9]+;)*7m'
+        row 4 | grep -q '│ \.  .*│ ONE '
+    done
 }
 
 test_colorterm_truecolor_gives_the_exact_adapter_colours() {
