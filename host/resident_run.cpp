@@ -119,7 +119,14 @@ class ResidentRun final : public MachineHost {
           kestrelon_(kestrelon),
           output_(output),
           child_(child),
-          shadow_(size, [this](std::string_view reply) { pendingInput_ += reply; }),
+          // The terminal answers what it is sent; the shadow answers only what the terminal
+          // does not see (while the shell is up or the screen is blank).
+          shadow_(size,
+                  [this](std::string_view reply) {
+                      if (shellShown_ || blankShown_) {
+                          pendingInput_ += reply;
+                      }
+                  }),
           decoder_(std::move(decoder)),
           renderer_(colours),
           resizes_(resizes),
@@ -181,7 +188,14 @@ class ResidentRun final : public MachineHost {
     Resident& ResidentState() { return *kestrelon_.resident; }
     bool PopupActive() { return ResidentState().hotkey.popupActive == kFlagSet; }
     bool HotkeyRequested() { return ResidentState().hotkey.hotkeyRequest == kFlagSet; }
-    bool ChildGone() { return terminalGone_ || child_.PollExit().has_value(); }
+    // The child is reaped when SIGCHLD says so, or once its terminal has closed.
+    bool ChildGone() {
+        if (childMayHaveEnded_ || masterClosed_) {
+            childMayHaveEnded_ = false;
+            child_.PollExit();
+        }
+        return terminalGone_ || child_.ExitStatus().has_value();
+    }
 
     void Bridge(Machine& machine);
     void ReportStart(Machine& machine, uint16_t psp, pid_t group);
@@ -200,10 +214,9 @@ class ResidentRun final : public MachineHost {
     void OnChildOutput(std::string_view bytes);
     void WriteInput();
     void TakeResize();
-    void NoteActivity() {
-        foregroundDirty_ = true;
-        recheckAt_ = Now() + kQuietMoment;
-    }
+    // The foreground is looked at again once the child has been quiet for a moment, not on
+    // every write of a stream.
+    void NoteActivity(Nanoseconds now) { recheckAt_ = now + kQuietMoment; }
 
     Pc& pc_;
     Kestrelon& kestrelon_;
@@ -224,6 +237,7 @@ class ResidentRun final : public MachineHost {
     std::string pendingInput_;  // for the child, not yet taken by its terminal
     bool masterClosed_ = false;
     bool terminalGone_ = false;
+    bool childMayHaveEnded_ = true;
 
     std::vector<pid_t> levels_;  // the process groups the bridge stands for, outermost first
     pid_t startingGroup_ = -1;   // the group of the level being started
@@ -486,7 +500,7 @@ void ResidentRun::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dead
     }
     if ((fds[kChildEnd].revents & POLLIN) != 0) {
         childEnd_.Drain();
-        child_.PollExit();
+        childMayHaveEnded_ = true;
     }
 }
 
@@ -563,7 +577,8 @@ void ResidentRun::FeedKeys(const std::vector<DecodedKey>& keys) {
         }
     }
     if (!keys.empty()) {
-        NoteActivity();
+        foregroundDirty_ = true;
+        NoteActivity(Now());
         WriteInput();
     }
 }
@@ -598,12 +613,12 @@ void ResidentRun::ReadChild() {
 void ResidentRun::OnChildOutput(std::string_view bytes) {
     if (!shellShown_ && !blankShown_) {
         output_.Append(bytes);
-        output_.Flush();
     }
     shadow_.Write(bytes);
     shell_.Output(bytes);
-    quiet_.NoteOutput(Now());
-    NoteActivity();
+    const Nanoseconds now = Now();
+    quiet_.NoteOutput(now);
+    NoteActivity(now);
 }
 
 void ResidentRun::WriteInput() {

@@ -6,6 +6,8 @@
 
 #include <vterm.h>
 
+#include <algorithm>
+
 #include "host/cp437.h"
 
 namespace kestrelon {
@@ -173,27 +175,158 @@ VtermShadow::~VtermShadow() {
     vterm_free(vterm_);
 }
 
+namespace {
+
+// Held text beyond this is written through even without a line break, so that a stream
+// without one does not grow the buffer.
+constexpr size_t kHeldTextLimit = 1 << 20;
+
+// The start of the text after the n-th line break from the end ("\r\n", so that the column
+// is 0 there), or npos.
+size_t AfterNthLastLineBreak(std::string_view text, int n) {
+    size_t at = text.size();
+    for (int found = 0; found < n; ++found) {
+        if (at < 2) {
+            return std::string_view::npos;
+        }
+        const size_t lineBreak = text.rfind("\r\n", at - 2);
+        if (lineBreak == std::string_view::npos) {
+            return std::string_view::npos;
+        }
+        at = lineBreak;
+    }
+    return at + 2;
+}
+
+}  // namespace
+
+bool VtermShadow::IsPlainText(std::string_view bytes, bool& afterC2) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        // U+0080 to U+009F, encoded C2 80 to C2 9F, are the C1 controls.
+        if (afterC2 && byte >= 0x80 && byte <= 0x9F) {
+            return false;
+        }
+        afterC2 = byte == 0xC2;
+        if (byte >= 0x20 && byte != 0x7F) {
+            continue;
+        }
+        if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
+            return false;
+        }
+    }
+    return true;
+}
+
 void VtermShadow::Write(std::string_view bytes) {
+    bool afterC2 = afterC2_;
+    if (!marginsMayBeSet_ && IsPlainText(bytes, afterC2)) {
+        afterC2_ = afterC2;
+        heldText_ += bytes;
+        // Once the text before its last screenful has broken the line twice as often as the
+        // screen has rows, nothing from before it is left on the screen.
+        const size_t keep = AfterNthLastLineBreak(heldText_, size_.rows + 1);
+        if (keep != std::string_view::npos && keep > 0) {
+            const auto lineFeeds = static_cast<int>(
+                std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
+            if (lineFeeds >= 2 * size_.rows) {
+                heldText_.erase(0, keep);
+                heldTextClearsScreen_ = true;
+            }
+        }
+        if (heldText_.size() > kHeldTextLimit) {
+            Settle();
+        }
+        return;
+    }
+    Settle();
+    afterC2_ = afterC2;
+    WatchMargins(bytes);
+    Feed(bytes);
+}
+
+void VtermShadow::Settle() const {
+    if (heldTextClearsScreen_) {
+        // As many line feeds as scroll every row away, each scrolling in a blank line in the
+        // current pen as the text's own did; then the text from the start of its line.
+        Feed(std::string(static_cast<size_t>(2 * size_.rows), '\n') + "\r");
+        heldTextClearsScreen_ = false;
+    }
+    if (!heldText_.empty()) {
+        const std::string text = std::move(heldText_);
+        heldText_.clear();
+        Feed(text);
+    }
+}
+
+void VtermShadow::Feed(std::string_view bytes) const {
     vterm_input_write(vterm_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
+}
+
+// Follows DECSTBM (CSI t;b r), DECLRMM (CSI ? 69 h/l) and RIS (ESC c). A region that is the
+// whole screen, or none, counts as none.
+void VtermShadow::WatchMargins(std::string_view bytes) {
+    for (const char c : bytes) {
+        switch (marginScan_) {
+            case MarginScan::Text:
+                if (c == '\x1b') {
+                    marginScan_ = MarginScan::Escape;
+                }
+                break;
+            case MarginScan::Escape:
+                if (c == '[') {
+                    marginScan_ = MarginScan::Csi;
+                    csi_.clear();
+                } else {
+                    if (c == 'c') {
+                        marginsMayBeSet_ = false;
+                    }
+                    marginScan_ = c == '\x1b' ? MarginScan::Escape : MarginScan::Text;
+                }
+                break;
+            case MarginScan::Csi:
+                if (c >= 0x40 && c <= 0x7E) {
+                    if (c == 'r' && !csi_.starts_with('?')) {
+                        const size_t separator = csi_.find(';');
+                        const std::string top = csi_.substr(0, separator);
+                        const std::string bottom =
+                            separator == std::string::npos ? "" : csi_.substr(separator + 1);
+                        const bool fromTop = top.empty() || top == "0" || top == "1";
+                        const bool toBottom =
+                            bottom.empty() || bottom == "0" || bottom == std::to_string(size_.rows);
+                        marginsMayBeSet_ = !(fromTop && toBottom);
+                    } else if ((c == 'h' || c == 'l') && csi_ == "?69") {
+                        marginsMayBeSet_ = c == 'h' || marginsMayBeSet_;
+                    }
+                    marginScan_ = MarginScan::Text;
+                } else if (csi_.size() < 32) {
+                    csi_ += c;
+                }
+                break;
+        }
+    }
 }
 
 void VtermShadow::Resize(TerminalSize size) {
     if (size == size_) {
         return;
     }
+    Settle();
     size_ = size;
     vterm_set_size(vterm_, size.rows, size.columns);
     vterm_screen_flush_damage(screen_);
 }
 
 ShadowCursor VtermShadow::Cursor() const {
+    Settle();
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
     return ShadowCursor{position.row, position.col, cursorVisible_};
 }
 
 std::string VtermShadow::RowText(int row) const {
+    Settle();
     std::string text;
     size_t kept = 0;
     for (int column = 0; column < size_.columns; ++column) {
@@ -212,6 +345,7 @@ std::string VtermShadow::RowText(int row) const {
 }
 
 std::string VtermShadow::PaintBack() const {
+    Settle();
     std::string out = "\x1b[?25l\x1b[m";
     std::string lastSgr = "\x1b[0m";
     for (int row = 0; row < size_.rows; ++row) {

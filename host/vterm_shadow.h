@@ -39,7 +39,10 @@ class VtermShadow {
 
     TerminalSize Size() const { return size_; }
     ShadowCursor Cursor() const;
-    bool AlternateScreen() const { return alternateScreen_; }
+    bool AlternateScreen() const {
+        Settle();
+        return alternateScreen_;
+    }
 
     // The characters of one row, UTF-8, with trailing blanks dropped (wide characters once).
     std::string RowText(int row) const;
@@ -52,12 +55,31 @@ class VtermShadow {
   private:
     friend struct ShadowCallbacks;
 
+    // Plain text (no escape sequences, no controls that change the terminal's state) is held
+    // back and cut to its last lines once it has scrolled the whole screen away: a stream
+    // such as `cat` of a large file then costs the shadow a few screens, not every line's
+    // scroll. Everything that reads the shadow settles it first.
+    void Settle() const;
+    void Feed(std::string_view bytes) const;
+    void WatchMargins(std::string_view bytes);
+    static bool IsPlainText(std::string_view bytes, bool& afterC2);
+
     VTerm* vterm_;
     VTermScreen* screen_;
     TerminalSize size_;
     ReplySink replies_;
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
+
+    mutable std::string heldText_;
+    mutable bool heldTextClearsScreen_ = false;
+    bool afterC2_ = false;  // the last byte written was C2h, which may start a C1 control
+    // A scroll region or left and right margins may be in force: text then scrolls only part
+    // of the screen, and nothing is held back.
+    bool marginsMayBeSet_ = false;
+    enum class MarginScan : uint8_t { Text, Escape, Csi };
+    MarginScan marginScan_ = MarginScan::Text;
+    std::string csi_;
 };
 
 }  // namespace kestrelon

@@ -36,11 +36,13 @@ const std::string& ContinuationText() {
 
 // Feeds `child` to the shadow and to a reference terminal, paints the shadow back onto a
 // scribbled terminal and compares every cell and the cursor with the reference.
-void ExpectPaintBackMatches(const std::string& child, TerminalSize size = {80, 25}) {
+void ExpectPaintBackMatches(const std::vector<std::string>& writes, TerminalSize size) {
     VtermShadow shadow(size, nullptr);
-    shadow.Write(child);
     VtermScreen reference(size.rows, size.columns);
-    reference.Feed(child);
+    for (const std::string& bytes : writes) {
+        shadow.Write(bytes);
+        reference.Feed(bytes);
+    }
 
     VtermScreen painted(size.rows, size.columns);
     painted.Feed(Scribble(size));
@@ -69,6 +71,16 @@ void ExpectPaintBackMatches(const std::string& child, TerminalSize size = {80, 2
     EXPECT_EQ(painted.Cursor().row, reference.Cursor().row);
     EXPECT_EQ(painted.Cursor().col, reference.Cursor().col);
     EXPECT_EQ(painted.CursorVisible(), reference.CursorVisible());
+}
+
+// The child's output in pieces, as a pseudo-terminal hands it over.
+void ExpectPaintBackMatches(const std::string& child, TerminalSize size = {80, 25}) {
+    constexpr size_t kPiece = 4096;
+    std::vector<std::string> writes;
+    for (size_t at = 0; at < child.size(); at += kPiece) {
+        writes.push_back(child.substr(at, kPiece));
+    }
+    ExpectPaintBackMatches(writes, size);
 }
 
 TEST(VtermShadow, PaintBackRestoresCharactersColoursAndCursor) {
@@ -100,6 +112,69 @@ TEST(VtermShadow, PaintBackRestoresCharactersColoursAndCursor) {
         SCOPED_TRACE(row.what);
         ExpectPaintBackMatches(row.child, row.size);
     }
+}
+
+// Many lines of text, as `cat` of a file writes them.
+std::string Lines(int count, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += prefix + std::to_string(i);
+        if (i % 7 == 0) {
+            text += std::string(150, 'w');  // wraps
+        }
+        if (i % 11 == 0) {
+            text += "\tcol\t\xe6\xbc\xa2";
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Every row written, then the cursor home.
+std::string FullScreen(int rows) {
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        text += "\x1b[" + std::to_string(row + 1) + "H" + std::string(79, 'o');
+    }
+    return text + "\x1b[H";
+}
+
+TEST(VtermShadow, LongTextStreamsComeOutAsTheTerminalShowsThem) {
+    struct Row {
+        const char* what;
+        std::string child;
+        TerminalSize size;
+    };
+    const Row rows[] = {
+        {"a stream after a screen with text", "$ cat file\r\n" + Lines(3000, "line "), {80, 25}},
+        {"a stream in a coloured pen, ending mid-line",
+         "\x1b[44;33m" + Lines(2000, "blue ") + "tail",
+         {80, 25}},
+        {"a stream then a cursor move and a write",
+         Lines(1000, "x ") + "\x1b[3;4Hhere\x1b[K",
+         {100, 40}},
+        {"a stream inside a scroll region, with text above and below",
+         "\x1b[1;1Htop line\x1b[25;1Hbottom line\x1b[3;20r\x1b[20;1H" + Lines(500, "in ") +
+             "\x1b[r",
+         {80, 25}},
+        {"a stream of bare line feeds",
+         std::string(200, '\n') + "after" + Lines(300, "n "),
+         {80, 25}},
+        {"a C1 control inside the text",
+         Lines(300, "a ") +
+             "\xc2\x9b"
+             "2J" +
+             Lines(10, "b "),
+         {80, 25}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExpectPaintBackMatches(row.child, row.size);
+    }
+    // Text from the top of a full screen, mid-row, in one write: nothing of the old rows may
+    // be left beside the new lines.
+    SCOPED_TRACE("a stream from the top of a full screen");
+    ExpectPaintBackMatches({FullScreen(25) + "\x1b[1;41H", Lines(200, "l ") + "end"}, {80, 25});
 }
 
 TEST(VtermShadow, FullScreenProgramKeepsTheShellScreenUnderneath) {
