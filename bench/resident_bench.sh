@@ -16,12 +16,12 @@ MEGABYTES=${1:-200}
 WORK=$(mktemp -d)
 trap 'tmux -L kestrelon-bench kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
-head -c $((MEGABYTES * 1024 * 1024)) /dev/urandom | base64 -w 79 >"$WORK/big.txt"
-# The bytes cat writes: base64 makes them printable, so every terminal does the same work.
+# Printable lines of 79 characters, so that every terminal does the same work for each byte.
+{ base64 -w 79 /dev/urandom || true; } | head -c $((MEGABYTES * 1000 * 1000)) >"$WORK/big.txt"
 SIZE=$(stat -c %s "$WORK/big.txt")
 
 export KESTRELON WORK SIZE
-python3 - <<'PYTHON'
+python3 -u - <<'PYTHON'
 import os, pty, select, signal, struct, fcntl, termios, time
 
 KESTRELON = os.environ["KESTRELON"]
@@ -109,7 +109,7 @@ def tmux_server_pid():
     return int(out)
 
 
-print("1. cat of a %d MB file to a terminal" % (SIZE // (1024 * 1024)))
+print("1. cat of a %d MB file to a terminal (best of 3)" % (SIZE // 1000000))
 cat = ["/bin/cat", f"{WORK}/big.txt"]
 runs = {
     "directly": cat,
@@ -117,12 +117,15 @@ runs = {
     "through tmux": ["/usr/bin/tmux", "-L", "kestrelon-bench", "-f", "/dev/null",
                      "new-session", "-x", "80", "-y", "25"] + cat,
 }
-for name, argv in runs.items():
-    start = time.monotonic()
-    terminal = Terminal(argv)
-    terminal.drain_to_end()
-    seconds = time.monotonic() - start
-    os.close(terminal.fd)
+best = {name: float("inf") for name in runs}
+for _ in range(3):
+    for name, argv in runs.items():
+        start = time.monotonic()
+        terminal = Terminal(argv)
+        terminal.drain_to_end()
+        best[name] = min(best[name], time.monotonic() - start)
+        os.close(terminal.fd)
+for name, seconds in best.items():
     print("   %-18s %7.2f s  %7.1f MB/s" % (name, seconds, SIZE / seconds / 1e6))
 
 print("2. time to the shell's full screen (best of 5)")

@@ -26,9 +26,11 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kLeaveSequence[] = "\x1b[m\x1b[?25h\x1b[?1049l";
 // The way out from the current screen: attributes reset, cursor shown, normal cursor keys and
-// keypad, mouse reports and bracketed paste off.
+// keypad, mouse reports and bracketed paste off, and back from an alternate screen a program
+// left on (1047, unlike 1049, does nothing on the normal screen).
 constexpr char kLeaveCurrentSequence[] =
-    "\x1b[m\x1b[?25h\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+    "\x1b[m\x1b[?25h\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l"
+    "\x1b[?1047l";
 
 struct SessionRecord {
     volatile sig_atomic_t active = 0;
@@ -178,8 +180,7 @@ termios RawSettings(const termios& original) {
     return raw;
 }
 
-TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd,
-                                                  SessionScreen screen) {
+TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, SessionScreen screen) {
     if (gSession.active != 0) {
         return {nullptr, EBUSY};
     }
