@@ -85,6 +85,13 @@ keys() { tmx send-keys -t e2e "$@"; }
 
 pane_dead() { [ "$(tmx display-message -p -t e2e '#{pane_dead}')" = 1 ]; }
 
+# kestrelon_command COMMAND: COMMAND under sh, which then shows its exit status and stays. tmux
+# can leave a pane's ended program unreaped, and can drop the last output of a pane that ends,
+# so neither its record of the status nor the screen of a dead pane is relied on.
+kestrelon_command() { echo "sh -c '$*; echo \"[exited \$?]\"; exec sleep 600'"; }
+exit_status() { screen_text | sed -n 's/^\[exited \([0-9]*\)\]$/\1/p' | tail -n 1; }
+kestrelon_exited() { [ -n "$(exit_status)" ]; }
+
 # row N: line N (0-based) of the screen.
 row() { screen_text | sed -n "$(($1 + 1))p"; }
 
@@ -124,7 +131,7 @@ touch_fixture() {
 start_kestrelon() {
     local dir=$1
     shift
-    start_pane "$dir" "$KESTRELON_ENV $KESTRELON ${*:-X}"
+    start_pane "$dir" "$(kestrelon_command "$KESTRELON_ENV $KESTRELON ${*:-X}")"
     wait_for "$PAGE_READY"
 }
 

@@ -20,7 +20,7 @@ make_fixture() {
 # The browser over the fixture as drive C: (so its root is C:\), waiting for the first page.
 start_browser() {
     make_fixture
-    fresh_pane "$FIXTURE" "KESTRELON_DRIVES=C=$FIXTURE" KESTRELON_SOUND=off "$KESTRELON" X
+    fresh_pane "$FIXTURE" "$(kestrelon_command "KESTRELON_DRIVES=C=$FIXTURE KESTRELON_SOUND=off $KESTRELON X")"
     wait_for "$STATUS"
 }
 
@@ -44,7 +44,7 @@ test_alt_f10_shows_the_help_screen_and_any_key_returns() {
     wait_for "$STATUS"
     ! screen_text | grep -qF "Command Switches"
     keys Escape
-    wait_until pane_dead
+    wait_until kestrelon_exited
 }
 
 test_f10_shows_the_card_and_f1_from_it_reads_again() {
@@ -92,7 +92,7 @@ test_dir_with_a_filespec_lists_only_what_it_matches_until_enter() {
     wait_for "C        TXT"
     ! screen_text | grep -qF "B        DOC"
     keys Escape
-    wait_until pane_dead
+    wait_until kestrelon_exited
 }
 
 # The shell function of the README that follows the EXIT path; a function of the same form

@@ -87,8 +87,8 @@ test_keys_work_under_each_terminal_type() {
         keys End
         wait_info "TWO March 5, 2024 2:07 pm phsvdA 0"
         keys Escape
-        wait_until pane_dead
-        expect_eq "$(tmx display-message -p -t e2e '#{pane_dead_status}')" 0
+        wait_until kestrelon_exited
+        expect_eq "$(exit_status)" 0
     done
 }
 
