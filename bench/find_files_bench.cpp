@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/machine.h"
@@ -42,6 +43,10 @@ class Directories {
         // nobody is writing to, so the back end may keep what it learned about it.
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        // The back end trusts what it cached only for entries changed at least two seconds
+        // ago (a coarse clock gives two changes in one tick the same time); files just made
+        // would be read afresh on every listing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
         return paths_[count] = path;
     }
 
