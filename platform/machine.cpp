@@ -160,15 +160,15 @@ void Machine::DeliverPendingInterrupts() {
 uint8_t Machine::In(uint16_t port) {
     now_ += kPortReadTime;
     DeliverPendingInterrupts();
-    auto found = ports_.find(port);
-    return found == ports_.end() ? 0xFF : found->second->In(port);
+    PortDevice* device = ports_[port & kPortAddressMask];
+    return device == nullptr ? 0xFF : device->In(port);
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
     DeliverPendingInterrupts();
-    auto found = ports_.find(port);
-    if (found != ports_.end()) {
-        found->second->Out(port, value);
+    PortDevice* device = ports_[port & kPortAddressMask];
+    if (device != nullptr) {
+        device->Out(port, value);
     }
 }
 
@@ -182,7 +182,9 @@ void Machine::Out16(uint16_t port, uint16_t value) {
     Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-void Machine::ConnectPort(uint16_t port, PortDevice* device) { ports_[port] = device; }
+void Machine::ConnectPort(uint16_t port, PortDevice* device) {
+    ports_[port & kPortAddressMask] = device;
+}
 
 void Machine::AdvanceTo(Nanoseconds time) {
     if (time > now_) {

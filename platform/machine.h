@@ -135,7 +135,9 @@ private:
     static constexpr size_t kCodeCacheSize = 64;
     mutable std::array<CodeCacheEntry, kCodeCacheSize> codeCache_{};
     std::vector<CallFrame> frames_;
-    std::unordered_map<uint16_t, PortDevice*> ports_;
+    // The PC's I/O devices decode the low 10 address bits, so 400h ports cover the bus.
+    static constexpr uint16_t kPortAddressMask = 0x03FF;
+    std::array<PortDevice*, kPortAddressMask + 1> ports_{};
 
     // 8259: request, in-service and mask registers.
     uint8_t irr_ = 0;
