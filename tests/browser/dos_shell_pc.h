@@ -10,33 +10,16 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
 #include "tests/support/shell_test_pc.h"
+#include "tests/support/temp_directory.h"
 
 namespace kestrelon::shell_testing {
 
-class FixedWallClock : public WallClock {
+// Temporary directories named after these tests.
+class TempDirectory : public testing_support::TempDirectory {
   public:
-    LocalDateTime Now() override { return LocalDateTime{2024, 2, 29, 13, 45, 10, 50}; }
+    TempDirectory() : testing_support::TempDirectory("kestrelon-browser-") {}
 };
-
-class TempDirectory {
-  public:
-    TempDirectory() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("kestrelon-browser-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testing_support::FixedWallClock;
 
 inline constexpr uint16_t kShellParagraphs = (shell_data::kSize + 15) / 16;
 

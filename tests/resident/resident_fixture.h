@@ -22,6 +22,7 @@
 #include "resident/startup.h"
 #include "tests/support/modelled_programs.h"
 #include "tests/support/shell_test_pc.h"
+#include "tests/support/temp_directory.h"
 
 namespace kestrelon::resident_testing {
 
@@ -101,30 +102,12 @@ class ScriptHost : public MachineHost {
     std::deque<Step> steps_;
 };
 
-class TempDirectory {
+// Temporary directories named after these tests.
+class TempDirectory : public testing_support::TempDirectory {
   public:
-    TempDirectory() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("kestrelon-resident-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TempDirectory() : testing_support::TempDirectory("kestrelon-resident-") {}
 };
-
-class FixedWallClock : public WallClock {
-  public:
-    LocalDateTime Now() override { return LocalDateTime{2024, 2, 29, 13, 45, 10, 50}; }
-};
+using testing_support::FixedWallClock;
 
 // A printer that reports each byte as refused for want of paper.
 class PaperOutPrinter : public PrinterSink {
