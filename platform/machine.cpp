@@ -7,7 +7,7 @@ namespace kestrelon {
 
 namespace {
 
-constexpr Nanoseconds kPortReadTime{1000};
+constexpr Nanoseconds kPortReadTime{4000};
 constexpr uint16_t kIretFlags = static_cast<uint16_t>(Flag::Interrupt) | static_cast<uint16_t>(Flag::Trap);
 
 }  // namespace

@@ -95,7 +95,8 @@ public:
     void DeliverPendingInterrupts();
 
     // --- I/O -------------------------------------------------------------------------------
-    // A port read takes about a microsecond of bus time, so polling loops see time pass.
+    // A port read, with the test and jump of the loop around it, takes about 4 µs on a
+    // 4.77 MHz PC: each read moves the clock on by that much, so polling loops see time pass.
     uint8_t In(uint16_t port);
     void Out(uint16_t port, uint8_t value);
     uint16_t In16(uint16_t port);
