@@ -1,8 +1,8 @@
 // A real-mode far address: segment and offset, 20-bit linear address.
 #pragma once
 
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 namespace kestrelon {
 

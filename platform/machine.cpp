@@ -8,14 +8,15 @@ namespace kestrelon {
 namespace {
 
 constexpr Nanoseconds kPortReadTime{4000};
-constexpr uint16_t kIretFlags = static_cast<uint16_t>(Flag::Interrupt) | static_cast<uint16_t>(Flag::Trap);
+constexpr uint16_t kIretFlags =
+    static_cast<uint16_t>(Flag::Interrupt) | static_cast<uint16_t>(Flag::Trap);
 
 }  // namespace
 
 // Ports 20h and 21h of the 8259: the non-specific end of interrupt and the mask register.
 // Initialisation words are accepted and ignored; the BIOS set-up is fixed.
 class Machine::PicPorts : public PortDevice {
-public:
+  public:
     explicit PicPorts(Machine& machine) : machine_(machine) {}
 
     uint8_t In(uint16_t port) override {
@@ -30,7 +31,7 @@ public:
         }
     }
 
-private:
+  private:
     Machine& machine_;
 };
 
@@ -43,7 +44,9 @@ void Machine::PlaceHandler(FarPtr at, NativeHandler handler) {
     code_[at.Linear()] = std::move(handler);
 }
 
-bool Machine::HasCode(FarPtr at) const { return code_.contains(at.Linear()); }
+bool Machine::HasCode(FarPtr at) const {
+    return code_.contains(at.Linear());
+}
 
 const NativeHandler& Machine::CodeAt(FarPtr at) const {
     const LinearAddress linear = at.Linear();
@@ -84,7 +87,8 @@ void Machine::RunFrame(CallKind kind, uint8_t vector, FarPtr target) {
     handler(*this);
     cpu.code = pushed.returnAddress;
     if (kind != CallKind::FarCall) {
-        cpu.flags = static_cast<uint16_t>((cpu.flags & ~kIretFlags) | (pushed.pushedFlags & kIretFlags));
+        cpu.flags =
+            static_cast<uint16_t>((cpu.flags & ~kIretFlags) | (pushed.pushedFlags & kIretFlags));
     }
 }
 
@@ -114,7 +118,9 @@ void Machine::Jump(FarPtr target) {
     cpu.code = previous;
 }
 
-void Machine::RequestIrq(int line) { irr_ |= static_cast<uint8_t>(1u << line); }
+void Machine::RequestIrq(int line) {
+    irr_ |= static_cast<uint8_t>(1u << line);
+}
 
 bool Machine::DeliverOne() {
     if (!InterruptsEnabled()) {
@@ -143,7 +149,8 @@ bool Machine::DeliverOne() {
     // A well-behaved handler saves what it uses and returns with IRET: the interrupted code
     // sees its registers unchanged.
     Registers interrupted = cpu;
-    RunFrame(CallKind::Interrupt, static_cast<uint8_t>(8 + line), GetVector(static_cast<uint8_t>(8 + line)));
+    RunFrame(CallKind::Interrupt, static_cast<uint8_t>(8 + line),
+             GetVector(static_cast<uint8_t>(8 + line)));
     cpu = interrupted;
     return true;
 }

@@ -30,9 +30,9 @@ class Machine;
 using NativeHandler = std::function<void(Machine&)>;
 
 enum class CallKind : uint8_t {
-    Interrupt,      // INT n: flags, CS and IP pushed; IF and TF cleared
-    SimulatedInt,   // PUSHF; CALL FAR: how a hook passes a call on and gets control back
-    FarCall,        // CALL FAR: return address only (the INT 25h/26h chain, the PSP DOS entry)
+    Interrupt,     // INT n: flags, CS and IP pushed; IF and TF cleared
+    SimulatedInt,  // PUSHF; CALL FAR: how a hook passes a call on and gets control back
+    FarCall,       // CALL FAR: return address only (the INT 25h/26h chain, the PSP DOS entry)
 };
 
 // One entry of the modelled stack: what an INT or CALL FAR pushed.
@@ -53,7 +53,7 @@ struct NoCodeAtAddress {
 struct MachineDeadlock {};
 
 class Machine {
-public:
+  public:
     Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -119,7 +119,7 @@ public:
     void SetHost(MachineHost* host) { host_ = host; }
     MachineHost* Host() const { return host_; }
 
-private:
+  private:
     class PicPorts;
 
     void RunFrame(CallKind kind, uint8_t vector, FarPtr target);

@@ -10,7 +10,7 @@ namespace kestrelon {
 class Machine;
 
 class MachineHost {
-public:
+  public:
     virtual ~MachineHost() = default;
 
     // The program waits and nothing is pending. Show the frame, then block until something

@@ -12,7 +12,7 @@
 namespace kestrelon {
 
 class Memory {
-public:
+  public:
     Memory() { bytes_.fill(0); }
 
     uint8_t Read8(FarPtr at) const { return bytes_[at.Linear()]; }
@@ -44,7 +44,7 @@ public:
 
     std::span<const uint8_t> Raw() const { return bytes_; }
 
-private:
+  private:
     std::array<uint8_t, kMemorySize> bytes_;
 };
 

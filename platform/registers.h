@@ -23,7 +23,9 @@ struct Register16 {
 
     constexpr uint8_t High() const { return static_cast<uint8_t>(x >> 8); }
     constexpr uint8_t Low() const { return static_cast<uint8_t>(x); }
-    constexpr void SetHigh(uint8_t value) { x = static_cast<uint16_t>((x & 0x00FF) | (value << 8)); }
+    constexpr void SetHigh(uint8_t value) {
+        x = static_cast<uint16_t>((x & 0x00FF) | (value << 8));
+    }
     constexpr void SetLow(uint8_t value) { x = static_cast<uint16_t>((x & 0xFF00) | value); }
     constexpr operator uint16_t() const { return x; }
     constexpr Register16& operator=(uint16_t value) {

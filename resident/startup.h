@@ -29,7 +29,7 @@ class Kestrelon {
     Machine& GetMachine() { return machine_; }
     Settings settings;
     uint16_t psp = 0;
-    std::optional<Shell> shell;  // built at start-up, in the program's own memory
+    std::optional<Shell> shell;        // built at start-up, in the program's own memory
     std::optional<Resident> resident;  // the hooks' state, from installation on
 
   private:

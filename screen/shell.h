@@ -8,8 +8,8 @@
 
 #include "browser/entry_table.h"
 #include "browser/page_grid.h"
-#include "browser/sort_settings.h"
 #include "browser/path_state.h"
+#include "browser/sort_settings.h"
 #include "commands/prompt_state.h"
 #include "platform/machine.h"
 #include "resident/run_context.h"
