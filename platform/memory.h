@@ -1,8 +1,10 @@
 // The 1 MiB real-mode address space: vector table, BIOS data, DOS, programs, video memory.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +15,12 @@ namespace kestrelon {
 
 class Memory {
   public:
-    Memory() { bytes_.fill(0); }
+    // Zeroed pages straight from the system: untouched memory costs nothing.
+    Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
+        if (bytes_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
 
     uint8_t Read8(FarPtr at) const { return bytes_[at.Linear()]; }
     void Write8(FarPtr at, uint8_t value) { bytes_[at.Linear()] = value; }
@@ -42,10 +49,13 @@ class Memory {
     // Writes the bytes and a terminating zero.
     void WriteString(FarPtr to, std::string_view text);
 
-    std::span<const uint8_t> Raw() const { return bytes_; }
+    std::span<const uint8_t> Raw() const { return {bytes_.get(), kMemorySize}; }
 
   private:
-    std::array<uint8_t, kMemorySize> bytes_;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace kestrelon
