@@ -58,25 +58,17 @@ DosResult<host::UniqueFd> OpenRegular(const Resolution& resolution, const std::s
 DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
     const Direction direction =
         access == OpenAccess::Read ? Direction::Reading : Direction::Writing;
-    DosResult<Resolution> resolved = Resolve(*state_, path, direction);
-    if (!resolved.ok()) {
-        return resolved.failure();
+    DosResult<ExistingEntry> existing =
+        ResolveExisting(*state_, path, direction, DosError::AccessDenied, DosError::FileNotFound);
+    if (!existing.ok()) {
+        return existing.failure();
     }
-    Resolution& resolution = resolved.value();
-    if (resolution.path.NamesRoot()) {
+    const Resolution& resolution = existing.value().resolution;
+    const struct stat& info = existing.value().info;
+    if (S_ISDIR(info.st_mode)) {
         return DosError::AccessDenied;
     }
-    if (!resolution.path.Found()) {
-        return DosError::FileNotFound;
-    }
-    const DosResult<struct stat> info = VisibleStat(resolution, direction);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    if (S_ISDIR(info.value().st_mode)) {
-        return DosError::AccessDenied;
-    }
-    if (access != OpenAccess::Read && (info.value().st_mode & S_IWUSR) == 0) {
+    if (access != OpenAccess::Read && (info.st_mode & S_IWUSR) == 0) {
         return DosError::AccessDenied;  // read-only
     }
     DosResult<host::UniqueFd> fd =
@@ -141,22 +133,14 @@ DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes
 }
 
 DosResult<void> FileSystem::Delete(std::string_view path) {
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
+    DosResult<ExistingEntry> existing = ResolveExisting(
+        *state_, path, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
+    if (!existing.ok()) {
+        return existing.failure();
     }
-    Resolution& resolution = resolved.value();
-    if (resolution.path.NamesRoot()) {
-        return DosError::AccessDenied;
-    }
-    if (!resolution.path.Found()) {
-        return DosError::FileNotFound;
-    }
-    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Writing);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    if (S_ISDIR(info.value().st_mode) || (info.value().st_mode & S_IWUSR) == 0) {
+    const Resolution& resolution = existing.value().resolution;
+    const struct stat& info = existing.value().info;
+    if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
         return DosError::AccessDenied;  // a directory, or read-only
     }
     const host::SysStatus removed =
@@ -233,19 +217,12 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 DosResult<uint8_t> FileSystem::GetAttributes(std::string_view path) {
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Reading);
-    if (!resolved.ok()) {
-        return resolved.failure();
+    DosResult<ExistingEntry> existing = ResolveExisting(
+        *state_, path, Direction::Reading, DosError::FileNotFound, DosError::FileNotFound);
+    if (!existing.ok()) {
+        return existing.failure();
     }
-    Resolution& resolution = resolved.value();
-    if (resolution.path.NamesRoot() || !resolution.path.Found()) {
-        return DosError::FileNotFound;
-    }
-    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    return AttributesOfEntry(*state_, resolution, info.value());
+    return AttributesOfEntry(*state_, existing.value().resolution, existing.value().info);
 }
 
 DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attributes) {
@@ -253,19 +230,14 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     if ((attributes & kVolumeLabel) != 0) {
         return DosError::AccessDenied;
     }
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
+    DosResult<ExistingEntry> existing = ResolveExisting(
+        *state_, path, Direction::Writing, DosError::FileNotFound, DosError::FileNotFound);
+    if (!existing.ok()) {
+        return existing.failure();
     }
-    Resolution& resolution = resolved.value();
-    if (resolution.path.NamesRoot() || !resolution.path.Found()) {
-        return DosError::FileNotFound;
-    }
-    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Writing);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    const bool directory = S_ISDIR(info.value().st_mode);
+    const Resolution& resolution = existing.value().resolution;
+    const struct stat& info = existing.value().info;
+    const bool directory = S_ISDIR(info.st_mode);
     if (((attributes & kDirectory) != 0) != directory) {
         return DosError::AccessDenied;  // the type is not an attribute to set
     }
@@ -273,10 +245,10 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     if (entry.dotName && (attributes & kHidden) == 0) {
         return DosError::AccessDenied;  // a dot name is hidden by its name
     }
-    const uint8_t current = AttributesOfEntry(*state_, resolution, info.value());
+    const uint8_t current = AttributesOfEntry(*state_, resolution, info);
     const std::string hostPath = HostPathOfEntry(*state_, resolution, entry.hostName);
     const CallContext context = LastNameContext(resolution, Direction::Writing);
-    const mode_t mode = info.value().st_mode;
+    const mode_t mode = info.st_mode;
     const bool readOnlyNow = (mode & S_IWUSR) == 0;
     const auto stored = static_cast<uint8_t>(attributes & host::kStoredAttributeMask);
     if (stored != (current & host::kStoredAttributeMask)) {

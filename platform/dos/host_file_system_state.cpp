@@ -68,6 +68,26 @@ DosResult<struct stat> VisibleStat(const Resolution& resolution, Direction direc
     return info.value();
 }
 
+DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Direction direction,
+                                         DosError rootError, DosError missingError) {
+    DosResult<Resolution> resolved = Resolve(state, path, direction);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    Resolution& resolution = resolved.value();
+    if (resolution.path.NamesRoot()) {
+        return rootError;
+    }
+    if (!resolution.path.Found()) {
+        return missingError;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, direction);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    return ExistingEntry{std::move(resolution), info.value()};
+}
+
 std::string HostPathOfEntry(const State& state, const Resolution& resolution,
                             const std::string& hostName) {
     return HostPathOf(state.drives[resolution.target.drive]->root,

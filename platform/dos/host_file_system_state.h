@@ -57,6 +57,15 @@ CallContext LastNameContext(const Resolution& resolution, Direction direction);
 // drive's root. Anything else does not exist for DOS.
 DosResult<struct stat> VisibleStat(const Resolution& resolution, Direction direction);
 
+// A path that must name an entry DOS may see, with the entry's stat. The drive's root answers
+// `rootError` and a last name that is not there `missingError`.
+struct ExistingEntry {
+    Resolution resolution;
+    struct stat info;
+};
+DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Direction direction,
+                                         DosError rootError, DosError missingError);
+
 std::string HostPathOfEntry(const State& state, const Resolution& resolution,
                             const std::string& hostName);
 uint8_t AttributesOfEntry(State& state, const Resolution& resolution, const struct stat& info);
