@@ -1,5 +1,6 @@
 // Listing a directory through DOS Find First / Find Next (INT 21h 4Eh/4Fh) against a plain
-// readdir + lstat loop over the same directory, at 1,000 and 10,000 files.
+// readdir + lstat loop over the same directory, at 1,000 and 10,000 files; beside them the file
+// back end's search alone, warm and from a fresh start.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -36,8 +37,12 @@ class Directories {
             std::filesystem::temp_directory_path() / ("kestrelon-bench-" + std::to_string(count));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
+        // A third of the names are long ones that need 8.3 aliases.
         for (int64_t i = 0; i < count; ++i) {
-            std::ofstream(path / ("F" + std::to_string(i) + ".DAT")) << i;
+            const std::string number = std::to_string(i);
+            const std::string name =
+                i % 3 == 0 ? "Long file name " + number + ".text" : "F" + number + ".DAT";
+            std::ofstream(path / name) << number;
         }
         // A directory at rest: its modification time is well in the past, as for a directory
         // nobody is writing to, so the back end may keep what it learned about it.
@@ -117,6 +122,24 @@ void BackEndSearch(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(found);
 }
 
+// A fresh back end each time: the aliases and stored attributes are read from scratch, as at
+// the first listing of a directory after start-up.
+void BackEndFirstSearch(benchmark::State& state) {
+    const std::filesystem::path& root = directories.Of(state.range(0));
+    DriveConfig config;
+    config.roots['C'] = root.string();
+    config.workingDirectory = root.string();
+    size_t found = 0;
+    for (auto _ : state) {
+        FileSystem files(config);
+        DosResult<std::vector<FoundEntry>> entries = files.Search("C:\\*.*", 0x16);
+        found = entries.ok() ? entries.value().size() : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["entries"] = static_cast<double>(found);
+}
+
 void ReaddirLstat(benchmark::State& state) {
     const std::filesystem::path& root = directories.Of(state.range(0));
     int64_t found = 0;
@@ -149,6 +172,11 @@ BENCHMARK(FindFirstFindNext)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BackEndSearch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BackEndFirstSearch)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
