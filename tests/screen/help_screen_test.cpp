@@ -44,29 +44,6 @@ class SnapshotKeyboard : public KeyboardHost {
     uint16_t videoSegment_;
 };
 
-struct ExpectedScreen {
-    std::vector<std::string> rows;  // 25 rows of glyphs, then 25 of attribute letters
-    screen_text::Legend legend;
-};
-
-ExpectedScreen ReadExpectedScreen(const std::string& name) {
-    std::ifstream file(std::string(KESTRELON_SOURCE_DIR) + "/tests/screen/" + name);
-    EXPECT_TRUE(file) << name;
-    ExpectedScreen expected;
-    for (std::string line; std::getline(file, line);) {
-        if (line.starts_with("# legend:")) {
-            std::istringstream entries(line.substr(9));
-            for (std::string entry; entries >> entry;) {
-                expected.legend[static_cast<uint8_t>(std::stoi(entry.substr(2), nullptr, 16))] =
-                    entry[0];
-            }
-        } else if (line.starts_with("|")) {
-            expected.rows.push_back(line.substr(1, line.size() - 2));
-        }
-    }
-    return expected;
-}
-
 // The shell with a page of twelve files shown and the cursor on the fourth (cell (1, 0)).
 class ReferenceScreens : public ::testing::Test {
   protected:
@@ -111,7 +88,7 @@ class HelpScreen : public ReferenceScreens,
 };
 
 TEST_P(HelpScreen, MatchesTheScreenOfItsTablesCellForCellAndDropsTheClosingKey) {
-    ExpectedScreen expected = ReadExpectedScreen(GetParam().second);
+    screen_text::ExpectedScreen expected = screen_text::ReadExpectedScreen(GetParam().second);
     ASSERT_EQ(expected.rows.size(), 50u);
     keyboard.Add(Keystroke{kF5Make});
 

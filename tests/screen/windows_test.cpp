@@ -14,37 +14,12 @@ namespace {
 
 using shell_testing::ShellPc;
 
-// An expected screen kept as text: rows of glyphs and rows of attribute letters between |
-// marks, and a legend line naming each letter's attribute.
-struct ExpectedScreen {
-    std::vector<std::string> rows;
-    screen_text::Legend legend;
-};
-
-ExpectedScreen ReadExpectedScreen(const std::string& name) {
-    std::ifstream file(std::string(KESTRELON_SOURCE_DIR) + "/tests/screen/" + name);
-    EXPECT_TRUE(file) << name;
-    ExpectedScreen expected;
-    for (std::string line; std::getline(file, line);) {
-        if (line.starts_with("# legend:")) {
-            std::istringstream entries(line.substr(9));
-            for (std::string entry; entries >> entry;) {
-                expected.legend[static_cast<uint8_t>(std::stoi(entry.substr(2), nullptr, 16))] =
-                    entry[0];
-            }
-        } else if (line.starts_with("|")) {
-            expected.rows.push_back(line.substr(1, line.size() - 2));
-        }
-    }
-    return expected;
-}
-
 class MainFrame : public ::testing::TestWithParam<std::pair<Adapter, const char*>> {};
 
 TEST_P(MainFrame, MatchesTheLayoutCellForCell) {
     ShellPc pc(GetParam().first);
     Shell& shell = *pc.shell;
-    ExpectedScreen expected = ReadExpectedScreen(GetParam().second);
+    screen_text::ExpectedScreen expected = screen_text::ReadExpectedScreen(GetParam().second);
     ASSERT_EQ(expected.rows.size(), 50u);
 
     shell.draw.batchDraw = kFlagSet;

@@ -3,9 +3,13 @@
 // comparison shows the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,5 +111,30 @@ struct Page {
         return rows;
     }
 };
+
+// An expected screen kept as text beside the screen tests: rows of glyphs and rows of
+// attribute letters between | marks, and a legend line naming each letter's attribute.
+struct ExpectedScreen {
+    std::vector<std::string> rows;  // 25 rows of glyphs, then 25 of attribute letters
+    Legend legend;
+};
+
+inline ExpectedScreen ReadExpectedScreen(const std::string& name) {
+    std::ifstream file(std::string(KESTRELON_SOURCE_DIR) + "/tests/screen/" + name);
+    EXPECT_TRUE(file) << name;
+    ExpectedScreen expected;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("# legend:")) {
+            std::istringstream entries(line.substr(9));
+            for (std::string entry; entries >> entry;) {
+                expected.legend[static_cast<uint8_t>(std::stoi(entry.substr(2), nullptr, 16))] =
+                    entry[0];
+            }
+        } else if (line.starts_with("|")) {
+            expected.rows.push_back(line.substr(1, line.size() - 2));
+        }
+    }
+    return expected;
+}
 
 }  // namespace kestrelon::screen_text
