@@ -1,6 +1,7 @@
 // DOS attributes, dates and sizes of host files.
 #include "platform/dos/host_attributes.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/dos/host_system_calls.h"
@@ -16,18 +17,6 @@ constexpr uint8_t kArchive = 0x20;
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -40,12 +29,10 @@ std::optional<uint8_t> ParseDosAttribute(std::string_view stored) {
         return std::nullopt;
     }
     uint32_t value = 0;
-    for (const char c : stored) {
-        const int digit = HexDigit(c);
-        if (digit < 0) {
-            return std::nullopt;
-        }
-        value = value * 16 + static_cast<uint32_t>(digit);
+    const char* end = stored.data() + stored.size();
+    const std::from_chars_result parsed = std::from_chars(stored.data(), end, value, 16);
+    if (parsed.ec != std::errc{} || parsed.ptr != end) {
+        return std::nullopt;
     }
     return static_cast<uint8_t>(value & 0xFF);
 }
