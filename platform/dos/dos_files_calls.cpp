@@ -310,14 +310,8 @@ DosResult<uint16_t> Dos::WriteDevice(DosDevice device, FarPtr from, uint16_t cou
         } else {
             request.code = CriticalCode::WriteFault;
         }
-        switch (RaiseCriticalError(request)) {
-            case CriticalAction::Retry:
-                continue;
-            case CriticalAction::Abort:
-                EndProgram(ProgramExit{0, ExitKind::CriticalError});
-            case CriticalAction::Ignore:
-            case CriticalAction::Fail:
-                break;
+        if (RetryAfter(RaiseCriticalError(request))) {
+            continue;
         }
         return error;
     }

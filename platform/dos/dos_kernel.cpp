@@ -153,6 +153,19 @@ CriticalAction Dos::RaiseCriticalError(const CriticalRequest& request) {
     return CallCriticalHandler(machine_, request);
 }
 
+bool Dos::RetryAfter(CriticalAction action) {
+    switch (action) {
+        case CriticalAction::Retry:
+            return true;
+        case CriticalAction::Abort:
+            EndProgram(ProgramExit{0, ExitKind::CriticalError});
+        case CriticalAction::Ignore:
+        case CriticalAction::Fail:
+            break;
+    }
+    return false;
+}
+
 CriticalAction Dos::RaiseDiskError(const DeviceFault& fault, DiskArea area) {
     CriticalRequest request;
     request.source = FaultSource::Disk;

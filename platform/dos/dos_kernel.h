@@ -127,6 +127,9 @@ class Dos {
 
     CriticalAction RaiseCriticalError(const CriticalRequest& request);
     CriticalAction RaiseDiskError(const DeviceFault& fault, DiskArea area);
+    // Acts on the handler's answer: true for Retry; Abort ends the calling program; Ignore and
+    // Fail answer false, and the call fails.
+    bool RetryAfter(CriticalAction action);
 
     // Handles (dos_files_calls.cpp).
     FarPtr HandleSlot(uint16_t psp, uint16_t handle) const;
@@ -174,14 +177,8 @@ auto Dos::WithCriticalErrors(Call&& call, DiskArea area) -> decltype(call()) {
         if (result.ok() || !result.failure().fault) {
             return result;
         }
-        switch (RaiseDiskError(*result.failure().fault, area)) {
-            case CriticalAction::Retry:
-                continue;
-            case CriticalAction::Abort:
-                EndProgram(ProgramExit{0, ExitKind::CriticalError});
-            case CriticalAction::Ignore:
-            case CriticalAction::Fail:
-                break;
+        if (RetryAfter(RaiseDiskError(*result.failure().fault, area))) {
+            continue;
         }
         return decltype(call())(DosFailure{result.error(), std::nullopt});
     }
