@@ -4,6 +4,7 @@
 
 #include "platform/bios/bios_entry_points.h"
 #include "tests/bios/bios_fixture.h"
+#include "tests/support/recording_printer.h"
 
 namespace kestrelon {
 namespace {
@@ -52,18 +53,7 @@ TEST(BiosVectors, EveryVectorNamesCodeAndTheServicesAnswer) {
     EXPECT_EQ(ReadBios32(pc.machine.memory, BiosField::TickCount), 1u);
 }
 
-class RecordingPrinter : public PrinterSink {
-  public:
-    explicit RecordingPrinter(PrinterStatus answer) : answer_(answer) {}
-    PrinterStatus Write(uint8_t byte) override {
-        bytes.push_back(byte);
-        return answer_;
-    }
-    std::vector<uint8_t> bytes;
-
-  private:
-    PrinterStatus answer_;
-};
+using RecordingPrinter = testing_support::RecordingPrinter;
 
 uint8_t Printer(BiosPc& pc, uint8_t function, uint16_t printer, uint8_t character = 0) {
     pc.machine.cpu.ax = static_cast<uint16_t>((function << 8) | character);

@@ -9,6 +9,7 @@
 #include "platform/devices/system_control_port.h"
 #include "platform/devices/video_adapter.h"
 #include "platform/machine.h"
+#include "tests/support/recording_printer.h"
 
 namespace kestrelon {
 namespace {
@@ -192,18 +193,7 @@ TEST(KeyboardController, CodeStaysLatchedUntilAcknowledgedThenTheNextRaisesIrq1)
     EXPECT_EQ(bus.machine.In(0x60), 0x52) << "the port keeps the last code";
 }
 
-class FixedPrinter : public PrinterSink {
-  public:
-    explicit FixedPrinter(PrinterStatus answer) : answer_(answer) {}
-    PrinterStatus Write(uint8_t byte) override {
-        bytes.push_back(byte);
-        return answer_;
-    }
-    std::vector<uint8_t> bytes;
-
-  private:
-    PrinterStatus answer_;
-};
+using FixedPrinter = testing_support::RecordingPrinter;
 
 TEST(PrinterPort, StrobeHandsTheByteOverAndStatusShowsTheAnswer) {
     struct Case {
