@@ -33,8 +33,41 @@ LIMIT_S=30
 
 work=$(mktemp -d)
 socket="kestrelon-bench-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# The processes of the pane being measured: script(1), the program it runs and theirs. tmux's
+# kill-server hangs up the pane, which script(1) outlives, so each launch ends them itself.
+# The pane's process is kept in a file, as measure runs in a subshell.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1" || true); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+any_alive() {
+    local pid
+    for pid; do
+        kill -0 "$pid" 2>/dev/null && return 0
+    done
+    return 1
+}
+end_launch() {
+    local pid pids=() deadline
+    for pid in $(cat "$work/launched" 2>/dev/null); do
+        pids+=("$pid" $(descendants "$pid"))
+    done
+    rm -f "$work/launched"
+    tmx kill-server 2>/dev/null || true
+    ((${#pids[@]})) || return 0
+    kill -TERM "${pids[@]}" 2>/dev/null || true
+    deadline=$(($(date +%s) + 5))
+    while any_alive "${pids[@]}" && (($(date +%s) < deadline)); do
+        sleep 0.05
+    done
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+trap 'end_launch; rm -rf "$work"' EXIT
 
 files="$work/files"
 mkdir -p "$files"
@@ -70,11 +103,12 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 launch() {
     local name=$1 command=$2
     : >"$work/$name.log"
-    tmx kill-server 2>/dev/null || true
+    end_launch
     tmx new-session -d -s bench -x 80 -y 25 -c "$files" \
         "env -i HOME=$work/home-$name PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 \
          SHELL=/bin/sh script -q -f -E never --log-out '$work/$name.log' \
          --log-timing '$work/$name.timing' -c '$command'"
+    tmx display-message -p -t bench '#{pane_pid}' >"$work/launched"
     wait_quiet "$work/$name.log" "$QUIET_MS"
 }
 
@@ -101,7 +135,7 @@ measure() {
     done
     local key_bytes
     key_bytes=$(printf '%s\n' "${sizes[@]}" | median)
-    tmx kill-server 2>/dev/null || true
+    end_launch
     echo "$name $start_ms $start_bytes $key_bytes"
 }
 

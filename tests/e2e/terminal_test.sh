@@ -9,11 +9,12 @@ HERE=$DRIVE/here
 make_files "$HERE" one two
 
 # In the shell: the terminal's settings before, kestrelon X, its status and the settings after.
+# Each marker is typed with an empty quote inside it, so that only the output shows it whole.
 run_kestrelon_from_shell() {
     start_shell "$HERE"
-    shell_run "stty -a >$WORK/before; echo before-marker"
+    shell_run "stty -a >$WORK/before; echo before-''marker"
     wait_for "before-marker"
-    shell_run "kestrelon X; echo status=\$?; stty -a >$WORK/after; echo after-marker"
+    shell_run "kestrelon X; echo status=\$?; stty -a >$WORK/after; echo after-''marker"
     wait_for "$PAGE_READY"
 }
 
@@ -37,7 +38,7 @@ test_sigterm_ends_with_the_terminal_sane() {
     screen_text | grep -qx "status=143"
     expect_eq "$(cat "$WORK/after")" "$(cat "$WORK/before")"
     # The shell reads lines and echoes again.
-    shell_run "echo echoed-back"
+    shell_run "echo echoed-''back"
     wait_for "echoed-back"
 }
 
