@@ -111,14 +111,15 @@ int Main(const std::vector<std::string>& arguments) {
             break;
     }
 
-    if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return kNoTerminalExitStatus;
-    }
+    // A bad setting is reported whatever the terminal.
     std::variant<HostSettings, SettingsError> settings = HostSettingsFromEnvironment();
     if (const auto* error = std::get_if<SettingsError>(&settings)) {
         Complain(error->message);
         return kUsageExitStatus;
+    }
+    if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return kNoTerminalExitStatus;
     }
     const char* term = std::getenv("TERM");
     std::optional<KeyDecoder> decoder = KeyDecoder::Create(term);

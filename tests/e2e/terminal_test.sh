@@ -118,6 +118,14 @@ test_help_version_and_unknown_options() {
     message=$("$KESTRELON" --drive=C 2>&1) || status=$?
     expect_eq "$status" 2
     echo "$message" | grep -q "unknown option '--drive=C'"
+    # A bad setting is refused with its variable named, in both modes.
+    local words
+    for words in X ""; do
+        status=0
+        message=$(KESTRELON_DRIVES=C:/tmp "$KESTRELON" $words 2>&1 </dev/null) || status=$?
+        expect_eq "$status" 2
+        echo "$message" | grep -q "^kestrelon: KESTRELON_DRIVES: 'C:/tmp' is not a drive letter"
+    done
 }
 
 run_tests
