@@ -39,7 +39,7 @@ Pc::Pc(const PcConfig& config)
       bios_(machine, MakeBiosConfig(config)) {
     speaker_.SetSink(config.toneSink);
     dos_ = std::make_unique<Dos>(machine,
-                                 config.drives ? *config.drives : DriveConfig::FromEnvironment(),
+                                 config.drives ? *config.drives : DriveConfig::HostDefault(),
                                  config.wallClock != nullptr ? *config.wallClock : hostClock_);
     dos_->Install();
     machine.EnableInterrupts();
