@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/paths.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {
@@ -73,7 +73,7 @@ TEST_F(PathCommands, ExitPathEditedToAnotherDriveIsWhereTheShellLeavesDos) {
     TypeKeys(pc, "a:\\temp<Enter><Esc>");
     Run();
     EXPECT_EQ(ExitPath(), "a:\\temp");
-    EXPECT_EQ(DosCurrentDrive(shell), 0) << "drive A";
+    EXPECT_EQ(DosCurrentDrive(shell.services), 0) << "drive A";
     EXPECT_EQ(CurrentPath(), "A:\\TEMP");
 }
 
