@@ -9,7 +9,10 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "resident/time_date_command.h"
 #include "screen/help_screen.h"
+#include "screen/password_lock.h"
+#include "screen/printer_output.h"
 
 namespace kestrelon {
 namespace {
@@ -36,9 +39,9 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
     {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
     {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
-    {KeyTest::Scan, ScanNumber(KeyScan::F7), CommandNotBuilt},      // F7: Password Lock
-    {KeyTest::Scan, ScanNumber(KeyScan::F8), CommandNotBuilt},      // F8: Printer Output
-    {KeyTest::Scan, ScanNumber(KeyScan::F9), CommandNotBuilt},      // F9: Time and Date
+    {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
+    {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
+    {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
     {KeyTest::Letter, 'T', CommandNotBuilt},                        // Tree
