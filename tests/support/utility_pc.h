@@ -62,7 +62,7 @@ class MachineWallClock : public WallClock {
 
 // Types the script's keys while the BIOS buffer is empty. A pause lets machine time run to the
 // wait's wake-up (a key wait sleeps until the next minute begins); an action runs when the
-// script reaches it, while the shell waits for the next key.
+// script reaches it, while the shell waits for the next key (not during a tone).
 class ScriptedKeyboard : public MachineHost {
   public:
     explicit ScriptedKeyboard(Pc& pc) : pc_(pc) {}
@@ -79,6 +79,14 @@ class ScriptedKeyboard : public MachineHost {
                                  ReadBios16(machine.memory, BiosField::KeyBufferTail);
         const bool keyboardIdle =
             pc_.Keyboard().QueuedCount() == 0 && !pc_.Keyboard().HasLatchedCode();
+        // Nothing is typed or looked at while a tone sounds: the program is not waiting for a key.
+        if (pc_.Sound().Sounding()) {
+            if (!deadline) {
+                throw OutOfKeys{};
+            }
+            machine.AdvanceTo(*deadline);
+            return;
+        }
         while (bufferEmpty && keyboardIdle && !script_.empty() && script_.front().action) {
             std::function<void()> action = std::move(script_.front().action);
             script_.pop_front();
