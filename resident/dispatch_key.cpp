@@ -9,6 +9,7 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/view_command.h"
 #include "screen/help_screen.h"
 
 namespace kestrelon {
@@ -50,7 +51,7 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'P', CommandNotBuilt},     // Purge
     {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
     {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},     // View
+    {KeyTest::Letter, 'V', ViewCommand},         // View
     {KeyTest::Letter, 'L', CommandNotBuilt},     // List
     {KeyTest::Letter, 0x0D, EnterEntry},         // Enter (and Ctrl+M): the entry's action
 }};

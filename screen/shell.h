@@ -28,7 +28,9 @@ inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for f
 inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
 inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
 inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kSize = 0x0128;       // bytes the shell reserves for these
+inline constexpr uint16_t kReadBuffer = 0x0128;  // 256 bytes: a file read of View or List
+inline constexpr uint16_t kReadBufferSize = 0x0100;
+inline constexpr uint16_t kSize = 0x0228;  // bytes the shell reserves for these
 }  // namespace shell_data
 
 struct Shell {
