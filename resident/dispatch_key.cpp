@@ -9,6 +9,7 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/list_command.h"
 #include "commands/view_command.h"
 #include "screen/help_screen.h"
 
@@ -52,7 +53,7 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
     {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
     {KeyTest::Letter, 'V', ViewCommand},         // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},     // List
+    {KeyTest::Letter, 'L', ListCommand},         // List
     {KeyTest::Letter, 0x0D, EnterEntry},         // Enter (and Ctrl+M): the entry's action
 }};
 
