@@ -10,6 +10,7 @@
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
 #include "commands/list_command.h"
+#include "commands/tree_command.h"
 #include "commands/view_command.h"
 #include "screen/help_screen.h"
 
@@ -43,7 +44,7 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, 0x43, CommandNotBuilt},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},          // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},            // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},     // Tree
+    {KeyTest::Letter, 'T', TreeCommand},         // Tree
     {KeyTest::Letter, 'F', CommandNotBuilt},     // Find
     {KeyTest::Letter, 'D', DirCommand},          // Dir
     {KeyTest::Letter, 'M', CommandNotBuilt},     // MakeDir

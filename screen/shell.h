@@ -11,6 +11,7 @@
 #include "browser/path_state.h"
 #include "browser/sort_settings.h"
 #include "commands/prompt_state.h"
+#include "commands/tree_state.h"
 #include "platform/machine.h"
 #include "resident/run_context.h"
 #include "screen/draw_primitives.h"
@@ -30,7 +31,10 @@ inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to D
 inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
 inline constexpr uint16_t kReadBuffer = 0x0128;  // 256 bytes: a file read of View or List
 inline constexpr uint16_t kReadBufferSize = 0x0100;
-inline constexpr uint16_t kSize = 0x0228;  // bytes the shell reserves for these
+inline constexpr uint16_t kTreeDtas = 0x0228;  // 33 DTAs of 48 bytes: the tree scan's levels
+inline constexpr uint16_t kTreeDtaStep = 0x0030;
+inline constexpr uint16_t kTreeLevels = 33;
+inline constexpr uint16_t kSize = 0x0858;  // bytes the shell reserves for these
 }  // namespace shell_data
 
 struct Shell {
@@ -56,6 +60,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    TreeState tree;
 };
 
 }  // namespace kestrelon
