@@ -18,6 +18,7 @@
 #include "host/terminal_renderer.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
+#include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -65,7 +66,7 @@ GeneratedTree& Tree() {
 
 struct ShellOnDrive {
     explicit ShellOnDrive(const fs::path& root) : pc(Config(root)) {
-        ArenaResult block = pc.DosKernel().AllocateMemory((shell_data::kSize + 15) / 16);
+        ArenaResult block = pc.DosKernel().AllocateMemory(shell_data::kFootprintParagraphs);
         shell = std::make_unique<Shell>(pc.machine, block.segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         shell->video.monoMode = kFlagClear;

@@ -1,65 +1,29 @@
-// Reading a file through DOS's handle functions.
+// Reading a file through DOS's handle functions, into the shell's copy buffer.
 #include "commands/dos_file_reader.h"
 
 #include <algorithm>
 
-#include "screen/pc_hardware.h"
-#include "screen/service_call.h"
+#include "platform/services/dos_file_calls.h"
+#include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
-enum class FileFunction : uint8_t {
-    Open = 0x3D,
-    Close = 0x3E,
-    Read = 0x3F,
-    Seek = 0x42,
-};
-
-enum class SeekFrom : uint8_t { Start = 0x00, Current = 0x01, End = 0x02 };
-
-constexpr uint8_t kReadAccess = 0x00;
-constexpr size_t kPathAreaSize = 128;
 // The kernel takes a seek distance as signed, so a position past 2 GiB is reached in two
 // steps.
 constexpr uint32_t kLongestSeek = 0x7FFFFFFF;
 
-Registers CallDos(Shell& shell, FileFunction function, uint8_t al, auto&& setup) {
-    return CallService(shell.machine, kDosInterrupt, [&](Registers& cpu) {
-        cpu.ax.SetHigh(static_cast<uint8_t>(function));
-        cpu.ax.SetLow(al);
-        cpu.ds = shell.dataSegment;
-        setup(cpu);
-    });
-}
-
-std::optional<uint32_t> SeekTo(Shell& shell, uint16_t handle, SeekFrom from, uint32_t distance) {
-    Registers out =
-        CallDos(shell, FileFunction::Seek, static_cast<uint8_t>(from), [&](Registers& cpu) {
-            cpu.bx = handle;
-            cpu.cx = static_cast<uint16_t>(distance >> 16);
-            cpu.dx = static_cast<uint16_t>(distance);
-        });
-    if (out.Carry()) {
-        return std::nullopt;
-    }
-    return uint32_t{out.dx} << 16 | out.ax;
-}
-
 }  // namespace
 
 std::optional<DosFileReader> DosFileReader::Open(Shell& shell, std::string_view name) {
-    name = name.substr(0, std::min(name.find('\0'), kPathAreaSize - 1));
-    const FarPtr text = shell.Data(shell_data::kPath);
-    shell.machine.memory.WriteString(text, name);
-    Registers out = CallDos(shell, FileFunction::Open, kReadAccess,
-                            [&](Registers& cpu) { cpu.dx = text.offset; });
-    if (out.Carry()) {
+    DosResult<uint16_t> handle = DosOpen(shell.services, name, OpenMode::Read);
+    if (!handle.ok()) {
         return std::nullopt;
     }
-    DosFileReader reader(shell, out.ax);
-    reader.size_ = SeekTo(shell, reader.handle_, SeekFrom::End, 0).value_or(0);
+    DosFileReader reader(shell, handle.value());
+    DosResult<uint32_t> end = DosSeek(shell.services, reader.handle_, 0, SeekFrom::End);
+    reader.size_ = end.ok() ? end.value() : 0;
     return reader;
 }
 
@@ -70,36 +34,35 @@ DosFileReader::DosFileReader(DosFileReader&& other) noexcept
 
 DosFileReader::~DosFileReader() {
     if (open_) {
-        CallDos(*shell_, FileFunction::Close, 0, [&](Registers& cpu) { cpu.bx = handle_; });
+        (void)DosClose(shell_->services, handle_);
     }
 }
 
 bool DosFileReader::Seek(uint32_t offset) {
+    const Services& services = shell_->services;
     if (offset <= kLongestSeek) {
-        return SeekTo(*shell_, handle_, SeekFrom::Start, offset).has_value();
+        return DosSeek(services, handle_, static_cast<int32_t>(offset), SeekFrom::Start).ok();
     }
-    return SeekTo(*shell_, handle_, SeekFrom::Start, kLongestSeek) &&
-           SeekTo(*shell_, handle_, SeekFrom::Current, offset - kLongestSeek);
+    return DosSeek(services, handle_, static_cast<int32_t>(kLongestSeek), SeekFrom::Start).ok() &&
+           DosSeek(services, handle_, static_cast<int32_t>(offset - kLongestSeek),
+                   SeekFrom::Current)
+               .ok();
 }
 
 std::optional<size_t> DosFileReader::ReadAt(uint32_t offset, std::span<uint8_t> into) {
     if (!Seek(offset)) {
         return std::nullopt;
     }
-    const FarPtr buffer = shell_->Data(shell_data::kReadBuffer);
+    const FarPtr buffer{shell_->copyBufferSegment, 0};
     const auto wanted =
-        static_cast<uint16_t>(std::min<size_t>(into.size(), shell_data::kReadBufferSize));
-    Registers out = CallDos(*shell_, FileFunction::Read, 0, [&](Registers& cpu) {
-        cpu.bx = handle_;
-        cpu.cx = wanted;
-        cpu.dx = buffer.offset;
-    });
-    if (out.Carry()) {
+        static_cast<uint16_t>(std::min<size_t>(into.size(), shell_data::kCopyBufferBytes));
+    DosResult<uint16_t> count = DosRead(shell_->services, handle_, buffer, wanted);
+    if (!count.ok()) {
         return std::nullopt;
     }
-    const size_t count = std::min<size_t>(out.ax, wanted);
-    shell_->machine.memory.ReadBlock(buffer, into.first(count));
-    return count;
+    const size_t got = std::min<size_t>(count.value(), wanted);
+    shell_->machine.memory.ReadBlock(buffer, into.first(got));
+    return got;
 }
 
 }  // namespace kestrelon

@@ -25,8 +25,8 @@ class DosFileReader {
 
     uint32_t Size() const { return size_; }
 
-    // Up to into.size() bytes (at most 256 in one call) from the offset; the count read, or
-    // nothing when DOS fails the seek or the read.
+    // Up to into.size() bytes (at most the copy buffer) from the offset; the count read, or
+    // nothing when DOS fails the seek or the read. The bytes pass through the copy buffer.
     std::optional<size_t> ReadAt(uint32_t offset, std::span<uint8_t> into);
 
   private:

@@ -16,6 +16,7 @@
 #include "screen/layout.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
+#include "screen/window_scope.h"
 
 namespace kestrelon {
 namespace {
@@ -53,12 +54,6 @@ void AddAttribute(std::vector<uint8_t>& layout, uint8_t row, uint8_t attribute) 
     layout.push_back(kListColumns - 1);
     layout.push_back(attribute);
 }
-
-struct SavedScheme {
-    uint8_t window;
-    uint8_t normal;
-    uint8_t highlight;
-};
 
 void ShowPage(Shell& shell, const ListText& text, std::string_view name) {
     VideoState& video = shell.video;
@@ -98,14 +93,9 @@ std::vector<uint8_t> BuildListLayout(const ListText& text, std::string_view name
 
 void ListCommand(Shell& shell) {
     VideoState& video = shell.video;
-    const SavedScheme saved{video.attrWindow, video.attrNormal, video.attrHighlight};
+    WindowScope scope(shell, WindowColours{kColourBar, kColourText, kColourText, std::nullopt},
+                      ListRedraw::KeepCursor);
     const bool colour = !video.IsMono();
-    if (colour) {
-        video.attrWindow = kColourBar;
-        video.attrNormal = kColourText;
-        video.attrHighlight = kColourText;
-        video.attrCurrent = kColourBar;
-    }
     shell.draw.windowRect = kTextArea;
     std::array<char, kResponseBufferSize> name{};
     // The status line a cancelled prompt redraws is drawn in attrWindow.
@@ -119,7 +109,7 @@ void ListCommand(Shell& shell) {
     if (answer == PromptAnswer::Accepted) {
         if (std::optional<DosFileReader> file = DosFileReader::Open(shell, name.data())) {
             ListText text;
-            std::array<uint8_t, shell_data::kReadBufferSize> piece{};
+            std::array<uint8_t, 0x1000> piece{};  // 4 KiB at a time
             const uint32_t limit = std::min<uint32_t>(file->Size(), kListReadLimit);
             bool readable = true;
             for (uint32_t offset = 0; offset < limit;) {
@@ -145,13 +135,7 @@ void ListCommand(Shell& shell) {
             ReportFileError(shell, FileError::fileNotFound);
         }
     }
-    video.attrWindow = saved.window;
-    video.attrNormal = saved.normal;
-    video.attrHighlight = saved.highlight;
-    const uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);
-    ShowCursorBar(shell);
+    scope.Close();
 }
 
 }  // namespace kestrelon

@@ -14,12 +14,13 @@
 #include "browser/paths.h"
 #include "commands/command_prompts.h"
 #include "commands/tree_scan.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
 #include "screen/tones.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -45,13 +46,6 @@ constexpr uint8_t kUpperCaseMask = 0xDF;
 
 enum class BrowseEnd : uint8_t { Enter, Esc };
 enum class TreeReady : uint8_t { Shown, Cancelled };
-
-struct SavedScheme {
-    uint8_t window;
-    uint8_t normal;
-    uint8_t highlight;
-    uint8_t title;
-};
 
 std::string Decimal(uint64_t value) {
     std::array<char, 24> digits{};
@@ -282,41 +276,23 @@ void ShowTreeStatus(Shell& shell) {
 }
 
 void TreeCommand(Shell& shell) {
-    VideoState& video = shell.video;
-    const SavedScheme saved{video.attrWindow, video.attrNormal, video.attrHighlight,
-                            shell.draw.attrTitle};
-    const bool colour = !video.IsMono();
-    if (colour) {
-        video.attrWindow = kColourWindow;
-        video.attrNormal = kColourNormal;
-        video.attrHighlight = kColourHighlight;
-        video.attrCurrent = kColourWindow;
-        shell.draw.attrTitle = kColourTitle;
-    }
-    const auto restore = [&] {
-        video.attrWindow = saved.window;
-        video.attrNormal = saved.normal;
-        video.attrHighlight = saved.highlight;
-        shell.draw.attrTitle = saved.title;
-    };
+    WindowScope scope(shell,
+                      WindowColours{kColourWindow, kColourNormal, kColourHighlight, kColourTitle},
+                      ListRedraw::KeepCursor);
     shell.tree.treeTop = 0;
     shell.tree.treeBottom = kTreeRows - 1;
-    const uint8_t remembered = DosCurrentDrive(shell);
+    const uint8_t remembered = DosCurrentDrive(shell.services);
     if (PrepareTree(shell) == TreeReady::Shown && Browse(shell) == BrowseEnd::Enter) {
         // The chosen directory, or the drive's current one when it cannot be reached.
         ChangePath(shell, TreeRecordPath(shell, shell.tree.treeCursor));
-        restore();
-        video.attrCurrent = video.attrNormal;
+        scope.Close(ListRedraw::None);
+        shell.video.attrCurrent = shell.video.attrNormal;
         BuildSearchSpec(shell);
         ReadDirectory(shell);
         return;
     }
-    DosSelectDisk(shell, remembered);
-    restore();
-    const uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);
-    ShowCursorBar(shell);
+    DosSelectDisk(shell.services, remembered);
+    scope.Close();
 }
 
 }  // namespace kestrelon

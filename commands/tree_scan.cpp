@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_search.h"
-#include "platform/dos/file_system.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dta_layout.h"
+#include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
+// The kernel's search attribute bit above the DOS ones: entries reached through a symbolic
+// link are left out, so the walk never follows one.
+constexpr uint16_t kSearchWithoutLinks = 0x80;
 // Read-only, hidden, system and directory entries, and none reached through a link.
 constexpr uint16_t kTreeSearchAttribute = 0x17 | kSearchWithoutLinks;
 constexpr uint8_t kDirectoryBit = 0x10;
@@ -23,10 +26,10 @@ constexpr std::string_view kRootName = "[ROOT]";
 constexpr uint8_t kIndentStep = 2;
 
 uint16_t LevelDta(size_t level) {
-    return static_cast<uint16_t>(shell_data::kTreeDtas + level * shell_data::kTreeDtaStep);
+    return shell_data::TreeDta(level);
 }
 
-FarPtr DtaField16(Shell& shell, uint16_t dta, DtaField field) {
+FarPtr DtaField16(Shell& shell, uint16_t dta, FoundField field) {
     return shell.Data(static_cast<uint16_t>(dta + static_cast<uint16_t>(field)));
 }
 
@@ -53,16 +56,16 @@ uint8_t StatusWidth(const TreeRecord& record) {
 FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord& record) {
     Memory& memory = shell.machine.memory;
     if (size == CountSize::Yes) {
-        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, DtaField::Size))} |
-                               uint32_t{memory.Read16(DtaField16(shell, dta, DtaField::Size) + 2)}
+        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size))} |
+                               uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size) + 2)}
                                    << 16;
         record.byteTotal += bytes;
     }
-    const uint8_t first = memory.Read8(DtaField16(shell, dta, DtaField::Name));
+    const uint8_t first = memory.Read8(DtaField16(shell, dta, FoundField::Name));
     if (first == '.') {
         return FoundKind::Nothing;
     }
-    if ((memory.Read8(DtaField16(shell, dta, DtaField::Attribute)) & kDirectoryBit) != 0) {
+    if ((memory.Read8(DtaField16(shell, dta, FoundField::Attribute)) & kDirectoryBit) != 0) {
         return FoundKind::Subdirectory;
     }
     if (record.fileCount != UINT32_MAX) {
@@ -110,27 +113,27 @@ ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
     std::vector<size_t> owner = {0};  // the record each level's files count into
     size_t directories = 0;
     ScanEnd end = ScanEnd::Complete;
-    DosSetDta(shell, shell.Data(LevelDta(0)));
-    SearchResult found = DosFindFirst(shell, tree.treeSearchPath, kTreeSearchAttribute);
+    bool found = DosFindFirstIn(shell.services, shell.Data(LevelDta(0)), tree.treeSearchPath,
+                                kTreeSearchAttribute)
+                     .ok();
     for (;;) {
         const size_t level = owner.size() - 1;
-        if (found == SearchResult::NoneFound) {
+        if (!found) {
             if (level == 0) {
                 break;
             }
             owner.pop_back();
             AscendTreePath(tree);
-            DosSetDta(shell, shell.Data(LevelDta(level - 1)));
-            found = DosFindNext(shell);
+            found = DosFindNextIn(shell.services, shell.Data(LevelDta(level - 1))).ok();
             continue;
         }
         const uint16_t dta = LevelDta(level);
         TreeRecord& record = tree.treeRecords[owner.back()];
         if (CountTreeEntry(shell, dta, CountSize::Yes, record) == FoundKind::Subdirectory) {
             const std::string name =
-                memory.ReadString(DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
+                memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
             const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
-            if (below > kLongestDirectory || level + 1 >= shell_data::kTreeLevels) {
+            if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
                 ++record.fileCount;  // not entered: counted as one of its parent's entries
             } else if (tree.treeRecords.size() == kTreeCapacity) {
                 end = ScanEnd::Full;
@@ -145,12 +148,13 @@ ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
                     end = ScanEnd::Stopped;
                     break;
                 }
-                DosSetDta(shell, shell.Data(LevelDta(level + 1)));
-                found = DosFindFirst(shell, tree.treeSearchPath, kTreeSearchAttribute);
+                found = DosFindFirstIn(shell.services, shell.Data(LevelDta(level + 1)),
+                                       tree.treeSearchPath, kTreeSearchAttribute)
+                            .ok();
                 continue;
             }
         }
-        found = DosFindNext(shell);
+        found = DosFindNextIn(shell.services, shell.Data(dta)).ok();
     }
     tree.treeStatusWidth = 0;
     for (const TreeRecord& record : tree.treeRecords) {

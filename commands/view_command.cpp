@@ -15,6 +15,7 @@
 #include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/tones.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -40,12 +41,6 @@ constexpr uint8_t kPgUp = 0x49;
 constexpr uint8_t kPgDn = 0x51;
 
 enum class ViewEnd : uint8_t { Esc, ReadFailed };
-
-struct SavedScheme {
-    uint8_t window;
-    uint8_t normal;
-    uint8_t highlight;
-};
 
 uint8_t HexDigit(uint8_t nibble) {
     return static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
@@ -200,14 +195,9 @@ void DrawHexPage(Shell& shell, const ViewPage& page) {
 }
 
 void ViewCommand(Shell& shell) {
-    VideoState& video = shell.video;
-    const SavedScheme saved{video.attrWindow, video.attrNormal, video.attrHighlight};
-    if (!video.IsMono()) {
-        video.attrWindow = kColourWindow;
-        video.attrNormal = kColourNormal;
-        video.attrHighlight = kColourHighlight;
-        video.attrCurrent = kColourWindow;
-    }
+    WindowScope scope(shell,
+                      WindowColours{kColourWindow, kColourNormal, kColourHighlight, kTitleAttr},
+                      ListRedraw::KeepCursor);
     std::array<char, kResponseBufferSize> name{};
     if (AskFileName(shell, "VIEW", name) == PromptAnswer::Accepted) {
         if (std::optional<DosFileReader> file = DosFileReader::Open(shell, name.data())) {
@@ -219,13 +209,7 @@ void ViewCommand(Shell& shell) {
             ReportFileError(shell, FileError::fileNotFound);
         }
     }
-    video.attrWindow = saved.window;
-    video.attrNormal = saved.normal;
-    video.attrHighlight = saved.highlight;
-    const uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);
-    ShowCursorBar(shell);
+    scope.Close();
     DrawCommandBar(shell);
 }
 

@@ -13,6 +13,8 @@
 #include "commands/prompt_state.h"
 #include "commands/tree_state.h"
 #include "platform/machine.h"
+#include "platform/services/services.h"
+#include "platform/services/shell_data.h"
 #include "resident/run_context.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -21,21 +23,6 @@
 #include "screen/video_state.h"
 
 namespace kestrelon {
-
-// Offsets in the shell's resident data segment.
-namespace shell_data {
-inline constexpr uint16_t kSearchDta = 0x0000;  // 43 bytes: searchDTA
-inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for function 29h
-inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
-inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
-inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kReadBuffer = 0x0128;  // 256 bytes: a file read of View or List
-inline constexpr uint16_t kReadBufferSize = 0x0100;
-inline constexpr uint16_t kTreeDtas = 0x0228;  // 33 DTAs of 48 bytes: the tree scan's levels
-inline constexpr uint16_t kTreeDtaStep = 0x0030;
-inline constexpr uint16_t kTreeLevels = 33;
-inline constexpr uint16_t kSize = 0x0858;  // bytes the shell reserves for these
-}  // namespace shell_data
 
 struct Shell {
     // dataSegment: a paragraph of memory the shell owns for its resident data.
@@ -47,6 +34,9 @@ struct Shell {
 
     Machine& machine;
     uint16_t dataSegment;
+    Services services;  // the calls into DOS and the BIOS, placing strings in dataSegment
+    // The copy transfer buffer: shell_data::kCopyBufferBytes in its own segment.
+    uint16_t copyBufferSegment;
     VideoState video;
     ScreenExchange exchange;
     DrawState draw;
@@ -60,7 +50,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
-    TreeState tree;
+    TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
 };
 
 }  // namespace kestrelon

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/tree_scan.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {
@@ -181,14 +181,14 @@ TEST_F(TreeCommandTest, EnterGoesToTheChosenDirectoryOrTheRoot) {
     Show();
     Type("<Enter><Down><Down><Enter>");
     TreeCommand(shell);
-    EXPECT_EQ(DosCurrentDirectory(shell), "DOCS\\OLD");
+    EXPECT_EQ(DosCurrentDirectory(shell.services).value(), "DOCS\\OLD");
     EXPECT_NE(Page().Text(4).find("INSIDE   TXT"), std::string::npos);
 
     Show();
     Type("<Enter><Enter>");  // the same drive: no is the answer to the rescan question
     Type("<Enter>");
     TreeCommand(shell);
-    EXPECT_EQ(DosCurrentDirectory(shell), "");
+    EXPECT_EQ(DosCurrentDirectory(shell.services).value(), "");
     EXPECT_TRUE(pc.keyboard.Done());
 }
 
@@ -201,8 +201,8 @@ TEST_F(TreeCommandTest, EscKeepsTheListCursorAndTheDrive) {
     Type("<Enter><Down><Esc>");
     TreeCommand(shell);
     EXPECT_EQ(Cursor(), (shell_testing::Cell{2, 0}));
-    EXPECT_EQ(DosCurrentDirectory(shell), "");
-    EXPECT_EQ(DosCurrentDrive(shell), 2);
+    EXPECT_EQ(DosCurrentDirectory(shell.services).value(), "");
+    EXPECT_EQ(DosCurrentDrive(shell.services), 2);
     EXPECT_EQ(Page().Text(2, 3, 11), " F002.TXT");
 }
 
