@@ -110,6 +110,11 @@ LineEnd AskLine(Shell& shell, PathLine line) {
                 // The line shows where DOS is now, also when the change failed.
                 PutPath(shell, row, GetCurrentPath(shell));
             }
+        } else {
+            // An abandoned edit leaves the path that stands, not the text typed.
+            PutPath(shell, row,
+                    line == PathLine::Exit ? std::string(shell.run.exitPath.data())
+                                           : GetCurrentPath(shell));
         }
         if (HasScan(result.key, KeyScan::Esc)) {
             end = LineEnd::Finish;

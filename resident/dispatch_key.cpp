@@ -9,6 +9,9 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/list_command.h"
+#include "commands/tree_command.h"
+#include "commands/view_command.h"
 #include "resident/time_date_command.h"
 #include "screen/help_screen.h"
 #include "screen/password_lock.h"
@@ -44,7 +47,7 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},                        // Tree
+    {KeyTest::Letter, 'T', TreeCommand},                            // Tree
     {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
     {KeyTest::Letter, 'M', CommandNotBuilt},                        // MakeDir
@@ -53,8 +56,8 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
     {KeyTest::Letter, 'R', CommandNotBuilt},                        // Rename
     {KeyTest::Letter, 'C', CommandNotBuilt},                        // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},                        // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},                        // List
+    {KeyTest::Letter, 'V', ViewCommand},                            // View
+    {KeyTest::Letter, 'L', ListCommand},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
      EnterEntry},  // Enter (and Ctrl+M): the entry's action
 }};

@@ -95,6 +95,29 @@ TEST_F(PathCommands, CurrentPathChangesDirectoryAtOnceAndTheListIsReadAgain) {
     EXPECT_EQ(CurrentPath(), "C:\\SUB");
 }
 
+TEST_F(PathCommands, AnEditAbandonedByAMoveShowsThePathThatStands) {
+    struct Case {
+        const char* keys;
+        uint8_t row;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abc<Down>", 9, "   EXIT:  C:\\    "},
+        {"<Enter>xyz<Up>", 10, "CURRENT:  C:\\    "},
+        {"<Enter><Enter>\\sub<Down>", 9, "   EXIT:  C:\\    "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetExitPath("C:\\");
+        Show();
+        TypeKeys(pc, c.keys);
+        EXPECT_THROW(SystemPathnames(shell), OutOfKeys);
+        EXPECT_EQ(Page().Text(c.row, 2, 18), c.shown);
+        EXPECT_EQ(ExitPath(), "C:\\");
+        EXPECT_EQ(CurrentPath(), "C:\\");
+    }
+}
+
 TEST_F(PathCommands, PathnamesLeftWithoutAChangeRedrawsWithoutReading) {
     struct Case {
         const char* keys;
