@@ -155,6 +155,19 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
 }
 
+DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes) {
+    if (DeviceNamed(LastComponent(path))) {
+        return DosError::FileExists;  // a device always exists
+    }
+    DosResult<HostFile> file =
+        WithCriticalErrors([&] { return files_.CreateNew(path, attributes); }, DiskArea::Directory);
+    if (!file.ok()) {
+        return file.failure();
+    }
+    return AttachHandle(
+        OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+}
+
 DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, access});

@@ -79,6 +79,8 @@ class FileSystem {
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
     // Truncates, or creates keeping the case typed.
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    // Creates only a name that does not exist yet (FileExists otherwise).
+    DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
     DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
     // Puts the file `from` in the place of the existing file `to` in one step, keeping the

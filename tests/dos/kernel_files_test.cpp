@@ -105,6 +105,19 @@ TEST_F(KernelFiles, RenameNeverCrossesDrivesNorReplaces) {
     EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "NEW.TXT"));
 }
 
+TEST_F(KernelFiles, CreateNewNeverReachesAnExistingFile) {
+    std::filesystem::path kept = MakeFile("KEPT.TXT", "data");
+    Registers& refused = CallWithPath(0x5B00, "kept.txt");
+    EXPECT_TRUE(refused.Carry());
+    EXPECT_EQ(refused.ax, 0x50);
+    EXPECT_EQ(std::filesystem::file_size(kept), 4u) << "not truncated";
+    Registers& made = CallWithPath(0x5B00, "FRESH.TXT");
+    ASSERT_FALSE(made.Carry());
+    machine.cpu.bx = made.ax;
+    Call(0x3E00);
+    EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "FRESH.TXT"));
+}
+
 // 6Eh: a finished copy takes the place of the file it replaces, in one step.
 TEST_F(KernelFiles, ReplaceTakesTheTargetsPlaceOnlyBesideAWritableFile) {
     std::filesystem::create_directories(driveC.Path() / "SUB");

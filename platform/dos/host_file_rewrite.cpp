@@ -1,6 +1,8 @@
-// Replacing a file by another of the same directory in one step, so that a file being
-// rewritten (a copy onto an existing name) is either the old one or the complete new one,
-// never a partial one. DOS's own rename (56h) never replaces; this is the kernel's way to.
+// The two steps of rewriting a file safely: creating a new file that can never reach an
+// existing one (DOS 3's 5Bh), and replacing a file by another of the same directory in one
+// step, so that a file being rewritten (a copy onto an existing name) is either the old one or
+// the complete new one, never a partial one. DOS's own rename (56h) never replaces; 6Eh is
+// the kernel's way to.
 #include <sys/stat.h>
 
 #include "platform/dos/host_attributes.h"
@@ -18,6 +20,19 @@ bool SameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
 }
 
 }  // namespace
+
+DosResult<HostFile> FileSystem::CreateNew(std::string_view path, uint8_t attributes) {
+    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    if (resolved.value().path.Found()) {
+        return DosError::FileExists;
+    }
+    // Create makes a name it does not find with O_EXCL, so a file that appears meanwhile is
+    // refused rather than truncated.
+    return Create(path, attributes);
+}
 
 DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) {
     DosResult<ExistingEntry> source = ResolveExisting(
