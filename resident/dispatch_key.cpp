@@ -9,6 +9,7 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/file_commands.h"
 #include "screen/help_screen.h"
 
 namespace kestrelon {
@@ -44,12 +45,12 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'T', CommandNotBuilt},     // Tree
     {KeyTest::Letter, 'F', CommandNotBuilt},     // Find
     {KeyTest::Letter, 'D', DirCommand},          // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},     // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},     // Erase
+    {KeyTest::Letter, 'M', MakeDirCommand},      // MakeDir
+    {KeyTest::Letter, 'E', EraseCommand},        // Erase
     {KeyTest::Letter, 'S', SortCommand},         // Sort
     {KeyTest::Letter, 'P', CommandNotBuilt},     // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
+    {KeyTest::Letter, 'R', RenameCommand},       // Rename
+    {KeyTest::Letter, 'C', CopyCommand},         // Copy
     {KeyTest::Letter, 'V', CommandNotBuilt},     // View
     {KeyTest::Letter, 'L', CommandNotBuilt},     // List
     {KeyTest::Letter, 0x0D, EnterEntry},         // Enter (and Ctrl+M): the entry's action

@@ -23,12 +23,16 @@ namespace kestrelon {
 
 // Offsets in the shell's resident data segment.
 namespace shell_data {
-inline constexpr uint16_t kSearchDta = 0x0000;  // 43 bytes: searchDTA
-inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for function 29h
-inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
-inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
-inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kSize = 0x0128;       // bytes the shell reserves for these
+inline constexpr uint16_t kSearchDta = 0x0000;   // 43 bytes: searchDTA
+inline constexpr uint16_t kFcb = 0x0030;         // 37 bytes: control block for function 29h
+inline constexpr uint16_t kName = 0x0058;        // 13 bytes: a name passed to function 29h
+inline constexpr uint16_t kPath = 0x0068;        // 128 bytes: a path passed to DOS
+inline constexpr uint16_t kDirectory = 0x00E8;   // 64 bytes: function 47h's answer
+inline constexpr uint16_t kSecondPath = 0x0128;  // 128 bytes: a second path (rename, replace)
+inline constexpr uint16_t kFileInfo = 0x01A8;    // 52 bytes: function 71A6h's answer
+inline constexpr uint16_t kCopyBuffer = 0x0200;  // the copy's transfer block
+inline constexpr uint16_t kCopyBufferSize = 0x8000;
+inline constexpr uint16_t kSize = kCopyBuffer + kCopyBufferSize;  // bytes the shell reserves
 }  // namespace shell_data
 
 struct Shell {
