@@ -24,6 +24,12 @@ bool IsRoot(std::string_view path) {
     return path == "\\" || (path.size() == 3 && path[1] == ':' && path[2] == '\\');
 }
 
+// "." and "..", alone or at the end of a path: a directory, whatever DOS says of its attributes.
+bool NamesDotEntry(std::string_view path) {
+    std::string_view last = LastName(path);
+    return last == "." || last == "..";
+}
+
 bool IsDrive(std::string_view path) {
     return path.size() == 2 && path[1] == ':';
 }
@@ -84,7 +90,7 @@ SourceFiles ExpandCopySource(Shell& shell, std::string_view typed) {
 }
 
 CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount count) {
-    if (IsDrive(typed) || IsRoot(typed)) {
+    if (IsDrive(typed) || IsRoot(typed) || NamesDotEntry(typed)) {
         return DirectoryTarget(std::string(typed));
     }
     if (typed.ends_with('\\')) {
