@@ -65,7 +65,7 @@ void BM_KestrelonCopy(benchmark::State& state) {
     drives.workingDirectory = directory.string();
     Pc pc(PcConfig{.drives = drives, .wallClock = &clock});
     pc.machine.EnableInterrupts();
-    ArenaResult block = pc.DosKernel().AllocateMemory((shell_data::kSize + 15) / 16);
+    ArenaResult block = pc.DosKernel().AllocateMemory(shell_data::kFootprintParagraphs);
     if (!block.ok()) {
         state.SkipWithError("no memory for the shell");
         return;

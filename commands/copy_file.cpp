@@ -6,7 +6,8 @@
 #include <string>
 
 #include "commands/copy_progress.h"
-#include "commands/file_calls.h"
+#include "platform/services/dos_file_calls.h"
+#include "platform/services/dos_replace_calls.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -24,11 +25,12 @@ CopyOutcome Failure(FileError error) {
 // Closes a handle on every way out.
 class OpenHandle {
   public:
-    OpenHandle(Shell& shell, DosReply reply) : shell_(shell) {
-        if (reply.ok()) {
-            handle_ = reply.value;
+    OpenHandle(Shell& shell, const DosResult<uint16_t>& opened) : shell_(shell) {
+        if (opened.ok()) {
+            handle_ = opened.value();
         }
     }
+    OpenHandle(Shell& shell, uint16_t handle) : shell_(shell), handle_(handle) {}
     ~OpenHandle() { Close(); }
     OpenHandle(const OpenHandle&) = delete;
     OpenHandle& operator=(const OpenHandle&) = delete;
@@ -39,7 +41,7 @@ class OpenHandle {
         if (!handle_) {
             return true;
         }
-        bool closed = DosCloseFile(shell_, *handle_).ok();
+        bool closed = DosClose(shell_.services, *handle_).ok();
         handle_.reset();
         return closed;
     }
@@ -55,7 +57,7 @@ class MadeFile {
     MadeFile(Shell& shell, std::string name) : shell_(shell), name_(std::move(name)) {}
     ~MadeFile() {
         if (!kept_ && !name_.empty()) {
-            DosDeleteFile(shell_, name_);
+            (void)DosDelete(shell_.services, name_);
         }
     }
     MadeFile(const MadeFile&) = delete;
@@ -76,12 +78,12 @@ std::optional<std::string> CreateTemporary(Shell& shell, std::string_view direct
         std::string digits = std::to_string(n);
         std::string name =
             std::string(directory) + "~KC" + std::string(5 - digits.size(), '0') + digits + ".TMP";
-        DosReply made = DosCreateNewFile(shell, name, kNormalFile);
+        DosResult<uint16_t> made = DosCreateNew(shell.services, name, kNormalFile);
         if (made.ok()) {
-            handle = made.value;
+            handle = made.value();
             return name;
         }
-        if (made.value != kDosFileExists) {
+        if (made.error() != DosError::FileExists) {
             return std::nullopt;
         }
     }
@@ -91,21 +93,23 @@ std::optional<std::string> CreateTemporary(Shell& shell, std::string_view direct
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
 Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
-    const FarPtr buffer = shell.Data(shell_data::kCopyBuffer);
+    // The copy buffer is a segment of its own, just past the data segment.
+    const FarPtr buffer{static_cast<uint16_t>(shell.dataSegment + shell_data::kParagraphs), 0};
     uint64_t done = 0;
     for (;;) {
-        DosReply read = DosReadFile(shell, from, buffer, shell_data::kCopyBufferSize);
+        DosResult<uint16_t> read =
+            DosRead(shell.services, from, buffer, shell_data::kCopyBufferBytes);
         if (!read.ok()) {
             return Transferred::ReadFailed;
         }
-        if (read.value == 0) {
+        if (read.value() == 0) {
             return Transferred::All;
         }
-        DosReply written = DosWriteFile(shell, to, buffer, read.value);
-        if (!written.ok() || written.value != read.value) {
+        DosResult<uint16_t> written = DosWrite(shell.services, to, buffer, read.value());
+        if (!written.ok() || written.value() != read.value()) {
             return Transferred::DiskFull;  // a short write: DOS's sign of a full disk
         }
-        done += read.value;
+        done += read.value();
         if (progress.Advance(done) == CopyGoesOn::Stop) {
             return Transferred::Stopped;
         }
@@ -121,38 +125,38 @@ std::string_view DirectoryOf(std::string_view path) {
 
 CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view target,
                         CopyProgress& progress, uint16_t fileNumber) {
-    OpenHandle from(shell, DosOpenFile(shell, source, OpenMode::Read));
+    OpenHandle from(shell, DosOpen(shell.services, source, OpenMode::Read));
     if (!from.IsOpen()) {
         return Failure(FileError::fileNotFound);
     }
-    std::optional<FileIdentity> sourceIdentity = DosFileIdentity(shell, from.Get());
-    if (!sourceIdentity) {
+    DosResult<FileIdentity> sourceIdentity = DosFileIdentity(shell.services, from.Get());
+    if (!sourceIdentity.ok()) {
         return Failure(FileError::fileNotFound);
     }
 
     // An existing target: never the source itself (by any name: a link, ".\", another case),
     // never a directory or a read-only file.
-    DosReply attributes = DosGetAttributes(shell, target);
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
     const bool targetExists = attributes.ok();
     if (targetExists) {
-        if ((attributes.value & (kDirectoryBit | kReadOnlyBit)) != 0) {
+        if ((attributes.value() & (kDirectoryBit | kReadOnlyBit)) != 0) {
             return Failure(FileError::fileCreationError);
         }
-        OpenHandle existing(shell, DosOpenFile(shell, target, OpenMode::Read));
+        OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));
         if (existing.IsOpen()) {
-            std::optional<FileIdentity> identity = DosFileIdentity(shell, existing.Get());
-            if (!identity || *identity == *sourceIdentity) {
+            DosResult<FileIdentity> identity = DosFileIdentity(shell.services, existing.Get());
+            if (!identity.ok() || identity.value().SameFile(sourceIdentity.value())) {
                 return Failure(FileError::fileCreationError);
             }
         }
-    } else if (attributes.value != kDosFileNotFound) {
+    } else if (attributes.error() != DosError::FileNotFound) {
         return Failure(FileError::fileCreationError);  // no such directory, or a bad name
     }
 
     // A new target's name is made first, empty; the copy then replaces it like any other.
     std::optional<MadeFile> placeholder;
     if (!targetExists) {
-        OpenHandle made(shell, DosCreateNewFile(shell, target, kNormalFile));
+        OpenHandle made(shell, DosCreateNew(shell.services, target, kNormalFile));
         if (!made.IsOpen()) {
             return Failure(FileError::fileCreationError);
         }
@@ -166,9 +170,9 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
         return Failure(FileError::fileCreationError);
     }
     MadeFile temporary(shell, *temporaryName);
-    OpenHandle to(shell, DosReply{false, temporaryHandle});
+    OpenHandle to(shell, temporaryHandle);
 
-    progress.StartFile(fileNumber, sourceIdentity->size);
+    progress.StartFile(fileNumber, sourceIdentity.value().size);
     switch (Transfer(shell, from.Get(), to.Get(), progress)) {
         case Transferred::All:
             break;
@@ -179,13 +183,13 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
         case Transferred::Stopped:
             return CopyOutcome{CopyStatus::Stopped};
     }
-    if (std::optional<FileStamp> stamp = DosGetFileTime(shell, from.Get())) {
-        DosSetFileTime(shell, to.Get(), *stamp);
+    if (DosResult<FileStamp> stamp = DosGetFileStamp(shell.services, from.Get()); stamp.ok()) {
+        (void)DosSetFileStamp(shell.services, to.Get(), stamp.value());
     }
     if (!to.Close()) {
         return Failure(FileError::diskFull);  // the data could not all be put on the disk
     }
-    if (!DosReplaceFile(shell, temporary.Name(), target).ok()) {
+    if (!DosReplace(shell.services, temporary.Name(), target).ok()) {
         return Failure(FileError::fileCreationError);
     }
     temporary.Keep();  // it is the target now

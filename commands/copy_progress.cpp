@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "commands/file_calls.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
 #include "screen/windows.h"
@@ -41,11 +40,11 @@ std::string CopyProgressText(uint16_t fileNumber, uint16_t fileCount, uint64_t d
     std::string text = "Copying ";
     if (fileCount > 1) {
         text += "file " + std::to_string(fileNumber) + " of " + std::to_string(fileCount);
-        if (size > shell_data::kCopyBufferSize) {
+        if (size > shell_data::kCopyBufferBytes) {
             text += ": ";
         }
     }
-    if (size > shell_data::kCopyBufferSize) {
+    if (size > shell_data::kCopyBufferBytes) {
         text += WithThousands(done) + " of " + WithThousands(size) + " bytes";
     }
     if (text.size() + kStopHint.size() <= kMessageWidth) {

@@ -3,8 +3,8 @@
 #include "commands/copy_target.h"
 
 #include "commands/copy_file.h"
-#include "commands/file_calls.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dos_file_calls.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -37,11 +37,11 @@ bool IsDrive(std::string_view path) {
 enum class Found : uint8_t { Directory, File, Nothing, Unreachable };
 
 Found WhatIs(Shell& shell, std::string_view path) {
-    DosReply attributes = DosGetAttributes(shell, path);
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
     if (attributes.ok()) {
-        return (attributes.value & kDirectoryBit) != 0 ? Found::Directory : Found::File;
+        return (attributes.value() & kDirectoryBit) != 0 ? Found::Directory : Found::File;
     }
-    return attributes.value == kDosFileNotFound ? Found::Nothing : Found::Unreachable;
+    return attributes.error() == DosError::FileNotFound ? Found::Nothing : Found::Unreachable;
 }
 
 CopyTarget DirectoryTarget(std::string path) {
@@ -56,7 +56,7 @@ CopyTarget Refused(FileError error) {
 }
 
 CopyTarget MadeDirectory(Shell& shell, std::string_view path) {
-    if (!DosMakeDirectory(shell, path).ok()) {
+    if (!DosMakeDirectory(shell.services, path).ok()) {
         return Refused(FileError::cannotCreateSubdir);
     }
     return DirectoryTarget(std::string(path));
@@ -76,9 +76,9 @@ SourceFiles ExpandCopySource(Shell& shell, std::string_view typed) {
     }
     sources.count = SourceCount::Many;
     const std::string directory(DirectoryOf(typed));
-    DosSetDta(shell, shell.search.searchDTA);
-    for (SearchResult found = DosFindFirst(shell, typed, kCopySearchAttribute);
-         found == SearchResult::Found; found = DosFindNext(shell)) {
+    DosSetDta(shell.services, shell.search.searchDTA);
+    for (DosResult<void> found = DosFindFirst(shell.services, typed, kCopySearchAttribute);
+         found.ok(); found = DosFindNext(shell.services)) {
         std::string name =
             shell.machine.memory.ReadString(shell.search.searchDTA + kDtaName, kDtaNameLength - 1);
         sources.files.push_back(CopySource{directory + name, name});

@@ -9,9 +9,9 @@
 #include "browser/paths.h"
 #include "commands/command_prompts.h"
 #include "commands/copy_target.h"
-#include "commands/file_calls.h"
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
+#include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/tones.h"
@@ -27,12 +27,12 @@ enum class Erased : uint8_t { Yes, No };
 
 // One file; a refusal (read-only, a directory, no permission) sounds the long tone.
 Erased EraseFile(Shell& shell, const std::string& path) {
-    DosReply attributes = DosGetAttributes(shell, path);
-    if (attributes.ok() && (attributes.value & kDirectoryBit) != 0) {
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
+    if (attributes.ok() && (attributes.value() & kDirectoryBit) != 0) {
         LongTone(shell);
         return Erased::No;
     }
-    if (!DosDeleteFile(shell, path).ok()) {
+    if (!DosDelete(shell.services, path).ok()) {
         LongTone(shell);
         return Erased::No;
     }
@@ -57,7 +57,7 @@ uint16_t EraseMarked(Shell& shell) {
 }
 
 uint16_t EraseNamed(Shell& shell, const std::string& name) {
-    DosReply attributes = DosGetAttributes(shell, name);
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, name);
     if (TypedWildcards(name) || !attributes.ok()) {
         ReportFileError(shell, FileError::fileNotFound);
         return 0;

@@ -6,9 +6,9 @@
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "commands/dos_name_rules.h"
-#include "commands/file_calls.h"
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
+#include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 #include "screen/windows.h"
 
@@ -21,7 +21,7 @@ void MakeDirCommand(Shell& shell) {
         if (typed.ends_with('\\')) {
             typed.pop_back();
         }
-        if (!IsValidDosName(LastPathName(typed)) || !DosMakeDirectory(shell, typed).ok()) {
+        if (!IsValidDosName(LastPathName(typed)) || !DosMakeDirectory(shell.services, typed).ok()) {
             ReportFileError(shell, FileError::cannotCreateSubdir);
         } else {
             ReadDirectory(shell);

@@ -6,9 +6,9 @@
 #include "browser/list_window.h"
 #include "commands/copy_target.h"
 #include "commands/dos_name_rules.h"
-#include "commands/file_calls.h"
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
+#include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/windows.h"
@@ -18,13 +18,13 @@ namespace {
 
 // What a refused rename reports: the old name not there, or the new one not possible.
 std::optional<FileError> Rename(Shell& shell, const std::string& from, const std::string& to) {
-    if (TypedWildcards(from) || !DosGetAttributes(shell, from).ok()) {
+    if (TypedWildcards(from) || !DosGetAttributes(shell.services, from).ok()) {
         return FileError::fileNotFound;
     }
     if (!IsValidDosName(LastPathName(to))) {
         return FileError::fileCreationError;
     }
-    if (!DosRenameFile(shell, from, to).ok()) {
+    if (!DosRename(shell.services, from, to).ok()) {
         return FileError::fileCreationError;  // exists, another drive, or not allowed
     }
     return std::nullopt;
