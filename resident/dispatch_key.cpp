@@ -9,6 +9,7 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/file_commands.h"
 #include "commands/list_command.h"
 #include "commands/tree_command.h"
 #include "commands/view_command.h"
@@ -50,12 +51,12 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'T', TreeCommand},                            // Tree
     {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},                        // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},                        // Erase
+    {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
+    {KeyTest::Letter, 'E', EraseCommand},                           // Erase
     {KeyTest::Letter, 'S', SortCommand},                            // Sort
     {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},                        // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},                        // Copy
+    {KeyTest::Letter, 'R', RenameCommand},                          // Rename
+    {KeyTest::Letter, 'C', CopyCommand},                            // Copy
     {KeyTest::Letter, 'V', ViewCommand},                            // View
     {KeyTest::Letter, 'L', ListCommand},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
