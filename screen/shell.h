@@ -10,8 +10,8 @@
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
 #include "browser/sort_settings.h"
-#include "browser/tree_record.h"
 #include "commands/prompt_state.h"
+#include "commands/tree_state.h"
 #include "platform/machine.h"
 #include "platform/services/services.h"
 #include "platform/services/shell_data.h"
@@ -50,7 +50,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
-    TreeTable tree;  // the tree scan's records, host-side (they exceed a segment)
+    TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
 };
 
 }  // namespace kestrelon

@@ -28,6 +28,9 @@ enum class DosAttribute : uint8_t {
     Directory = 0x10,    // from the file type
     Archive = 0x20,      // stored; set for files without stored attributes
 };
+// A search attribute bit of this kernel, above the DOS ones: the search leaves out entries
+// reached through a symbolic link, so a walk of a tree never follows one (or loops).
+inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
     return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
@@ -79,8 +82,14 @@ class FileSystem {
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
     // Truncates, or creates keeping the case typed.
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    // Creates only a name that does not exist yet (FileExists otherwise).
+    DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
     DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
+    // Puts the file `from` in the place of the existing file `to` in one step, keeping the
+    // replaced file's host permissions: both regular files in one directory, `to` not
+    // read-only. The way to replace a file only once its new data is complete.
+    DosResult<void> Replace(std::string_view from, std::string_view to);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<DiskSpace> FreeSpace(uint8_t drive);  // 0 = current, 1 = A
