@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -75,6 +77,15 @@ TEST(ResidentPopupTest, TheShellSavesTheChildsScreenAsTheUsersScreen) {
     host.RegisterPrograms();
     host.ShowSignOn();
     drain();
+    // The hotkey only once the child's text waits to be read, so that the pop-up finds it.
+    const std::string_view childText = "SHADOW \033[31mRED\033[m \342\206\222\342\202\254";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int waiting = 0;
+    while (std::chrono::steady_clock::now() < limit &&
+           (ioctl(spawned.child->MasterFd(), FIONREAD, &waiting) != 0 ||
+            static_cast<size_t>(waiting) < childText.size())) {
+        usleep(1000);
+    }
     ASSERT_EQ(write(master, kHotkey.data(), kHotkey.size()), static_cast<ssize_t>(kHotkey.size()));
     host.RunBridge();
     drain();
