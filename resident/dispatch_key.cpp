@@ -5,9 +5,11 @@
 
 #include <array>
 
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/marks.h"
 #include "browser/paths.h"
+#include "browser/purge.h"
 #include "browser/sort_settings.h"
 #include "screen/help_screen.h"
 
@@ -42,12 +44,12 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Ascii, '-', UnmarkEntry},          // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},            // 2Bh
     {KeyTest::Letter, 'T', CommandNotBuilt},     // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},     // Find
+    {KeyTest::Letter, 'F', FindCommand},         // Find
     {KeyTest::Letter, 'D', DirCommand},          // Dir
     {KeyTest::Letter, 'M', CommandNotBuilt},     // MakeDir
     {KeyTest::Letter, 'E', CommandNotBuilt},     // Erase
     {KeyTest::Letter, 'S', SortCommand},         // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},     // Purge
+    {KeyTest::Letter, 'P', PurgeCommand},        // Purge
     {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
     {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
     {KeyTest::Letter, 'V', CommandNotBuilt},     // View
@@ -75,7 +77,7 @@ std::span<const DispatchRow> DispatchTable() {
     return kDispatchTable;
 }
 
-CommandRoutine FindCommand(Key key) {
+CommandRoutine CommandForKey(Key key) {
     for (const DispatchRow& row : kDispatchTable) {
         if (Matches(row, key)) {
             return row.command;
@@ -85,7 +87,7 @@ CommandRoutine FindCommand(Key key) {
 }
 
 void DispatchKey(Shell& shell, Key key) {
-    if (CommandRoutine command = FindCommand(key)) {
+    if (CommandRoutine command = CommandForKey(key)) {
         command(shell);
     }
 }

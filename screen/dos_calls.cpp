@@ -47,6 +47,13 @@ DosOutcome DosChangeDirectory(Shell& shell, std::string_view path) {
     return out.Carry() ? DosOutcome::Failed : DosOutcome::Done;
 }
 
+DosOutcome DosDeleteFile(Shell& shell, std::string_view path) {
+    FarPtr text = PlaceString(shell, shell_data::kPath, kPathAreaSize, path);
+    Registers out =
+        CallDos(shell, DosFunction::DeleteFile, [&](Registers& cpu) { cpu.dx = text.offset; });
+    return out.Carry() ? DosOutcome::Failed : DosOutcome::Done;
+}
+
 void DosSetDta(Shell& shell, FarPtr dta) {
     CallDos(shell, DosFunction::SetDta, [&](Registers& cpu) {
         cpu.ds = dta.segment;

@@ -21,6 +21,7 @@ enum class DosFunction : uint8_t {
     GetTime = 0x2C,
     GetDta = 0x2F,
     ChangeDirectory = 0x3B,
+    DeleteFile = 0x41,
     GetCurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,
@@ -48,6 +49,8 @@ void DosSelectDisk(Shell& shell, uint8_t drive);
 // Changes the current directory of the path's drive (the current drive when it names none).
 DosOutcome DosChangeDirectory(Shell& shell, std::string_view path);
 void DosSetDta(Shell& shell, FarPtr dta);
+// Deletes the named file; DOS refuses a read-only file, a directory and a missing name.
+DosOutcome DosDeleteFile(Shell& shell, std::string_view path);
 // Current directory of the current drive, without drive and leading backslash.
 std::string DosCurrentDirectory(Shell& shell);
 SearchResult DosFindFirst(Shell& shell, std::string_view spec, uint16_t attributes);

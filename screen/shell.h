@@ -9,6 +9,7 @@
 #include "browser/entry_table.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
+#include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
 #include "commands/prompt_state.h"
 #include "platform/machine.h"
@@ -28,7 +29,13 @@ inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for f
 inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
 inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
 inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kSize = 0x0128;       // bytes the shell reserves for these
+inline constexpr uint16_t kScanDta = 0x0128;    // 43 bytes: scanDTA, Purge's search
+// One DTA for each level of Find's walk: the root and the 32 levels of subdirectory that a
+// directory text of 63 characters can hold.
+inline constexpr uint16_t kFindDtas = 0x0158;
+inline constexpr uint16_t kFindLevels = 33;
+inline constexpr uint16_t kFindDtaSize = 0x30;  // 43 bytes, kept 16-byte aligned
+inline constexpr uint16_t kSize = kFindDtas + kFindLevels * kFindDtaSize;  // bytes reserved
 }  // namespace shell_data
 
 struct Shell {
@@ -54,6 +61,8 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    PurgeState purge;
+    FindState find;
 };
 
 }  // namespace kestrelon

@@ -1,0 +1,110 @@
+// The walk of a whole drive behind Find. Each level of directory has its own DTA in the shell's
+// data, so a parent's search resumes where it stopped once its subdirectory is done, and no
+// list of pending directories grows with the drive. The walk never goes deeper than DOS's
+// 63-character directory text, which also ends any loop a host's symbolic link could make.
+#include <array>
+
+#include "browser/find.h"
+#include "platform/dos/dos_search.h"
+#include "screen/dos_calls.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr size_t kFcbNameBytes = 11;
+constexpr size_t kBaseNameBytes = 8;
+constexpr uint8_t kDirectoryBit = 0x10;
+// Read-only, hidden, system and directory entries: every file, and the directories to enter.
+constexpr uint16_t kWalkAttribute = 0x17;
+constexpr size_t kDrivePrefix = 3;  // "C:\"
+
+FarPtr LevelDta(const Shell& shell, size_t level) {
+    return shell.Data(
+        static_cast<uint16_t>(shell_data::kFindDtas + level * shell_data::kFindDtaSize));
+}
+
+SearchResult StartLevel(Shell& shell, size_t level, const std::string& directory) {
+    DosSetDta(shell, LevelDta(shell, level));
+    return DosFindFirst(shell, directory + "*.*", kWalkAttribute);
+}
+
+// The directory text a subdirectory would have: its path without drive, backslashes at the
+// ends, and without the root's.
+size_t ChildTextLength(const std::string& directory, std::string_view name) {
+    return directory.size() - kDrivePrefix + name.size();
+}
+
+}  // namespace
+
+std::string FcbFormOf(std::string_view name) {
+    std::string form(kFcbNameBytes, ' ');
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    base.substr(0, kBaseNameBytes).copy(form.data(), kBaseNameBytes);
+    if (dot != std::string_view::npos) {
+        name.substr(dot + 1, kFcbNameBytes - kBaseNameBytes).copy(form.data() + kBaseNameBytes, 3);
+    }
+    return form;
+}
+
+bool MatchesFcbPattern(std::string_view pattern, std::string_view fcbName) {
+    if (pattern.size() != kFcbNameBytes || fcbName.size() != kFcbNameBytes) {
+        return false;
+    }
+    for (size_t i = 0; i < kFcbNameBytes; ++i) {
+        if (pattern[i] != '?' && pattern[i] != fcbName[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
+                      const DriveSearch& search) {
+    const Memory& memory = shell.machine.memory;
+    std::string directory{driveLetter, ':', '\\'};
+    // Length of the directory's path before each level's own name.
+    std::array<size_t, shell_data::kFindLevels> parentLength{};
+    size_t level = 0;
+    if (search.directory(directory) == WalkStep::Stop) {
+        return SearchEnd::Stopped;
+    }
+    SearchResult found = StartLevel(shell, level, directory);
+    for (;;) {
+        if (found != SearchResult::Found) {
+            if (level == 0) {
+                return SearchEnd::Finished;
+            }
+            directory.resize(parentLength[level]);
+            --level;
+            DosSetDta(shell, LevelDta(shell, level));
+            found = DosFindNext(shell);
+            continue;
+        }
+        const FarPtr dta = LevelDta(shell, level);
+        const std::string name =
+            memory.ReadString(dta + static_cast<uint16_t>(DtaField::Name), kDtaNameBytes - 1);
+        const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(DtaField::Attribute));
+        if ((attributes & kDirectoryBit) != 0) {
+            if (!name.empty() && name[0] != '.' && level + 1 < shell_data::kFindLevels &&
+                ChildTextLength(directory, name) <= kLongestDirectoryText) {
+                ++level;
+                parentLength[level] = directory.size();
+                directory += name;
+                directory += '\\';
+                if (search.directory(directory) == WalkStep::Stop) {
+                    return SearchEnd::Stopped;
+                }
+                found = StartLevel(shell, level, directory);
+                continue;
+            }
+        } else if (MatchesFcbPattern(pattern, FcbFormOf(name)) &&
+                   search.file(directory, name) == WalkStep::Stop) {
+            return SearchEnd::Stopped;
+        }
+        found = DosFindNext(shell);
+    }
+}
+
+}  // namespace kestrelon
