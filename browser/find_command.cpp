@@ -209,7 +209,9 @@ void FindCommand(Shell& shell) {
     SetCursorVisible(shell, CursorVisibility::Hidden);
     scheme.Restore();
     DosSelectDisk(shell, savedDrive);
+    const uint16_t slot = shell.list.cursorSlot;
     RedrawPage(shell);
+    SetCursorSlot(shell, slot);  // the cursor stays on its entry
     ShowCursorBar(shell);
 }
 

@@ -228,7 +228,9 @@ void PurgeCommand(Shell& shell) {
         return;
     }
     DosSelectDisk(shell, savedDrive);
+    const uint16_t slot = shell.list.cursorSlot;
     RedrawPage(shell);
+    SetCursorSlot(shell, slot);  // the cursor stays on its entry
     ShowCursorBar(shell);
 }
 
