@@ -48,6 +48,29 @@ test_find_lists_a_file_deep_in_the_drive_and_returns_to_the_list() {
     screen_text | grep -qvF "FINDing"
 }
 
+# Two links back to their own directory: the walk would go on until the paths reach DOS's
+# 63 characters, far longer than any test waits.
+LOOP=$WORK/loop
+mkdir -p "$LOOP/L"
+ln -s . "$LOOP/L/A"
+ln -s . "$LOOP/L/B"
+
+test_esc_stops_a_search_that_shows_where_it_is() {
+    KESTRELON_ENV="$KESTRELON_ENV KESTRELON_DRIVES=C=/,D=$DRIVE,E=$LOOP"
+    start_kestrelon "$TREE"
+    keys f
+    wait_for "Drive? D"
+    keys e Enter
+    wait_for "FIND what file?"
+    keys -l 'nothing.txt'
+    keys Enter
+    wait_row 24 'E:\\L\\(A|B)\\'
+    keys Escape
+    wait_for "Press any key to return to menu"
+    keys Enter
+    wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+}
+
 test_esc_at_the_drive_closes_either_window() {
     start_kestrelon "$TREE"
     for command in p f; do
