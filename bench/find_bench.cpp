@@ -135,7 +135,7 @@ struct FindPc {
         pc.machine.SetHost(&keys);
         pc.machine.EnableInterrupts();
         Dos& dos = pc.DosKernel();
-        const ArenaResult block = dos.AllocateMemory((shell_data::kSize + 15) / 16);
+        const ArenaResult block = dos.AllocateMemory(shell_data::kFootprintParagraphs);
         shell = std::make_unique<Shell>(pc.machine, block.segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         shell->video.monoMode = kFlagClear;

@@ -1,12 +1,14 @@
 // The walk of a whole drive behind Find. Each level of directory has its own DTA in the shell's
-// data, so a parent's search resumes where it stopped once its subdirectory is done, and no
-// list of pending directories grows with the drive. The walk never goes deeper than DOS's
-// 63-character directory text, which also ends any loop a host's symbolic link could make.
+// data (the Tree command's per-level DTAs: the two commands never run at once), so a parent's
+// search resumes where it stopped once its subdirectory is done, and no list of pending directories
+// grows with the drive. The walk never goes deeper than DOS's 63-character directory text, which
+// also ends any loop a host's symbolic link could make.
 #include <array>
 
 #include "browser/find.h"
-#include "platform/dos/dos_search.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dta_layout.h"
+#include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -20,13 +22,13 @@ constexpr uint16_t kWalkAttribute = 0x17;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
 FarPtr LevelDta(const Shell& shell, size_t level) {
-    return shell.Data(
-        static_cast<uint16_t>(shell_data::kFindDtas + level * shell_data::kFindDtaSize));
+    return shell.Data(shell_data::TreeDta(level));
 }
 
-SearchResult StartLevel(Shell& shell, size_t level, const std::string& directory) {
-    DosSetDta(shell, LevelDta(shell, level));
-    return DosFindFirst(shell, directory + "*.*", kWalkAttribute);
+bool StartLevel(Shell& shell, size_t level, const std::string& directory) {
+    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*",
+                          kWalkAttribute)
+        .ok();
 }
 
 // The directory text a subdirectory would have: its path without drive, backslashes at the
@@ -65,29 +67,28 @@ SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
     const Memory& memory = shell.machine.memory;
     std::string directory{driveLetter, ':', '\\'};
     // Length of the directory's path before each level's own name.
-    std::array<size_t, shell_data::kFindLevels> parentLength{};
+    std::array<size_t, kTreeLevels> parentLength{};
     size_t level = 0;
     if (search.directory(directory) == WalkStep::Stop) {
         return SearchEnd::Stopped;
     }
-    SearchResult found = StartLevel(shell, level, directory);
+    bool found = StartLevel(shell, level, directory);
     for (;;) {
-        if (found != SearchResult::Found) {
+        if (!found) {
             if (level == 0) {
                 return SearchEnd::Finished;
             }
             directory.resize(parentLength[level]);
             --level;
-            DosSetDta(shell, LevelDta(shell, level));
-            found = DosFindNext(shell);
+            found = DosFindNextIn(shell.services, LevelDta(shell, level)).ok();
             continue;
         }
         const FarPtr dta = LevelDta(shell, level);
         const std::string name =
-            memory.ReadString(dta + static_cast<uint16_t>(DtaField::Name), kDtaNameBytes - 1);
-        const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(DtaField::Attribute));
+            memory.ReadString(dta + static_cast<uint16_t>(FoundField::Name), kFoundNameBytes - 1);
+        const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(FoundField::Attribute));
         if ((attributes & kDirectoryBit) != 0) {
-            if (!name.empty() && name[0] != '.' && level + 1 < shell_data::kFindLevels &&
+            if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
                 ChildTextLength(directory, name) <= kLongestDirectoryText) {
                 ++level;
                 parentLength[level] = directory.size();
@@ -103,7 +104,7 @@ SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
                    search.file(directory, name) == WalkStep::Stop) {
             return SearchEnd::Stopped;
         }
-        found = DosFindNext(shell);
+        found = DosFindNext(shell.services).ok();
     }
 }
 

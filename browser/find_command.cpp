@@ -9,24 +9,24 @@
 #include "browser/directory_reading.h"
 #include "browser/find.h"
 #include "browser/list_window.h"
-#include "browser/scheme_scope.h"
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 namespace {
 
-// Green background: yellow, bright white on blue, yellow on blue.
-constexpr WindowScheme kColours{0x2E, 0x1F, 0x1E};
-constexpr uint8_t kColourTitle = 0x20;  // black on green
+// Window yellow on green, normal yellow on blue, highlight bright white on blue, titles black
+// on green.
+constexpr WindowColours kColours{0x2E, 0x1E, 0x1F, 0x20};
 
 constexpr ScreenRect kWindow{{0, 6}, {20, 74}};
 constexpr uint8_t kSpecWidth = 12;
@@ -62,7 +62,9 @@ void DrawWindow(Shell& shell, std::string_view path) {
     shell.draw.batchDraw = kFlagSet;
     VideoOff(shell);
     FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
-    shell.draw.attrTitle = video.IsMono() ? video.attrCurrent : kColourTitle;
+    if (video.IsMono()) {
+        shell.draw.attrTitle = video.attrCurrent;
+    }
     video.attrCurrent = video.attrWindow;
     DrawFrame(shell, path, "FIND");
     shell.draw.batchDraw = kFlagClear;
@@ -101,7 +103,7 @@ class SearchDisplay {
         }
         // A few times a second is enough to see the search move; every directory would cost
         // a retrace wait each.
-        const DosTime now = DosGetTime(shell_);
+        const DosTime now = DosGetTime(shell_.services);
         const int quarter = now.second * 4 + now.hundredths / 25;
         if (!shown_ || quarter != lastQuarter_) {
             shown_ = true;
@@ -163,7 +165,7 @@ class SearchDisplay {
 
 void RunSearch(Shell& shell, char driveLetter) {
     DrawSearchFrame(shell);
-    const std::string pattern = DosParseName(shell, shell.find.findSpec.data());
+    const std::string pattern = DosParseName(shell.services, shell.find.findSpec.data()).fcbName;
     SearchDisplay display(shell);
     const DriveSearch search{
         [&](std::string_view directory) { return display.Directory(directory); },
@@ -181,8 +183,8 @@ void RunSearch(Shell& shell, char driveLetter) {
 }  // namespace
 
 void FindCommand(Shell& shell) {
-    SchemeScope scheme(shell.video, kColours);
-    const uint8_t savedDrive = DosCurrentDrive(shell);
+    WindowScope scope(shell, kColours, ListRedraw::KeepCursor);
+    const uint8_t savedDrive = DosCurrentDrive(shell.services);
     auto& currentPath = shell.paths.currentPath;
     CopyString(GetCurrentPath(shell).c_str(), currentPath);
     DrawWindow(shell, currentPath.data());
@@ -207,12 +209,8 @@ void FindCommand(Shell& shell) {
     }
 
     SetCursorVisible(shell, CursorVisibility::Hidden);
-    scheme.Restore();
-    DosSelectDisk(shell, savedDrive);
-    const uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);  // the cursor stays on its entry
-    ShowCursorBar(shell);
+    DosSelectDisk(shell.services, savedDrive);
+    scope.Close();
 }
 
 }  // namespace kestrelon

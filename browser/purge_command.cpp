@@ -11,16 +11,17 @@
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "browser/purge.h"
-#include "browser/scheme_scope.h"
 #include "commands/command_prompts.h"
-#include "platform/dos/dos_search.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dos_file_calls.h"
+#include "platform/services/dta_layout.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -34,9 +35,9 @@ constexpr uint8_t kQuestionRow = 14;
 // The path in the top edge keeps one blank before the corner: 37 characters at column 33.
 constexpr size_t kTitleRoom = kRight - 3;
 
-// Bright white on red, bright white on blue, yellow on blue.
-constexpr WindowScheme kColours{0x4F, 0x1F, 0x1E};
-constexpr uint8_t kColourTitle = 0x4E;  // yellow on red
+// Window bright white on red, normal yellow on blue, highlight bright white on blue, titles
+// yellow on red.
+constexpr WindowColours kColours{0x4F, 0x1E, 0x1F, 0x4E};
 
 // Read-only, hidden and system files; never directories or the volume label.
 constexpr uint16_t kPurgeSearchAttribute = 0x07;
@@ -79,7 +80,9 @@ class PurgeWindow {
 void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_view path) {
     VideoState& video = shell.video;
     shell.draw.windowRect = ScreenRect{{0, left}, {kBottom, kRight}};
-    shell.draw.attrTitle = video.IsMono() ? video.attrCurrent : kColourTitle;
+    if (video.IsMono()) {
+        shell.draw.attrTitle = video.attrCurrent;
+    }
     video.attrCurrent = video.attrWindow;
     shell.draw.batchDraw = kFlagSet;
     VideoOff(shell);
@@ -103,8 +106,8 @@ Dialogue AskFilespec(Shell& shell, PurgeWindow& window) {
 }
 
 std::string FoundName(Shell& shell) {
-    const FarPtr name = shell.Data(shell_data::kScanDta) + static_cast<uint16_t>(DtaField::Name);
-    return shell.machine.memory.ReadString(name, kDtaNameBytes - 1);
+    const FarPtr name = shell.Data(shell_data::kScanDta) + static_cast<uint16_t>(FoundField::Name);
+    return shell.machine.memory.ReadString(name, kFoundNameBytes - 1);
 }
 
 // Moves to the directory a spec with a backslash names, and keeps only that directory in the
@@ -140,7 +143,7 @@ bool OfferFile(Shell& shell, PurgeWindow& window, const std::string& prefix) {
     }
     if ((static_cast<char>(key.Ascii()) & kUpperCaseMask) == 'Y') {
         window.Put(kQuestionRow, 29, "Yes");
-        if (DosDeleteFile(shell, prefix + name) == DosOutcome::Done) {
+        if (DosDelete(shell.services, prefix + name).ok()) {
             ++purge.purgeCount;
             purge.purgeDeleted = kFlagSet;
         } else {
@@ -182,11 +185,11 @@ std::string SpecPrefix(std::string_view spec) {
 }
 
 void PurgeCommand(Shell& shell) {
-    SchemeScope scheme(shell.video, kColours);
+    WindowScope scope(shell, kColours, ListRedraw::KeepCursor);
     PurgeState& purge = shell.purge;
     purge.purgeCount = 0;
     purge.purgeDeleted = kFlagClear;
-    const uint8_t savedDrive = DosCurrentDrive(shell);
+    const uint8_t savedDrive = DosCurrentDrive(shell.services);
     // Where the list is, to come back to whatever the filespec moves.
     const std::string listPath = GetCurrentPath(shell);
 
@@ -197,24 +200,24 @@ void PurgeCommand(Shell& shell) {
     const DriveAnswer drive = AskDrive(shell, purge.driveChoice);
     if (drive.kind != DriveAnswerKind::Cancelled &&
         AskFilespec(shell, window) == Dialogue::Searched) {
-        DosSelectDisk(shell, static_cast<uint8_t>(drive.letter - 'A'));
-        DosSetDta(shell, shell.Data(shell_data::kScanDta));
+        DosSelectDisk(shell.services, static_cast<uint8_t>(drive.letter - 'A'));
         purge.purgeNoneFound = kFlagClear;
-        if (DosFindFirst(shell, purge.purgeSpec.data(), kPurgeSearchAttribute) ==
-            SearchResult::NoneFound) {
+        if (!DosFindFirstIn(shell.services, shell.Data(shell_data::kScanDta),
+                            purge.purgeSpec.data(), kPurgeSearchAttribute)
+                 .ok()) {
             purge.purgeNoneFound = kFlagSet;
         }
         window.BlankInside();
         const std::string shownPath = GetCurrentPath(shell);
         const std::string prefix = EnterSpecDirectory(shell);
         if (purge.purgeNoneFound != kFlagSet) {
-            while (OfferFile(shell, window, prefix) && DosFindNext(shell) == SearchResult::Found) {
+            while (OfferFile(shell, window, prefix) && DosFindNext(shell.services).ok()) {
             }
         }
         ShowCount(shell, window);
 
         ChangePath(shell, listPath);
-        DosSelectDisk(shell, savedDrive);
+        DosSelectDisk(shell.services, savedDrive);
         StandardTone(shell);
         window.Frame(shownPath, "Press any key to return to menu");
         GetKey(shell);
@@ -222,16 +225,13 @@ void PurgeCommand(Shell& shell) {
     }
 
     SetCursorVisible(shell, CursorVisibility::Hidden);
-    scheme.Restore();
     if (purge.purgeDeleted == kFlagSet) {
+        scope.Close(ListRedraw::None);
         ReadDirectory(shell);
         return;
     }
-    DosSelectDisk(shell, savedDrive);
-    const uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);  // the cursor stays on its entry
-    ShowCursorBar(shell);
+    DosSelectDisk(shell.services, savedDrive);
+    scope.Close();
 }
 
 }  // namespace kestrelon

@@ -11,8 +11,11 @@
 #include "browser/path_state.h"
 #include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
+#include "browser/tree_record.h"
 #include "commands/prompt_state.h"
 #include "platform/machine.h"
+#include "platform/services/services.h"
+#include "platform/services/shell_data.h"
 #include "resident/run_context.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -21,22 +24,6 @@
 #include "screen/video_state.h"
 
 namespace kestrelon {
-
-// Offsets in the shell's resident data segment.
-namespace shell_data {
-inline constexpr uint16_t kSearchDta = 0x0000;  // 43 bytes: searchDTA
-inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for function 29h
-inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
-inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
-inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kScanDta = 0x0128;    // 43 bytes: scanDTA, Purge's search
-// One DTA for each level of Find's walk: the root and the 32 levels of subdirectory that a
-// directory text of 63 characters can hold.
-inline constexpr uint16_t kFindDtas = 0x0158;
-inline constexpr uint16_t kFindLevels = 33;
-inline constexpr uint16_t kFindDtaSize = 0x30;  // 43 bytes, kept 16-byte aligned
-inline constexpr uint16_t kSize = kFindDtas + kFindLevels * kFindDtaSize;  // bytes reserved
-}  // namespace shell_data
 
 struct Shell {
     // dataSegment: a paragraph of memory the shell owns for its resident data.
@@ -48,6 +35,9 @@ struct Shell {
 
     Machine& machine;
     uint16_t dataSegment;
+    Services services;  // the calls into DOS and the BIOS, placing strings in dataSegment
+    // The copy transfer buffer: shell_data::kCopyBufferBytes in its own segment.
+    uint16_t copyBufferSegment;
     VideoState video;
     ScreenExchange exchange;
     DrawState draw;
@@ -61,6 +51,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    TreeTable tree;  // the tree scan's records, host-side (they exceed a segment)
     PurgeState purge;
     FindState find;
 };

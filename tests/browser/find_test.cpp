@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/paths.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {
@@ -147,7 +147,7 @@ TEST_F(Find, DriveIsPutBackAndTheFilespecKeptForTheNextFind) {
     PutCursor(1, 0);
     TypeKeys(pc, "a<Enter>*.TXT<Enter><Enter>");
     FindCommand(shell);
-    EXPECT_EQ(DosCurrentDrive(shell), 2) << "C: again";
+    EXPECT_EQ(DosCurrentDrive(shell.services), 2) << "C: again";
     EXPECT_EQ(Cursor(), (shell_testing::Cell{1, 0}));
     EXPECT_EQ(std::string(shell.find.findSpec.data()), "*.TXT");
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/paths.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {
