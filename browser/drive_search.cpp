@@ -26,8 +26,7 @@ FarPtr LevelDta(const Shell& shell, size_t level) {
 }
 
 bool StartLevel(Shell& shell, size_t level, const std::string& directory) {
-    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*",
-                          kWalkAttribute)
+    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*", kWalkAttribute)
         .ok();
 }
 
