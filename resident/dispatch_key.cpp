@@ -11,6 +11,9 @@
 #include "browser/paths.h"
 #include "browser/purge.h"
 #include "browser/sort_settings.h"
+#include "commands/list_command.h"
+#include "commands/tree_command.h"
+#include "commands/view_command.h"
 #include "screen/help_screen.h"
 
 namespace kestrelon {
@@ -43,7 +46,7 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, ScanNumber(KeyScan::F9), CommandNotBuilt},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},                        // Tree
+    {KeyTest::Letter, 'T', TreeCommand},                            // Tree
     {KeyTest::Letter, 'F', FindCommand},                            // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
     {KeyTest::Letter, 'M', CommandNotBuilt},                        // MakeDir
@@ -52,8 +55,8 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
     {KeyTest::Letter, 'R', CommandNotBuilt},                        // Rename
     {KeyTest::Letter, 'C', CommandNotBuilt},                        // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},                        // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},                        // List
+    {KeyTest::Letter, 'V', ViewCommand},                            // View
+    {KeyTest::Letter, 'L', ListCommand},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
      EnterEntry},  // Enter (and Ctrl+M): the entry's action
 }};

@@ -11,8 +11,8 @@
 #include "browser/path_state.h"
 #include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
-#include "browser/tree_record.h"
 #include "commands/prompt_state.h"
+#include "commands/tree_state.h"
 #include "platform/machine.h"
 #include "platform/services/services.h"
 #include "platform/services/shell_data.h"
@@ -51,7 +51,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
-    TreeTable tree;  // the tree scan's records, host-side (they exceed a segment)
+    TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
     PurgeState purge;
     FindState find;
 };

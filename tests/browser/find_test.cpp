@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,12 +170,13 @@ TEST_F(Find, EscAtTheDriveClosesTheWindow) {
     EXPECT_EQ(Page().Attr(0, 0), 0x00);
 }
 
-TEST_F(Find, SymbolicLinkLoopEndsAtTheDepthDosAllows) {
+TEST_F(Find, SymbolicLinksAreNeverFollowed) {
     const fs::path c = pc.driveC.Path();
     fs::create_directories(c / "LOOP");
     pc.MakeFile(c / "LOOP" / "IN.DAT");
     fs::create_directory_symlink("..", c / "LOOP" / "UP");
     fs::create_directory_symlink(".", c / "LOOP" / "SELF");
+    fs::create_symlink("IN.DAT", c / "LOOP" / "LINK.DAT");
     Show();
     std::vector<std::string> found;
     const DriveSearch search{
@@ -183,13 +186,44 @@ TEST_F(Find, SymbolicLinkLoopEndsAtTheDepthDosAllows) {
             return WalkStep::Continue;
         },
     };
-    EXPECT_EQ(SearchDrive(shell, 'C', "IN      DAT", search), SearchEnd::Finished);
-    ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.front(), "C:\\LOOP\\IN.DAT");
-    for (const std::string& path : found) {
-        const size_t directoryText = path.rfind('\\') - 3;
-        EXPECT_LE(directoryText, kLongestDirectoryText) << path;
+    EXPECT_EQ(SearchDrive(shell, 'C', "???????????", search), SearchEnd::Finished);
+    std::vector<std::string> inLoop;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(inLoop),
+                 [](const std::string& path) { return path.starts_with("C:\\LOOP\\"); });
+    EXPECT_EQ(inLoop, std::vector<std::string>{"C:\\LOOP\\IN.DAT"});
+}
+
+TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
+    // 31 levels of "ABC": a directory text of 127 characters; DOS stops at 63 (16 levels).
+    fs::path deep = pc.driveC.Path();
+    for (int level = 0; level < 31; ++level) {
+        deep /= "ABC";
     }
+    fs::create_directories(deep);
+    pc.MakeFile(deep / "DEEP.DAT");
+    pc.MakeFile(pc.driveC.Path() / "ABC" / "ABC" / "DEEP.DAT");
+    Show();
+    std::vector<std::string> directories;
+    std::vector<std::string> found;
+    const DriveSearch search{
+        [&](std::string_view directory) {
+            directories.emplace_back(directory);
+            return WalkStep::Continue;
+        },
+        [&](std::string_view directory, std::string_view name) {
+            found.push_back(std::string(directory) + std::string(name));
+            return WalkStep::Continue;
+        },
+    };
+    EXPECT_EQ(SearchDrive(shell, 'C', "DEEP    DAT", search), SearchEnd::Finished);
+    EXPECT_EQ(found, std::vector<std::string>{"C:\\ABC\\ABC\\DEEP.DAT"});
+    size_t longest = 0;
+    for (const std::string& directory : directories) {
+        if (directory.size() > 3) {  // C:\ and the text, with a backslash at its end
+            longest = std::max(longest, directory.size() - 4);
+        }
+    }
+    EXPECT_EQ(longest, 63u);
 }
 
 }  // namespace

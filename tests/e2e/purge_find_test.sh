@@ -48,25 +48,45 @@ test_find_lists_a_file_deep_in_the_drive_and_returns_to_the_list() {
     screen_text | grep -qvF "FINDing"
 }
 
-# Two links back to their own directory: the walk would go on until the paths reach DOS's
-# 63 characters, far longer than any test waits.
+# Two links back to their own directory: followed, the walk would go on until its paths reach
+# DOS's 63 characters.
 LOOP=$WORK/loop
 mkdir -p "$LOOP/L"
 ln -s . "$LOOP/L/A"
 ln -s . "$LOOP/L/B"
 
-test_esc_stops_a_search_that_shows_where_it_is() {
-    KESTRELON_ENV="$KESTRELON_ENV KESTRELON_DRIVES=C=/,D=$DRIVE,E=$LOOP"
+# 30,000 directories: a search long enough to be stopped.
+BIG=$WORK/big
+mkdir -p "$BIG"
+(cd "$BIG" && mkdir -p d{1..30}/e{1..1000})
+: >"$BIG/d30/e999/needle.txt"
+
+start_find_on() {
+    KESTRELON_ENV="$KESTRELON_ENV KESTRELON_DRIVES=C=/,D=$DRIVE,E=$LOOP,F=$BIG"
     start_kestrelon "$TREE"
     keys f
     wait_for "Drive? D"
-    keys e Enter
+    keys "$1" Enter
     wait_for "FIND what file?"
-    keys -l 'nothing.txt'
+    keys -l "$2"
     keys Enter
-    wait_row 24 'E:\\L\\(A|B)\\'
+}
+
+test_find_never_follows_a_link_loop() {
+    start_find_on e nothing.txt
+    wait_for "File not found - Press any key to return to menu"
+    keys Enter
+    wait_for "Press any key to return to menu"
+    keys Enter
+    wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+}
+
+test_esc_stops_a_search_that_shows_where_it_is() {
+    start_find_on f needle.txt
+    wait_row 24 'F:\\D[0-9]+\\E[0-9]+\\'
     keys Escape
     wait_for "Press any key to return to menu"
+    screen_text | grep -qvF 'NEEDLE.TXT'
     keys Enter
     wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
 }
