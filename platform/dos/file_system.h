@@ -82,8 +82,14 @@ class FileSystem {
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
     // Truncates, or creates keeping the case typed.
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    // Creates only a name that does not exist yet (FileExists otherwise).
+    DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
     DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
+    // Puts the file `from` in the place of the existing file `to` in one step, keeping the
+    // replaced file's host permissions: both regular files in one directory, `to` not
+    // read-only. The way to replace a file only once its new data is complete.
+    DosResult<void> Replace(std::string_view from, std::string_view to);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<DiskSpace> FreeSpace(uint8_t drive);  // 0 = current, 1 = A

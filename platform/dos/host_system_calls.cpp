@@ -201,6 +201,14 @@ SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDire
     return Done{};
 }
 
+SysStatus RenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to) {
+    if (renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
 SysStatus ChangeMode(const std::string& path, mode_t mode) {
     if (chmod(path.c_str(), mode) != 0) {
         return FromErrno<Done>();

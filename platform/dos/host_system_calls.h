@@ -76,6 +76,9 @@ SysStatus MakeDirectoryAt(int directory, const std::string& name, mode_t mode);
 // file system lacks it.
 SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
                           const std::string& to);
+// Replaces an existing target in one step: renameat(2).
+SysStatus RenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to);
 SysStatus ChangeMode(const std::string& path, mode_t mode);
 
 // The value of an extended attribute, nothing when it is not set.
