@@ -159,7 +159,11 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
     if (resolution.path.NamesRoot() || resolution.path.lookup.kind != host::LookupKind::Missing) {
         return DosError::AccessDenied;
     }
-    const std::string& name = resolution.path.lastName;
+    const DosResult<std::string> newName = host::NewHostName(resolution.path.lastName);
+    if (!newName.ok()) {
+        return newName.failure();
+    }
+    const std::string& name = newName.value();
     const host::SysStatus made = host::MakeDirectoryAt(resolution.path.parent.fd.get(), name, 0777);
     if (!made.ok()) {
         return host::FailureFromErrno(made.error(),

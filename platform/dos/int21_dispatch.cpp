@@ -315,6 +315,15 @@ void CreateFile(Dos& dos, Registers& cpu) {
     }
 }
 
+void CreateNewFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<uint16_t> handle = dos.CreateNewFile(*path, cpu.cx.Low());
+        if (Check(dos, cpu, handle)) {
+            cpu.ax = handle.value();
+        }
+    }
+}
+
 void OpenFile(Dos& dos, Registers& cpu) {
     static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
                                                           OpenAccess::ReadWrite};
@@ -505,6 +514,7 @@ constexpr Function kFunctions[] = {
     {0x56, &RenameFile},
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
+    {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
 };
 
