@@ -8,7 +8,7 @@
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "commands/file_error.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
@@ -104,8 +104,8 @@ void DirCommand(Shell& shell) {
     std::string typed = answer.data();
     if (!typed.empty()) {
         std::string completed = Completed(shell, typed);
-        DosSetDta(shell, shell.search.searchDTA);
-        if (DosFindFirst(shell, completed, kListSearchAttribute) == SearchResult::NoneFound) {
+        DosSetDta(shell.services, shell.search.searchDTA);
+        if (!DosFindFirst(shell.services, completed, kListSearchAttribute).ok()) {
             ReportFileError(shell, FileError::fileNotFound);
         } else {
             pathAnswer.fill('\0');

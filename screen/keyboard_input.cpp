@@ -6,20 +6,14 @@
 #include <algorithm>
 #include <chrono>
 
-#include "screen/dos_calls.h"
-#include "screen/pc_hardware.h"
-#include "screen/service_call.h"
+#include "platform/services/bios_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
 constexpr Nanoseconds kIdleCheckInterval = std::chrono::milliseconds(250);
-
-Registers CallKeyboard(Shell& shell, BiosKeyboardCall function) {
-    return CallService(shell.machine, kBiosKeyboardInterrupt,
-                       [&](Registers& cpu) { cpu.ax.SetHigh(static_cast<uint8_t>(function)); });
-}
 
 Nanoseconds UntilNextMinute(const DosTime& time) {
     auto elapsed =
@@ -34,18 +28,14 @@ Key GetKey(Shell& shell) {
         shell.keys.pendingKeyFlag = kFlagClear;
         return Key{shell.keys.pendingKey};
     }
-    return Key{CallKeyboard(shell, BiosKeyboardCall::ReadKey).ax};
+    return BiosReadKey(shell.machine);
 }
 
 std::optional<Key> PeekKey(Shell& shell) {
     if (shell.keys.pendingKeyFlag == kFlagSet) {
         return Key{shell.keys.pendingKey};
     }
-    Registers out = CallKeyboard(shell, BiosKeyboardCall::KeyStatus);
-    if (out.Test(Flag::Zero)) {
-        return std::nullopt;
-    }
-    return Key{out.ax};
+    return BiosKeyStatus(shell.machine);
 }
 
 void PushBackKey(Shell& shell, Key key) {
@@ -64,7 +54,7 @@ Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute
         if (idle) {
             idle(shell);
         }
-        DosTime time = DosGetTime(shell);
+        DosTime time = DosGetTime(shell.services);
         if (time.hour != shell.keys.lastHour || time.minute != shell.keys.lastMinute) {
             shell.keys.lastHour = time.hour;
             shell.keys.lastMinute = time.minute;

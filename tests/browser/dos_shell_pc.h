@@ -21,7 +21,7 @@ class TempDirectory : public testing_support::TempDirectory {
 };
 using testing_support::FixedWallClock;
 
-inline constexpr uint16_t kShellParagraphs = (shell_data::kSize + 15) / 16;
+inline constexpr uint16_t kShellParagraphs = shell_data::kFootprintParagraphs;
 
 class DosShellPc {
   public:
