@@ -78,13 +78,13 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
     }
     ShowFrame();
     for (;;) {
-        // The nearest of the program's deadline and the escape timeout.
+        // The nearest of the program's deadline and the escape timeout. A deadline already due
+        // (a program that looks for a key while it works) still takes the input that is
+        // there, without waiting.
+        const bool due = deadline && *deadline <= machine.Now();
         std::optional<Nanoseconds> wake = deadline;
         if (const std::optional<Nanoseconds> escape = input_.EscapeDeadline()) {
             wake = wake ? std::min(*wake, *escape) : *escape;
-        }
-        if (deadline && *deadline <= machine.Now()) {
-            return;
         }
         if (input_.EscapeDeadline() && *input_.EscapeDeadline() <= clock_.Now()) {
             if (Take(input_.FlushIfDue())) {
@@ -110,6 +110,9 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
         }
         clock_.Sync(machine);
         if (ready <= 0) {
+            if (due) {
+                return;
+            }
             continue;
         }
         if (fds[1].revents != 0) {
@@ -126,6 +129,9 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
             }
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             throw TerminalClosed{0};
+        }
+        if (due) {
+            return;
         }
     }
 }

@@ -1,5 +1,5 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h and 57h. Handles index the running program's handle table in its PSP,
+// 39h-43h, 47h, 56h, 57h and 5Bh. Handles index the running program's handle table in its PSP,
 // which holds indexes into the system file table; device names open DOS's devices. Every
 // back-end call goes through the critical-error path.
 #include <algorithm>
@@ -156,8 +156,8 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
 }
 
 DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes) {
-    if (DeviceNamed(LastComponent(path))) {
-        return DosError::FileExists;  // a device always exists
+    if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
+        return AttachHandle(OpenFileEntry{std::nullopt, *device, OpenAccess::ReadWrite});
     }
     DosResult<HostFile> file =
         WithCriticalErrors([&] { return files_.CreateNew(path, attributes); }, DiskArea::Directory);

@@ -96,7 +96,7 @@ class Dos {
 
     // Files (dos_files_calls.cpp).
     DosResult<uint16_t> CreateFile(std::string_view path, uint8_t attributes);
-    DosResult<uint16_t> CreateNewFile(std::string_view path, uint8_t attributes);
+    DosResult<uint16_t> CreateNewFile(std::string_view path, uint8_t attributes);  // 5Bh
     DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
     DosResult<void> CloseFile(uint16_t handle);
     DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);

@@ -1,11 +1,11 @@
-// The two steps of rewriting a file safely: creating a new file that can never reach an
-// existing one (DOS 3's 5Bh), and replacing a file by another of the same directory in one
-// step, so that a file being rewritten (a copy onto an existing name) is either the old one or
-// the complete new one, never a partial one. DOS's own rename (56h) never replaces; 6Eh is
-// the kernel's way to.
+// Replacing a file by another of the same directory in one step (the second step of rewriting
+// a file safely, after DOS 3's 5Bh has made the new one beside it), so that a file being rewritten
+// (a copy onto an existing name) is either the old one or the complete new one, never a partial
+// one. DOS's own rename (56h) never replaces; 6Eh is the kernel's way to.
 #include <sys/stat.h>
 
 #include "platform/dos/host_attributes.h"
+#include "platform/dos/host_entry_handle.h"
 #include "platform/dos/host_file_system_state.h"
 
 namespace kestrelon {
@@ -20,19 +20,6 @@ bool SameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
 }
 
 }  // namespace
-
-DosResult<HostFile> FileSystem::CreateNew(std::string_view path, uint8_t attributes) {
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    if (resolved.value().path.Found()) {
-        return DosError::FileExists;
-    }
-    // Create makes a name it does not find with O_EXCL, so a file that appears meanwhile is
-    // refused rather than truncated.
-    return Create(path, attributes);
-}
 
 DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) {
     DosResult<ExistingEntry> source = ResolveExisting(
@@ -57,11 +44,19 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
         (fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino)) {
         return DosError::AccessDenied;  // not two distinct files of one directory, or read-only
     }
-    const std::string fromName = fromPath.Entry().hostName;
-    const std::string fromHostPath = HostPathOfEntry(*state_, source.value().resolution, fromName);
     // The replacement keeps the host permissions of the file it replaces, as a rewrite in place
-    // would.
-    const host::SysStatus moded = host::ChangeMode(fromHostPath, toInfo.st_mode & 07777);
+    // would: set on the file as opened beneath the drive, never on a name looked up again.
+    DosResult<host::EntryHandle> opened =
+        host::EntryHandle::Open(source.value().resolution, Direction::Writing);
+    if (!opened.ok()) {
+        return opened.failure();
+    }
+    if (opened.value().Info().st_ino != fromInfo.st_ino ||
+        opened.value().Info().st_dev != fromInfo.st_dev) {
+        return DosError::AccessDenied;  // the name was changed meanwhile
+    }
+    const std::string fromName = fromPath.Entry().hostName;
+    const host::SysStatus moded = opened.value().ChangeMode(toInfo.st_mode & 07777);
     if (!moded.ok()) {
         return host::FailureFromErrno(
             moded.error(), LastNameContext(source.value().resolution, Direction::Writing));

@@ -65,9 +65,9 @@ TEST_F(CopyCommandTest, PromptsOfOneFileOfADirectoryAndOfMarkedFiles) {
 TEST_F(CopyCommandTest, OneFileToANameADirectoryAndADrive) {
     PutCursorOnName("README.TXT");
     RunCommand(CopyCommand, "copy.txt<Enter>");
-    EXPECT_EQ(Content(C("copy.txt")), "the readme");
+    EXPECT_EQ(Content(C("COPY.TXT")), "the readme");
     EXPECT_LE(
-        std::chrono::abs(fs::last_write_time(C("copy.txt")) - fs::last_write_time(C("README.TXT"))),
+        std::chrono::abs(fs::last_write_time(C("COPY.TXT")) - fs::last_write_time(C("README.TXT"))),
         std::chrono::seconds(2))
         << "the date and time are kept, to DOS's two seconds";
     EXPECT_NE(std::find(Listed().begin(), Listed().end(), "COPY.TXT"), Listed().end())
@@ -85,7 +85,7 @@ TEST_F(CopyCommandTest, OneFileToANameADirectoryAndADrive) {
     // A pattern as the source goes into a directory made for it.
     PutCursorOnName("DOCS");
     RunCommand(CopyCommand, "*.txt<Enter>many<Enter>");
-    EXPECT_EQ(HostNames(C("many")),
+    EXPECT_EQ(HostNames(C("MANY")),
               (std::vector<std::string>{"COPY.TXT", "NOTES.TXT", "README.TXT"}));
 }
 
@@ -151,7 +151,7 @@ TEST_F(CopyCommandTest, MarkedFilesGoIntoADirectoryNeverOntoOneFile) {
     Mark("README.TXT");
     Mark("NOTES.TXT");
     RunCommand(CopyCommand, "both<Enter>");
-    EXPECT_EQ(HostNames(C("both")), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
+    EXPECT_EQ(HostNames(C("BOTH")), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
     EXPECT_EQ(shell.entries.markedCount, 0) << "the re-read clears the marks";
 }
 
@@ -229,9 +229,9 @@ TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTar
     pc.pc.machine.SetHost(&pc.keyboard);
     EXPECT_EQ(progress.substr(0, 21), "Copying file 2 of 2: ") << progress;
     EXPECT_NE(progress.find(" of 4,194,304 bytes - Esc stops"), std::string::npos) << progress;
-    EXPECT_EQ(HostNames(C("out")), (std::vector<std::string>{"README.TXT"}))
+    EXPECT_EQ(HostNames(C("OUT")), (std::vector<std::string>{"README.TXT"}))
         << "the file done stays, the one stopped leaves nothing";
-    EXPECT_EQ(Content(C("out/README.TXT")), "the readme");
+    EXPECT_EQ(Content(C("OUT/README.TXT")), "the readme");
     EXPECT_EQ(CommandBarStart(), "Copy");
 }
 

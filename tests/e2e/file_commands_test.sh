@@ -29,7 +29,7 @@ test_copy_makes_the_copy_and_lists_it() {
     keys -l "gamma.txt"
     keys Enter
     wait_for "GAMMA    TXT"
-    cmp "$dir/alpha.txt" "$dir/gamma.txt"
+    cmp "$dir/alpha.txt" "$dir/GAMMA.TXT"
 }
 
 test_copy_onto_itself_is_refused_and_the_file_stays() {
@@ -83,7 +83,7 @@ test_rename_gives_the_new_name_and_refuses_an_existing_one() {
     keys -l "omega.txt"
     keys Enter
     wait_for "OMEGA    TXT"
-    expect_eq "$(cat "$dir/omega.txt")" "alpha data"
+    expect_eq "$(cat "$dir/OMEGA.TXT")" "alpha data"
 }
 
 test_make_dir_makes_the_typed_directory() {
@@ -95,7 +95,7 @@ test_make_dir_makes_the_typed_directory() {
     keys -l "newdir\\"
     keys Enter
     wait_for "NEWDIR"
-    [ -d "$dir/newdir" ] && [ ! -e "$dir/newdir/*.*" ]
+    [ -d "$dir/NEWDIR" ] && [ ! -e "$dir/NEWDIR/*.*" ]
 }
 
 run_tests
