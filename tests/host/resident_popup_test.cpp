@@ -8,9 +8,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/child_end_watch.h"
 #include "host/pty_child.h"
@@ -64,8 +66,10 @@ TEST(ResidentPopupTest, TheShellSavesTheChildsScreenAsTheUsersScreen) {
     const pid_t childPid = spawned.child->Pid();
 
     std::optional<TextScreen> saved;
+    std::atomic<bool> poppedUp = false;
     kestrelon.resident->popupBody = [&](Shell& shell) {
         saved = shell.exchange.savedScreen;
+        poppedUp = true;
         drain();
         kill(childPid, SIGHUP);  // ends the run once the pop-up is over
     };
@@ -86,8 +90,23 @@ TEST(ResidentPopupTest, TheShellSavesTheChildsScreenAsTheUsersScreen) {
             static_cast<size_t>(waiting) < childText.size())) {
         usleep(1000);
     }
-    ASSERT_EQ(write(master, kHotkey.data(), kHotkey.size()), static_cast<ssize_t>(kHotkey.size()));
+    // A press may be refused (the child busy a moment, the activation guard): the hotkey again
+    // until the pop-up comes, as a user presses it again; past the limit the child is ended,
+    // so that the run ends and the test fails instead of waiting for ever.
+    std::thread presser([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!poppedUp && std::chrono::steady_clock::now() < giveUp) {
+            [[maybe_unused]] const ssize_t written = write(master, kHotkey.data(), kHotkey.size());
+            for (int i = 0; i < 50 && !poppedUp; ++i) {
+                usleep(10'000);
+            }
+        }
+        if (!poppedUp) {
+            kill(childPid, SIGHUP);
+        }
+    });
     host.RunBridge();
+    presser.join();
     drain();
     close(master);
     close(slave);
