@@ -43,6 +43,9 @@ inline constexpr uint8_t kVideoService = 0x10;
 inline constexpr uint8_t kKeyboardService = 0x16;
 inline constexpr uint8_t kPrinterService = 0x17;
 
+// DOS 7's long-name functions (71h): a long path's buffer, 260 characters and the zero.
+inline constexpr uint16_t kLongPathBuffer = 261;
+
 // Offsets inside the program segment prefix.
 namespace psp {
 inline constexpr uint16_t kTerminateInstruction = 0x00;  // CD 20

@@ -428,6 +428,35 @@ void FindNext(Dos& dos, Registers& cpu) {
     }
 }
 
+// --- Long names ----------------------------------------------------------------------------
+
+// 71h: of DOS 7's long-name functions only 60h with CL = 02h, "get long path name" (DS:SI the
+// path, ES:DI a buffer of 261 bytes). Other subfunctions answer AX = 7100h, as DOS without
+// long-name support does, and 7160h with another CL fails with "invalid function".
+void LongNameFunction(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kLongNameSubfunction = 0x60;
+    constexpr uint8_t kGetLongPathName = 0x02;
+    constexpr uint16_t kNotSupported = 0x7100;
+    if (cpu.ax.Low() != kLongNameSubfunction) {
+        cpu.SetCarry(true);
+        cpu.ax = kNotSupported;
+        return;
+    }
+    if (cpu.cx.Low() != kGetLongPathName) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsSi());
+    if (!path) {
+        return;
+    }
+    DosResult<std::string> longPath = dos.LongPathName(*path);
+    if (Check(dos, cpu, longPath)) {
+        dos.GetMachine().memory.WriteString(cpu.EsDi(), longPath.value());
+        cpu.ax = 0;
+    }
+}
+
 // --- Memory ------------------------------------------------------------------------------
 
 void AllocateMemory(Dos& dos, Registers& cpu) {
@@ -506,6 +535,7 @@ constexpr Function kFunctions[] = {
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
     {0x62, &GetPsp},
+    {0x71, &LongNameFunction},
 };
 
 constexpr std::array<Entry, 256> BuildTable() {

@@ -116,6 +116,26 @@ ParsedName DosParseName(const Services& services, std::string_view name, uint8_t
     return parsed;
 }
 
+DosResult<std::string> DosLongPathName(const Services& services, std::string_view path) {
+    constexpr uint8_t kLongNameSubfunction = 0x60;
+    constexpr uint8_t kGetLongPathName = 0x02;
+    constexpr uint16_t kNotSupported = 0x7100;
+    FarPtr text = PlaceString(services, shell_data::kPath, kPathAreaSize, path);
+    FarPtr answer = services.Data(shell_data::kLongPath);
+    Memory& memory = services.machine.memory;
+    memory.Write8(answer, 0);
+    Registers out = CallDos(services, DosFunction::LongFileNames, [&](Registers& cpu) {
+        cpu.ax.SetLow(kLongNameSubfunction);
+        cpu.cx.SetLow(kGetLongPathName);
+        cpu.si = text.offset;
+        cpu.di = answer.offset;
+    });
+    if (out.Carry()) {
+        return out.ax.x == kNotSupported ? DosError::InvalidFunction : ErrorOf(out);
+    }
+    return memory.ReadString(answer, kLongPathAreaSize - 1);
+}
+
 DosDate DosGetDate(const Services& services) {
     Registers out = CallDos(services, DosFunction::GetDate);
     return DosDate{out.cx, out.dx.High(), out.dx.Low(), out.ax.Low()};

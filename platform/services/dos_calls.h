@@ -47,6 +47,7 @@ enum class DosFunction : uint8_t {
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
     CreateNewFile = 0x5B,
+    LongFileNames = 0x71,  // AL 60h, CL 02h: get long path name
 };
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
@@ -127,6 +128,10 @@ DosResult<void> DosFindNextIn(const Services& services, FarPtr dta);
 // 29h with kParseOptions (or the options given): splits a name into the control-block form.
 ParsedName DosParseName(const Services& services, std::string_view name,
                         uint8_t options = kParseOptions);
+
+// 7160h CL = 02h: the long path of an existing path, drive and host names in CP437
+// ("C:\HOME\Read me.txt"); InvalidFunction on a DOS without long names (AX = 7100h).
+DosResult<std::string> DosLongPathName(const Services& services, std::string_view path);
 
 // 2Ah-2Dh. The setters fail with InvalidFunction when DOS refuses the value (AL = FFh).
 DosDate DosGetDate(const Services& services);

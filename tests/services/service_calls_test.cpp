@@ -43,6 +43,8 @@ TEST_F(ServiceCalls, FailuresCarryTheDosErrorCode) {
         {"free space of no drive", DosGetFreeSpace(services(), 26).error(), DosError::InvalidDrive},
         {"directory of no drive", DosCurrentDirectory(services(), 26).error(),
          DosError::InvalidDrive},
+        {"long name of missing", DosLongPathName(services(), "C:\\NONE.TXT").error(),
+         DosError::FileNotFound},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -105,6 +107,22 @@ TEST_F(ServiceCalls, SearchInAChosenDtaLeavesTheOtherAlone) {
     EXPECT_EQ(memory.ReadString(scan + 0x1E, 12), "A.TXT");
     EXPECT_EQ(DosGetDta(services()), listing);
     EXPECT_EQ(DosFindNextIn(services(), listing).error(), DosError::NoMoreFiles);
+}
+
+TEST_F(ServiceCalls, LongPathNameComesBackInCodePage437) {
+    MakeFile(driveC.Path() /
+             "Stra\xC3\x9F"
+             "e und Pl\xC3\xA4tze.txt");
+    DosSetDta(services(), shell->Data(shell_data::kSearchDta));
+    ASSERT_TRUE(DosFindFirst(services(), "C:\\*.TXT", kListSearchAttribute).ok());
+    const std::string alias =
+        pc.machine.memory.ReadString(shell->Data(shell_data::kSearchDta) + 0x1E, 12);
+    DosResult<std::string> longPath = DosLongPathName(services(), "C:\\" + alias);
+    ASSERT_TRUE(longPath.ok());
+    EXPECT_EQ(longPath.value(),
+              "C:\\Stra\xE1"
+              "e und Pl\x84tze.txt")
+        << "ß E1h, ä 84h";
 }
 
 TEST_F(ServiceCalls, ClockAndNames) {
