@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "browser/entry_table.h"
+#include "browser/long_name.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
 #include "browser/sort_settings.h"
@@ -19,6 +20,7 @@
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen_exchange.h"
+#include "screen/status_notes.h"
 #include "screen/tones.h"
 #include "screen/video_state.h"
 
@@ -51,6 +53,8 @@ struct Shell {
     PathState paths;
     PromptState prompts;
     TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
+    StatusNotes statusNotes;
+    LongNameState longNames;
 };
 
 }  // namespace kestrelon
