@@ -79,7 +79,8 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
 
     RunOutcome outcome;
     try {
-        const ProgramRunResult run = RunKestrelonProgram(pc, options.commandTail);
+        const ProgramRunResult run =
+            RunKestrelonProgram(pc, options.commandTail, settings.longNames);
         if (!run.started) {
             outcome.status = kFailureExitStatus;
             outcome.message = "the program could not be started";

@@ -697,6 +697,7 @@ int RunResident(const ResidentOptions& options) {
         return kNoTerminalExitStatus;
     }
     Kestrelon kestrelon(pc.machine);
+    kestrelon.longNames = options.settings.longNames;
     if (nesting == Nesting::Refuse) {
         // The copy that owns this terminal, as the installation test finds it in memory.
         Kestrelon owner(pc.machine);

@@ -36,6 +36,7 @@ TEST(HostSettings, NothingSetGivesTheDefaults) {
     const HostSettings settings = ReadValid({});
     EXPECT_EQ(settings.adapter, Adapter::Colour);
     EXPECT_EQ(settings.sound, Sound::Bell);
+    EXPECT_EQ(settings.longNames, LongNames::Shown);
     for (const auto& printer : settings.printers) {
         EXPECT_FALSE(printer);
     }
@@ -49,6 +50,7 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     const HostSettings settings = ReadValid({
         {"KESTRELON_ADAPTER", "Mono"},
         {"KESTRELON_SOUND", "off"},
+        {"KESTRELON_LONG_NAMES", "OFF"},
         {"KESTRELON_LPT2", "/dev/usb/lp0"},
         {"KESTRELON_LPT3", ""},  // empty is unset
         {"KESTRELON_EXIT_PATH_FILE", "/tmp/where"},
@@ -57,6 +59,7 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     });
     EXPECT_EQ(settings.adapter, Adapter::Monochrome);
     EXPECT_EQ(settings.sound, Sound::Silent);
+    EXPECT_EQ(settings.longNames, LongNames::Off);
     EXPECT_FALSE(settings.printers[0]);
     EXPECT_EQ(settings.printers[1], "/dev/usb/lp0");
     EXPECT_FALSE(settings.printers[2]);
@@ -83,7 +86,7 @@ TEST(HostSettings, ColoursFollowColortermAndNoColor) {
 }
 
 TEST(HostSettings, AnUnknownValueIsRefusedWithTheVariableNamed) {
-    for (const char* variable : {"KESTRELON_ADAPTER", "KESTRELON_SOUND"}) {
+    for (const char* variable : {"KESTRELON_ADAPTER", "KESTRELON_SOUND", "KESTRELON_LONG_NAMES"}) {
         std::variant<HostSettings, SettingsError> read = Read({{variable, "loud"}});
         ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << variable;
         const std::string& message = std::get<SettingsError>(read).message;
