@@ -5,14 +5,20 @@
 
 #include <array>
 
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/marks.h"
 #include "browser/paths.h"
+#include "browser/purge.h"
 #include "browser/sort_settings.h"
+#include "commands/file_commands.h"
 #include "commands/list_command.h"
 #include "commands/tree_command.h"
 #include "commands/view_command.h"
+#include "resident/time_date_command.h"
 #include "screen/help_screen.h"
+#include "screen/password_lock.h"
+#include "screen/printer_output.h"
 
 namespace kestrelon {
 namespace {
@@ -39,20 +45,20 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
     {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
     {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
-    {KeyTest::Scan, ScanNumber(KeyScan::F7), CommandNotBuilt},      // F7: Password Lock
-    {KeyTest::Scan, ScanNumber(KeyScan::F8), CommandNotBuilt},      // F8: Printer Output
-    {KeyTest::Scan, ScanNumber(KeyScan::F9), CommandNotBuilt},      // F9: Time and Date
+    {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
+    {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
+    {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
     {KeyTest::Letter, 'T', TreeCommand},                            // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
+    {KeyTest::Letter, 'F', FindCommand},                            // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},                        // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},                        // Erase
+    {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
+    {KeyTest::Letter, 'E', EraseCommand},                           // Erase
     {KeyTest::Letter, 'S', SortCommand},                            // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},                        // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},                        // Copy
+    {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
+    {KeyTest::Letter, 'R', RenameCommand},                          // Rename
+    {KeyTest::Letter, 'C', CopyCommand},                            // Copy
     {KeyTest::Letter, 'V', ViewCommand},                            // View
     {KeyTest::Letter, 'L', ListCommand},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
@@ -79,7 +85,7 @@ std::span<const DispatchRow> DispatchTable() {
     return kDispatchTable;
 }
 
-CommandRoutine FindCommand(Key key) {
+CommandRoutine CommandForKey(Key key) {
     for (const DispatchRow& row : kDispatchTable) {
         if (Matches(row, key)) {
             return row.command;
@@ -89,7 +95,7 @@ CommandRoutine FindCommand(Key key) {
 }
 
 void DispatchKey(Shell& shell, Key key) {
-    if (CommandRoutine command = FindCommand(key)) {
+    if (CommandRoutine command = CommandForKey(key)) {
         command(shell);
     }
 }

@@ -10,6 +10,7 @@
 #include "browser/long_name.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
+#include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
 #include "commands/prompt_state.h"
 #include "commands/tree_state.h"
@@ -53,6 +54,8 @@ struct Shell {
     PathState paths;
     PromptState prompts;
     TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
+    PurgeState purge;
+    FindState find;
     StatusNotes statusNotes;
     LongNameState longNames;
 };

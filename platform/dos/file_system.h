@@ -76,7 +76,7 @@ class FileSystem {
     // 0 = current, 1 = A: "DOS\UTIL", "" in a root.
     DosResult<std::string> CurrentDirectory(uint8_t drive) const;
     DosResult<void> ChangeDirectory(std::string_view path);
-    DosResult<void> MakeDirectory(std::string_view path);
+    DosResult<void> MakeDirectory(std::string_view path);  // a valid 8.3 name, upper-cased
     DosResult<void> RemoveDirectory(std::string_view path);
 
     // Every entry matching the pattern's last component (DOS wildcards) and the search
@@ -86,10 +86,18 @@ class FileSystem {
     DosResult<std::vector<FoundEntry>> Search(std::string_view pattern, uint8_t searchAttribute);
 
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
-    // Truncates, or creates keeping the case typed.
+    // Truncates an existing file, or creates a new one. A new name must be a valid 8.3 name; the
+    // host name is that name upper-cased, as DOS stores it.
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    // Creates a new file only: an existing name (in any case, or by its alias) is FileExists.
+    DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
-    DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
+    // Never replaces; a new name must be a valid 8.3 name, stored upper-cased.
+    DosResult<void> Rename(std::string_view from, std::string_view to);
+    // Puts the file `from` in the place of the existing file `to` in one step, keeping the
+    // replaced file's host permissions: both regular files in one directory, `to` not
+    // read-only. The way to replace a file only once its new data is complete.
+    DosResult<void> Replace(std::string_view from, std::string_view to);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<DiskSpace> FreeSpace(uint8_t drive);  // 0 = current, 1 = A
@@ -105,6 +113,9 @@ class FileSystem {
     struct State;
 
   private:
+    enum class IfExists : uint8_t { Truncate, Refuse };
+    DosResult<HostFile> CreateFile(std::string_view path, uint8_t attributes, IfExists ifExists);
+
     std::unique_ptr<State> state_;
 };
 

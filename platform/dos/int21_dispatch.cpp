@@ -315,6 +315,15 @@ void CreateFile(Dos& dos, Registers& cpu) {
     }
 }
 
+void CreateNewFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<uint16_t> handle = dos.CreateNewFile(*path, cpu.cx.Low());
+        if (Check(dos, cpu, handle)) {
+            cpu.ax = handle.value();
+        }
+    }
+}
+
 void OpenFile(Dos& dos, Registers& cpu) {
     static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
                                                           OpenAccess::ReadWrite};
@@ -398,6 +407,85 @@ void RenameFile(Dos& dos, Registers& cpu) {
     }
 }
 
+void ReplaceFile(Dos& dos, Registers& cpu) {
+    std::optional<std::string> from = ReadPath(dos, cpu, cpu.DsDx());
+    if (!from) {
+        return;
+    }
+    std::optional<std::string> to = ReadPath(dos, cpu, cpu.EsDi());
+    if (to && Check(dos, cpu, dos.ReplaceFile(*from, *to))) {
+        cpu.ax = 0;
+    }
+}
+
+// 71A6h: the file behind a handle (BX), into the record at DS:DX.
+void FileInfoByHandle(Dos& dos, Registers& cpu) {
+    DosResult<HandleFileInfo> info = dos.FileInfo(cpu.bx);
+    if (!Check(dos, cpu, info)) {
+        return;
+    }
+    // BY_HANDLE_FILE_INFORMATION: 52 bytes of little-endian double words.
+    const HandleFileInfo& file = info.value();
+    Memory& memory = dos.GetMachine().memory;
+    const FarPtr at = cpu.DsDx();
+    auto put32 = [&](uint16_t offset, uint32_t value) {
+        memory.Write16(at + offset, static_cast<uint16_t>(value));
+        memory.Write16(at + static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
+    };
+    auto put64 = [&](uint16_t offset, uint64_t value) {
+        put32(offset, static_cast<uint32_t>(value));
+        put32(static_cast<uint16_t>(offset + 4), static_cast<uint32_t>(value >> 32));
+    };
+    put32(0x00, file.attributes);
+    put64(0x04, 0);  // creation time: not kept
+    put64(0x0C, 0);  // last access time: not kept
+    put64(0x14, file.lastWriteTime);
+    put32(0x1C, file.volumeSerial);
+    put32(0x20, static_cast<uint32_t>(file.size >> 32));
+    put32(0x24, static_cast<uint32_t>(file.size));
+    put32(0x28, file.links);
+    put32(0x2C, static_cast<uint32_t>(file.fileIndex >> 32));
+    put32(0x30, static_cast<uint32_t>(file.fileIndex));
+}
+
+// 7160h, "get long path name" with CL = 02h: DS:SI the path, ES:DI a buffer of 261 bytes.
+// Another CL (true name, short path name) fails with "invalid function".
+void GetLongPathName(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kGetLongPathName = 0x02;
+    if (cpu.cx.Low() != kGetLongPathName) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsSi());
+    if (!path) {
+        return;
+    }
+    DosResult<std::string> longPath = dos.LongPathName(*path);
+    if (Check(dos, cpu, longPath)) {
+        dos.GetMachine().memory.WriteString(cpu.EsDi(), longPath.value());
+        cpu.ax = 0;
+    }
+}
+
+// The DOS 7 functions of 71h that the kernel answers, by AL: 60h and A6h. Any other answers
+// AX = 7100h, as DOS does for a long-name function it does not offer.
+void LongNameFunctions(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kLongPathName = 0x60;
+    constexpr uint8_t kFileInfoByHandle = 0xA6;
+    constexpr uint16_t kNotSupported = 0x7100;
+    switch (cpu.ax.Low()) {
+        case kLongPathName:
+            GetLongPathName(dos, cpu);
+            return;
+        case kFileInfoByHandle:
+            FileInfoByHandle(dos, cpu);
+            return;
+        default:
+            cpu.SetCarry(true);
+            cpu.ax = kNotSupported;
+    }
+}
+
 void FileTime(Dos& dos, Registers& cpu) {
     if (cpu.ax.Low() == 0x00) {
         DosResult<std::pair<uint16_t, uint16_t>> stamp = dos.GetFileTime(cpu.bx);
@@ -429,33 +517,6 @@ void FindNext(Dos& dos, Registers& cpu) {
 }
 
 // --- Long names ----------------------------------------------------------------------------
-
-// 71h: of DOS 7's long-name functions only 60h with CL = 02h, "get long path name" (DS:SI the
-// path, ES:DI a buffer of 261 bytes). Other subfunctions answer AX = 7100h, as DOS without
-// long-name support does, and 7160h with another CL fails with "invalid function".
-void LongNameFunction(Dos& dos, Registers& cpu) {
-    constexpr uint8_t kLongNameSubfunction = 0x60;
-    constexpr uint8_t kGetLongPathName = 0x02;
-    constexpr uint16_t kNotSupported = 0x7100;
-    if (cpu.ax.Low() != kLongNameSubfunction) {
-        cpu.SetCarry(true);
-        cpu.ax = kNotSupported;
-        return;
-    }
-    if (cpu.cx.Low() != kGetLongPathName) {
-        Fail(dos, cpu, DosError::InvalidFunction);
-        return;
-    }
-    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsSi());
-    if (!path) {
-        return;
-    }
-    DosResult<std::string> longPath = dos.LongPathName(*path);
-    if (Check(dos, cpu, longPath)) {
-        dos.GetMachine().memory.WriteString(cpu.EsDi(), longPath.value());
-        cpu.ax = 0;
-    }
-}
 
 // --- Memory ------------------------------------------------------------------------------
 
@@ -534,8 +595,10 @@ constexpr Function kFunctions[] = {
     {0x56, &RenameFile},
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
+    {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
-    {0x71, &LongNameFunction},
+    {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh
+    {0x71, &LongNameFunctions},
 };
 
 constexpr std::array<Entry, 256> BuildTable() {

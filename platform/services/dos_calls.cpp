@@ -124,7 +124,7 @@ DosResult<std::string> DosLongPathName(const Services& services, std::string_vie
     FarPtr answer = services.Data(shell_data::kLongPath);
     Memory& memory = services.machine.memory;
     memory.Write8(answer, 0);
-    Registers out = CallDos(services, DosFunction::LongFileNames, [&](Registers& cpu) {
+    Registers out = CallDos(services, DosFunction::LongNameFunctions, [&](Registers& cpu) {
         cpu.ax.SetLow(kLongNameSubfunction);
         cpu.cx.SetLow(kGetLongPathName);
         cpu.si = text.offset;

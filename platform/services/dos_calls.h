@@ -47,7 +47,9 @@ enum class DosFunction : uint8_t {
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
     CreateNewFile = 0x5B,
-    LongFileNames = 0x71,  // AL 60h, CL 02h: get long path name
+    ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
+    LongNameFunctions =
+        0x71,  // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
 };
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
