@@ -9,6 +9,8 @@
 #include "browser/marks.h"
 #include "browser/paths.h"
 #include "browser/sort_settings.h"
+#include "commands/attribute_commands.h"
+#include "commands/disk_free_command.h"
 #include "screen/help_screen.h"
 
 namespace kestrelon {
@@ -31,11 +33,11 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10), ShowHelp},  // Alt+F10: help screen
     {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},      // F10: function-key card
     {KeyTest::Scan, ScanNumber(KeyScan::F1), ReadDirectory},        // F1: Read Directory
-    {KeyTest::Scan, ScanNumber(KeyScan::F2), CommandNotBuilt},      // F2: Disk Free Space
+    {KeyTest::Scan, ScanNumber(KeyScan::F2), DiskFreeCommand},      // F2: Disk Free Space
     {KeyTest::Scan, ScanNumber(KeyScan::F3), SystemPathnames},      // F3: System Pathnames
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
-    {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
-    {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
+    {KeyTest::Scan, ScanNumber(KeyScan::F5), HideCommand},          // F5: Hide/Unhide
+    {KeyTest::Scan, ScanNumber(KeyScan::F6), ProtectCommand},       // F6: Protect/Unprotect
     {KeyTest::Scan, ScanNumber(KeyScan::F7), CommandNotBuilt},      // F7: Password Lock
     {KeyTest::Scan, ScanNumber(KeyScan::F8), CommandNotBuilt},      // F8: Printer Output
     {KeyTest::Scan, ScanNumber(KeyScan::F9), CommandNotBuilt},      // F9: Time and Date

@@ -11,6 +11,7 @@
 #include "browser/path_state.h"
 #include "browser/sort_settings.h"
 #include "browser/tree_record.h"
+#include "commands/disk_free_state.h"
 #include "commands/prompt_state.h"
 #include "platform/machine.h"
 #include "platform/services/services.h"
@@ -50,6 +51,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    DiskFreeState diskFree;
     TreeTable tree;  // the tree scan's records, host-side (they exceed a segment)
 };
 
