@@ -82,8 +82,9 @@ void ShowFigures(Shell& shell, const std::optional<DiskFigures>& figures) {
     }
     shell.video.attrCurrent = shell.video.attrWindow;
     for (size_t i = 0; i < values.size(); ++i) {
-        const std::string text = figures ? FigureText(values[i], kTemplateWidths[i])
-                                         : std::string(kTemplateWidths[i], ' ');
+        // All nine cells, so that no zero of the template stays beside a shorter scaled figure.
+        std::string text = figures ? FigureText(values[i], kTemplateWidths[i]) : std::string();
+        text.resize(kFigureCells, ' ');
         const auto row = static_cast<uint8_t>(kFirstLabelRow + 1 + i);
         PutString(shell, ScreenPos{row, kFigureColumn}, text);
     }
