@@ -111,6 +111,17 @@ std::string ComposeCriticalLine(const CriticalErrorText& error, CriticalChoices 
     return line;
 }
 
+CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
+                                 CriticalChoices choices) {
+    SetMessageText(shell, ComposeCriticalLine(error, choices));
+    ShowMessageLine(shell);
+    StandardTone(shell);
+    StandardTone(shell);
+    const CriticalAction action = AskAnswer(shell, choices);
+    ShowStatusLine(shell);
+    return action;
+}
+
 void InstallCriticalHandler(Resident& resident) {
     Machine& machine = resident.machine;
     const bool enabled = machine.InterruptsEnabled();
@@ -142,12 +153,7 @@ void CriticalErrorHandler(Resident& resident) {
         resident.InstalledAt(criticalCaller) || resident.hotkey.popupActive == kFlagSet
             ? CriticalChoices::RetryIgnore
             : CriticalChoices::RetryAbortIgnore;
-    SetMessageText(shell, ComposeCriticalLine(error, choices));
-    ShowMessageLine(shell);
-    StandardTone(shell);
-    StandardTone(shell);
-    const CriticalAction action = AskAnswer(shell, choices);
-    ShowStatusLine(shell);
+    const CriticalAction action = AskCriticalAnswer(shell, error, choices);
 
     machine.cpu = saved;
     machine.cpu.ax.SetLow(static_cast<uint8_t>(action));

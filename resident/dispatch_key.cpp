@@ -11,7 +11,14 @@
 #include "browser/sort_settings.h"
 #include "commands/attribute_commands.h"
 #include "commands/disk_free_command.h"
+#include "commands/file_commands.h"
+#include "commands/list_command.h"
+#include "commands/tree_command.h"
+#include "commands/view_command.h"
+#include "resident/time_date_command.h"
 #include "screen/help_screen.h"
+#include "screen/password_lock.h"
+#include "screen/printer_output.h"
 
 namespace kestrelon {
 namespace {
@@ -38,22 +45,22 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
     {KeyTest::Scan, ScanNumber(KeyScan::F5), HideCommand},          // F5: Hide/Unhide
     {KeyTest::Scan, ScanNumber(KeyScan::F6), ProtectCommand},       // F6: Protect/Unprotect
-    {KeyTest::Scan, ScanNumber(KeyScan::F7), CommandNotBuilt},      // F7: Password Lock
-    {KeyTest::Scan, ScanNumber(KeyScan::F8), CommandNotBuilt},      // F8: Printer Output
-    {KeyTest::Scan, ScanNumber(KeyScan::F9), CommandNotBuilt},      // F9: Time and Date
+    {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
+    {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
+    {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},                        // Tree
+    {KeyTest::Letter, 'T', TreeCommand},                            // Tree
     {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},                        // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},                        // Erase
+    {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
+    {KeyTest::Letter, 'E', EraseCommand},                           // Erase
     {KeyTest::Letter, 'S', SortCommand},                            // Sort
     {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},                        // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},                        // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},                        // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},                        // List
+    {KeyTest::Letter, 'R', RenameCommand},                          // Rename
+    {KeyTest::Letter, 'C', CopyCommand},                            // Copy
+    {KeyTest::Letter, 'V', ViewCommand},                            // View
+    {KeyTest::Letter, 'L', ListCommand},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
      EnterEntry},  // Enter (and Ctrl+M): the entry's action
 }};

@@ -1,9 +1,8 @@
 // Key reading with a one-key push-back, and the key wait that runs background routines. The
-// wait sleeps on the machine between checks instead of polling: it wakes for a key, after a
-// quarter second, or when the next minute begins.
+// wait sleeps on the machine between checks instead of polling: it wakes for a key or when the
+// next minute of the DOS clock begins, so a window waiting on its clock wakes once a minute.
 #include "screen/keyboard_input.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "platform/services/bios_calls.h"
@@ -12,8 +11,6 @@
 
 namespace kestrelon {
 namespace {
-
-constexpr Nanoseconds kIdleCheckInterval = std::chrono::milliseconds(250);
 
 Nanoseconds UntilNextMinute(const DosTime& time) {
     auto elapsed =
@@ -62,7 +59,7 @@ Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute
                 minute(shell);
             }
         }
-        machine.WakeAt(machine.Now() + std::min(kIdleCheckInterval, UntilNextMinute(time)));
+        machine.WakeAt(machine.Now() + UntilNextMinute(time));
         machine.Idle();
     }
 }

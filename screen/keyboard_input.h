@@ -32,8 +32,8 @@ std::optional<Key> PeekKey(Shell& shell);
 // The next GetKey returns this key; a second push-back replaces the first.
 void PushBackKey(Shell& shell, Key key);
 // Waits for a key, running the idle routine on every wake-up and the minute routine when the
-// DOS time's hour or minute changes. Between checks it sleeps until a key comes, a quarter
-// second has passed or the next minute begins.
+// DOS time's hour or minute changes. Between checks it sleeps until a key comes or the next
+// minute begins.
 Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute);
 
 }  // namespace kestrelon

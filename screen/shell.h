@@ -10,9 +10,9 @@
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
 #include "browser/sort_settings.h"
-#include "browser/tree_record.h"
 #include "commands/disk_free_state.h"
 #include "commands/prompt_state.h"
+#include "commands/tree_state.h"
 #include "platform/machine.h"
 #include "platform/services/services.h"
 #include "platform/services/shell_data.h"
@@ -52,7 +52,7 @@ struct Shell {
     PathState paths;
     PromptState prompts;
     DiskFreeState diskFree;
-    TreeTable tree;  // the tree scan's records, host-side (they exceed a segment)
+    TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
 };
 
 }  // namespace kestrelon

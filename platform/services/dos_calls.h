@@ -47,6 +47,8 @@ enum class DosFunction : uint8_t {
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
     CreateNewFile = 0x5B,
+    ReplaceFile = 0x6E,        // the kernel's own: a finished file takes an existing one's place
+    LongNameFunctions = 0x71,  // DOS 7; AL A6h: the file behind a handle
     ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };
 
