@@ -5,9 +5,11 @@
 
 #include <array>
 
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/marks.h"
 #include "browser/paths.h"
+#include "browser/purge.h"
 #include "browser/sort_settings.h"
 #include "commands/attribute_commands.h"
 #include "commands/disk_free_command.h"
@@ -51,12 +53,12 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
     {KeyTest::Letter, 'T', TreeCommand},                            // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
+    {KeyTest::Letter, 'F', FindCommand},                            // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
     {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
     {KeyTest::Letter, 'E', EraseCommand},                           // Erase
     {KeyTest::Letter, 'S', SortCommand},                            // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
+    {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
     {KeyTest::Letter, 'R', RenameCommand},                          // Rename
     {KeyTest::Letter, 'C', CopyCommand},                            // Copy
     {KeyTest::Letter, 'V', ViewCommand},                            // View
@@ -85,7 +87,7 @@ std::span<const DispatchRow> DispatchTable() {
     return kDispatchTable;
 }
 
-CommandRoutine FindCommand(Key key) {
+CommandRoutine CommandForKey(Key key) {
     for (const DispatchRow& row : kDispatchTable) {
         if (Matches(row, key)) {
             return row.command;
@@ -95,7 +97,7 @@ CommandRoutine FindCommand(Key key) {
 }
 
 void DispatchKey(Shell& shell, Key key) {
-    if (CommandRoutine command = FindCommand(key)) {
+    if (CommandRoutine command = CommandForKey(key)) {
         command(shell);
     }
 }

@@ -9,6 +9,7 @@
 #include "browser/entry_table.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
+#include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
 #include "commands/disk_free_state.h"
 #include "commands/prompt_state.h"
@@ -53,6 +54,8 @@ struct Shell {
     PromptState prompts;
     DiskFreeState diskFree;
     TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
+    PurgeState purge;
+    FindState find;
 };
 
 }  // namespace kestrelon
