@@ -49,7 +49,7 @@ enum class DosFunction : uint8_t {
     CreateNewFile = 0x5B,
     ReplaceFile = 0x6E,        // the kernel's own: a finished file takes an existing one's place
     LongNameFunctions = 0x71,  // DOS 7; AL A6h: the file behind a handle
-    ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
+    ExtendedDrive = 0x73,      // AL 03h: free space in 32-bit counts (DOS 7)
 };
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
