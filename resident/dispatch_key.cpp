@@ -1,6 +1,5 @@
 // The key table of the main loop: function keys by scan code, '+' and '-' by character, the
-// command letters in either case, and Enter. A command that does not exist yet is a row whose
-// routine does nothing, so its key is taken without a sound.
+// command letters in either case, and Enter.
 #include "resident/dispatch_key.h"
 
 #include <array>
@@ -26,9 +25,6 @@ namespace kestrelon {
 namespace {
 
 constexpr uint8_t kLowerCaseBit = 0x20;
-
-// Commands that are still to come: the key is taken and nothing happens.
-void CommandNotBuilt(Shell&) {}
 
 // The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
 void KeyCardCommand(Shell& shell) {
