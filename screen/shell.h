@@ -12,6 +12,7 @@
 #include "browser/path_state.h"
 #include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
+#include "commands/disk_free_state.h"
 #include "commands/prompt_state.h"
 #include "commands/tree_state.h"
 #include "platform/machine.h"
@@ -53,6 +54,7 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    DiskFreeState diskFree;
     TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
     PurgeState purge;
     FindState find;

@@ -48,8 +48,9 @@ enum class DosFunction : uint8_t {
     FileDateTime = 0x57,  // AL 00h get, 01h set
     CreateNewFile = 0x5B,
     ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
-    LongNameFunctions =
-        0x71,  // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
+    // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
+    LongNameFunctions = 0x71,
+    ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
@@ -80,12 +81,23 @@ struct DiskFree {
     uint16_t freeClusters = 0;
     uint16_t bytesPerSector = 0;
     uint16_t totalClusters = 0;
-    uint32_t FreeBytes() const {
-        return uint32_t{sectorsPerCluster} * bytesPerSector * freeClusters;
+    // Three 16-bit factors: 64 bits always hold the product.
+    uint64_t FreeBytes() const {
+        return uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters;
     }
-    uint32_t TotalBytes() const {
-        return uint32_t{sectorsPerCluster} * bytesPerSector * totalClusters;
+    uint64_t TotalBytes() const {
+        return uint64_t{sectorsPerCluster} * bytesPerSector * totalClusters;
     }
+};
+
+// Function 7303h's figures: 32-bit counts. The byte figures stop at 2^64 - 1 rather than wrap.
+struct ExtendedDiskFree {
+    uint32_t sectorsPerCluster = 0;
+    uint32_t bytesPerSector = 0;
+    uint32_t freeClusters = 0;
+    uint32_t totalClusters = 0;
+    uint64_t FreeBytes() const;
+    uint64_t TotalBytes() const;
 };
 
 // Function 29h's answer in AL.
@@ -143,5 +155,8 @@ DosResult<void> DosSetTime(const Services& services, const DosTime& time);
 
 // 36h of a drive (0 = current, 1 = A); InvalidDrive when DOS answers AX = FFFFh.
 DosResult<DiskFree> DosGetFreeSpace(const Services& services, uint8_t drive);
+// 7303h of a drive (0 = A), asked with its root "A:\"; InvalidFunction from a DOS without the
+// call (it answers AL = 00h and fills nothing).
+DosResult<ExtendedDiskFree> DosGetExtendedFreeSpace(const Services& services, uint8_t drive);
 
 }  // namespace kestrelon
