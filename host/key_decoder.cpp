@@ -202,35 +202,32 @@ void KeyDecoder::Drain(std::vector<DecodedKey>& keys) {
 
 std::optional<DecodedKey> KeyDecoder::Next(Wait wait) {
     const GetKey getKey = wait == Wait::ForMore ? termkey_getkey : termkey_getkey_force;
-    TermKeyKey key;
-    const std::optional<size_t> removed = TakeKey(termKey_.get(), getKey, deferred_, key);
-    if (!removed) {
-        return std::nullopt;
-    }
-    size_t length = std::min(*removed, held_.size());
-    const std::optional<TermKeyType> type = KeyTypeOf(key);
-    if (type && KeepsSequenceTail(*type)) {
-        const size_t whole = SequenceLength(held_, *type);
-        if (whole > length) {
-            deferred_ = whole - length;
-            length = whole;
+    // A key made only of bytes already reported (the tail libtermkey drops late) is none;
+    // the next one is taken instead, a bounded number of times.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        TermKeyKey key;
+        const std::optional<size_t> removed = TakeKey(termKey_.get(), getKey, deferred_, key);
+        if (!removed) {
+            return std::nullopt;
         }
-    } else if (type == TERMKEY_TYPE_MOUSE) {
-        // libtermkey ends an SGR mouse report (ESC [ < ... M) early and decodes the rest as
-        // typed characters; those belong to the report.
-        const size_t whole = SequenceLength(held_, TERMKEY_TYPE_UNKNOWN_CSI);
-        TermKeyKey rest;
-        while (length < whole) {
-            const std::optional<size_t> more = TakeKey(termKey_.get(), getKey, deferred_, rest);
-            if (!more) {
-                break;
+        size_t length = std::min(*removed, held_.size());
+        const std::optional<TermKeyType> type = KeyTypeOf(key);
+        if (type && KeepsSequenceTail(*type)) {
+            const size_t whole = SequenceLength(held_, *type);
+            if (whole > length) {
+                deferred_ = whole - length;
+                length = whole;
             }
-            length = std::min(length + *more, held_.size());
         }
+        if (length == 0) {
+            continue;
+        }
+        DecodedKey decoded{held_.substr(0, length), PcKeystrokeFor(key)};
+        held_.erase(0, length);
+        return decoded;
     }
-    DecodedKey decoded{held_.substr(0, length), PcKeystrokeFor(key)};
-    held_.erase(0, length);
-    return decoded;
+    return std::nullopt;
 }
 
 }  // namespace kestrelon

@@ -99,6 +99,8 @@ std::vector<FramedInput> KeyFramer::Push(std::string_view bytes) {
 
 std::vector<FramedInput> KeyFramer::Flush() {
     std::vector<FramedInput> out;
+    // libtermkey gives up an unfinished character too: what comes next starts afresh.
+    utf8Needed_ = 0;
     if (state_ == State::Ground) {
         return out;
     }
@@ -119,7 +121,6 @@ std::vector<FramedInput> KeyFramer::Flush() {
     kept_.clear();
     continued_ = false;
     state_ = State::Ground;
-    utf8Needed_ = 0;
     return out;
 }
 
