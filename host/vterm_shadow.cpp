@@ -76,9 +76,17 @@ std::string CellSgr(const VTermScreenCell& cell) {
         sgr += ";9";
     }
     AppendColour(sgr, cell.fg, false);
-    AppendColour(sgr, cell.bg, true);
-    sgr += 'm';
-    return sgr;
+    std::string background;
+    AppendColour(background, cell.bg, true);
+    // Every attribute and two direct colours make 17 parameters, more than some terminals
+    // (libvterm 0.1.4 among them) hold in one sequence: the background then comes in a second.
+    constexpr long kMostParameters = 16;
+    if (std::count(sgr.begin(), sgr.end(), ';') +
+            std::count(background.begin(), background.end(), ';') + 1 >
+        kMostParameters) {
+        return sgr + "m\x1b[" + background.substr(1) + 'm';
+    }
+    return sgr + background + 'm';
 }
 
 bool IsPlainBlank(const VTermScreenCell& cell) {
@@ -161,7 +169,10 @@ std::string PenSgr(VTermState* state) {
 }  // namespace
 
 VtermShadow::VtermShadow(TerminalSize size, ReplySink replies)
-    : vterm_(vterm_new(size.rows, size.columns)), size_(size), replies_(std::move(replies)) {
+    : vterm_(vterm_new(size.rows, size.columns)),
+      size_(size),
+      replies_(std::move(replies)),
+      framer_([this](const FramedSequence& sequence) { WatchMargins(sequence); }) {
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, OnOutput, &replies_);
     screen_ = vterm_obtain_screen(vterm_);
@@ -200,14 +211,9 @@ size_t AfterNthLastLineBreak(std::string_view text, int n) {
 
 }  // namespace
 
-bool VtermShadow::IsPlainText(std::string_view bytes, bool& afterC2) {
+bool VtermShadow::IsPlainText(std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        // U+0080 to U+009F, encoded C2 80 to C2 9F, are the C1 controls.
-        if (afterC2 && byte >= 0x80 && byte <= 0x9F) {
-            return false;
-        }
-        afterC2 = byte == 0xC2;
         if (byte >= 0x20 && byte != 0x7F) {
             continue;
         }
@@ -219,14 +225,23 @@ bool VtermShadow::IsPlainText(std::string_view bytes, bool& afterC2) {
 }
 
 void VtermShadow::Write(std::string_view bytes) {
-    bool afterC2 = afterC2_;
-    if (!marginsMayBeSet_ && IsPlainText(bytes, afterC2)) {
-        afterC2_ = afterC2;
-        heldText_ += bytes;
+    // Plain text only where what went before ended cleanly (not inside a control string or a
+    // character), so that cutting it leaves libvterm where the whole text would have.
+    const bool clean = framer_.HandedOnClean();
+    std::string framed;
+    framer_.Frame(bytes, framed);
+    if (framed.empty()) {
+        return;
+    }
+    if (!marginsMayBeSet_ && clean && IsPlainText(framed)) {
+        heldText_ += framed;
         // Once the text before its last screenful has broken the line twice as often as the
-        // screen has rows, nothing from before it is left on the screen.
+        // screen has rows, nothing from before it is left on the screen. (Not in the middle
+        // of a character, though.)
         const size_t keep = AfterNthLastLineBreak(heldText_, size_.rows + 1);
-        if (keep != std::string_view::npos && keep > 0) {
+        if (keep != std::string_view::npos && keep > 0 &&
+            (keep == heldText_.size() ||
+             (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
             const auto lineFeeds = static_cast<int>(
                 std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
             if (lineFeeds >= 2 * size_.rows) {
@@ -240,9 +255,7 @@ void VtermShadow::Write(std::string_view bytes) {
         return;
     }
     Settle();
-    afterC2_ = afterC2;
-    WatchMargins(bytes);
-    Feed(bytes);
+    Feed(framed);
 }
 
 void VtermShadow::Settle() const {
@@ -266,45 +279,29 @@ void VtermShadow::Feed(std::string_view bytes) const {
 
 // Follows DECSTBM (CSI t;b r), DECLRMM (CSI ? 69 h/l) and RIS (ESC c). A region that is the
 // whole screen, or none, counts as none.
-void VtermShadow::WatchMargins(std::string_view bytes) {
-    for (const char c : bytes) {
-        switch (marginScan_) {
-            case MarginScan::Text:
-                if (c == '\x1b') {
-                    marginScan_ = MarginScan::Escape;
-                }
-                break;
-            case MarginScan::Escape:
-                if (c == '[') {
-                    marginScan_ = MarginScan::Csi;
-                    csi_.clear();
-                } else {
-                    if (c == 'c') {
-                        marginsMayBeSet_ = false;
-                    }
-                    marginScan_ = c == '\x1b' ? MarginScan::Escape : MarginScan::Text;
-                }
-                break;
-            case MarginScan::Csi:
-                if (c >= 0x40 && c <= 0x7E) {
-                    if (c == 'r' && !csi_.starts_with('?')) {
-                        const size_t separator = csi_.find(';');
-                        const std::string top = csi_.substr(0, separator);
-                        const std::string bottom =
-                            separator == std::string::npos ? "" : csi_.substr(separator + 1);
-                        const bool fromTop = top.empty() || top == "0" || top == "1";
-                        const bool toBottom =
-                            bottom.empty() || bottom == "0" || bottom == std::to_string(size_.rows);
-                        marginsMayBeSet_ = !(fromTop && toBottom);
-                    } else if ((c == 'h' || c == 'l') && csi_ == "?69") {
-                        marginsMayBeSet_ = c == 'h' || marginsMayBeSet_;
-                    }
-                    marginScan_ = MarginScan::Text;
-                } else if (csi_.size() < 32) {
-                    csi_ += c;
-                }
-                break;
+void VtermShadow::WatchMargins(const FramedSequence& sequence) {
+    if (!sequence.csi) {
+        if (sequence.final == 'c' && sequence.intermediates.empty()) {
+            marginsMayBeSet_ = false;
         }
+        return;
+    }
+    if (!sequence.intermediates.empty()) {
+        return;
+    }
+    if (sequence.final == 'r' && sequence.leader.empty()) {
+        const std::string_view parameters = sequence.parameters;
+        const size_t separator = parameters.find_first_of(";:");
+        const std::string_view top = parameters.substr(0, separator);
+        const std::string_view bottom =
+            separator == std::string_view::npos ? "" : parameters.substr(separator + 1);
+        const bool fromTop = top.empty() || top == "0" || top == "1";
+        const bool toBottom =
+            bottom.empty() || bottom == "0" || bottom == std::to_string(size_.rows);
+        marginsMayBeSet_ = !(fromTop && toBottom);
+    } else if ((sequence.final == 'h' || sequence.final == 'l') && sequence.leader == "?" &&
+               sequence.parameters == "69") {
+        marginsMayBeSet_ = sequence.final == 'h' || marginsMayBeSet_;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/shadow_framer.h"
 #include "host/terminal_renderer.h"
 
 struct VTerm;
@@ -61,8 +62,8 @@ class VtermShadow {
     // scroll. Everything that reads the shadow settles it first.
     void Settle() const;
     void Feed(std::string_view bytes) const;
-    void WatchMargins(std::string_view bytes);
-    static bool IsPlainText(std::string_view bytes, bool& afterC2);
+    void WatchMargins(const FramedSequence& sequence);
+    static bool IsPlainText(std::string_view bytes);
 
     VTerm* vterm_;
     VTermScreen* screen_;
@@ -73,13 +74,10 @@ class VtermShadow {
 
     mutable std::string heldText_;
     mutable bool heldTextClearsScreen_ = false;
-    bool afterC2_ = false;  // the last byte written was C2h, which may start a C1 control
     // A scroll region or left and right margins may be in force: text then scrolls only part
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
-    enum class MarginScan : uint8_t { Text, Escape, Csi };
-    MarginScan marginScan_ = MarginScan::Text;
-    std::string csi_;
+    ShadowFramer framer_;
 };
 
 }  // namespace kestrelon
