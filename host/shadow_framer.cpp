@@ -59,10 +59,11 @@ int ContinuationsAfter(unsigned char byte) {
 void ShadowFramer::Frame(std::string_view bytes, std::string& out) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        // A character is handed on whole (libvterm does not join one cut between writes), or
-        // as far as it went when something else breaks it off.
+        // A character is handed on whole: libvterm does not join one cut between writes, and
+        // keeps a broken one pending across controls. One broken off by anything but its
+        // continuation bytes is U+FFFD, as libvterm shows it.
         if (!character_.empty() && (byte < 0x80 || byte > 0xBF)) {
-            out += character_;
+            out += "\xEF\xBF\xBD";
             character_.clear();
             utf8Needed_ = 0;
             repeatable_ = false;

@@ -7,6 +7,8 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <deque>
+#include <vector>
 
 #include "host/cp437.h"
 
@@ -118,7 +120,53 @@ int OnDamage(VTermRect, void*) {
 
 }  // namespace
 
+// Lines kept for a taller screen; held text is cut to keep as many.
+constexpr size_t kScrolledOffLines = 256;
+
+TerminalSize ModelOf(TerminalSize size) {
+    constexpr int kLeastColumns = 4;
+    constexpr int kLeastRows = 2;
+    return TerminalSize{std::max(size.columns, kLeastColumns), std::max(size.rows, kLeastRows)};
+}
+
+struct VtermShadow::ScrolledOffLines {
+    std::deque<std::vector<VTermScreenCell>> lines;
+};
+
 struct ShadowCallbacks {
+    static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
+        auto* shadow = static_cast<VtermShadow*>(user);
+        auto& lines = shadow->scrolledOff_->lines;
+        lines.emplace_back(cells, cells + std::max(columns, 0));
+        if (lines.size() > kScrolledOffLines) {
+            lines.pop_front();
+        }
+        return 1;
+    }
+    static int PopLine(int columns, VTermScreenCell* cells, void* user) {
+        auto* shadow = static_cast<VtermShadow*>(user);
+        auto& lines = shadow->scrolledOff_->lines;
+        if (lines.empty() || columns <= 0) {
+            return 0;
+        }
+        const std::vector<VTermScreenCell>& line = lines.back();
+        const auto count = std::min(line.size(), static_cast<size_t>(columns));
+        std::copy_n(line.begin(), count, cells);
+        // A wide character cut in half at the new edge would leave its right half alone.
+        if (count > 0 && count == static_cast<size_t>(columns) && cells[count - 1].width > 1) {
+            cells[count - 1].chars[0] = ' ';
+            cells[count - 1].chars[1] = 0;
+            cells[count - 1].width = 1;
+        }
+        VTermScreenCell blank{};
+        blank.width = 1;
+        vterm_state_get_default_colors(vterm_obtain_state(shadow->vterm_), &blank.fg, &blank.bg);
+        blank.fg.type |= VTERM_COLOR_DEFAULT_FG;
+        blank.bg.type |= VTERM_COLOR_DEFAULT_BG;
+        std::fill(cells + static_cast<long>(count), cells + columns, blank);
+        lines.pop_back();
+        return 1;
+    }
     static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
         auto* shadow = static_cast<VtermShadow*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) {
@@ -139,8 +187,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .settermprop = ShadowCallbacks::SetTermProp,
     .bell = nullptr,
     .resize = nullptr,
-    .sb_pushline = nullptr,
-    .sb_popline = nullptr,
+    .sb_pushline = ShadowCallbacks::PushLine,
+    .sb_popline = ShadowCallbacks::PopLine,
 };
 
 // The SGR sequence that gives the terminal the child's current pen.
@@ -169,9 +217,11 @@ std::string PenSgr(VTermState* state) {
 }  // namespace
 
 VtermShadow::VtermShadow(TerminalSize size, ReplySink replies)
-    : vterm_(vterm_new(size.rows, size.columns)),
+    : vterm_(vterm_new(ModelOf(size).rows, ModelOf(size).columns)),
       size_(size),
+      model_(ModelOf(size)),
       replies_(std::move(replies)),
+      scrolledOff_(std::make_unique<ScrolledOffLines>()),
       framer_([this](const FramedSequence& sequence) { WatchMargins(sequence); }) {
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, OnOutput, &replies_);
@@ -238,13 +288,14 @@ void VtermShadow::Write(std::string_view bytes) {
         // Once the text before its last screenful has broken the line twice as often as the
         // screen has rows, nothing from before it is left on the screen. (Not in the middle
         // of a character, though.)
-        const size_t keep = AfterNthLastLineBreak(heldText_, size_.rows + 1);
+        const size_t keep =
+            AfterNthLastLineBreak(heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
         if (keep != std::string_view::npos && keep > 0 &&
             (keep == heldText_.size() ||
              (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
             const auto lineFeeds = static_cast<int>(
                 std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
-            if (lineFeeds >= 2 * size_.rows) {
+            if (lineFeeds >= 2 * model_.rows) {
                 heldText_.erase(0, keep);
                 heldTextClearsScreen_ = true;
             }
@@ -262,7 +313,7 @@ void VtermShadow::Settle() const {
     if (heldTextClearsScreen_) {
         // As many line feeds as scroll every row away, each scrolling in a blank line in the
         // current pen as the text's own did; then the text from the start of its line.
-        Feed(std::string(static_cast<size_t>(2 * size_.rows), '\n') + "\r");
+        Feed(std::string(static_cast<size_t>(2 * model_.rows), '\n') + "\r");
         heldTextClearsScreen_ = false;
     }
     if (!heldText_.empty()) {
@@ -297,7 +348,7 @@ void VtermShadow::WatchMargins(const FramedSequence& sequence) {
             separator == std::string_view::npos ? "" : parameters.substr(separator + 1);
         const bool fromTop = top.empty() || top == "0" || top == "1";
         const bool toBottom =
-            bottom.empty() || bottom == "0" || bottom == std::to_string(size_.rows);
+            bottom.empty() || bottom == "0" || bottom == std::to_string(model_.rows);
         marginsMayBeSet_ = !(fromTop && toBottom);
     } else if ((sequence.final == 'h' || sequence.final == 'l') && sequence.leader == "?" &&
                sequence.parameters == "69") {
@@ -311,7 +362,11 @@ void VtermShadow::Resize(TerminalSize size) {
     }
     Settle();
     size_ = size;
-    vterm_set_size(vterm_, size.rows, size.columns);
+    if (ModelOf(size) == model_) {
+        return;
+    }
+    model_ = ModelOf(size);
+    vterm_set_size(vterm_, model_.rows, model_.columns);
     vterm_screen_flush_damage(screen_);
 }
 
@@ -388,9 +443,9 @@ std::string VtermShadow::PaintBack() const {
     }
     const ShadowCursor cursor = Cursor();
     out += "\x1b[";
-    AppendNumber(out, cursor.row + 1);
+    AppendNumber(out, std::min(cursor.row, size_.rows - 1) + 1);
     out += ';';
-    AppendNumber(out, cursor.column + 1);
+    AppendNumber(out, std::min(cursor.column, size_.columns - 1) + 1);
     out += 'H';
     if (cursor.visible) {
         out += "\x1b[?25h";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -68,7 +69,14 @@ class VtermShadow {
     VTerm* vterm_;
     VTermScreen* screen_;
     TerminalSize size_;
+    // The size libvterm models: at least 4 columns and 2 rows, as libvterm 0.1.4 writes past
+    // a row too narrow for a wide character.
+    TerminalSize model_;
     ReplySink replies_;
+    // Lines scrolled off the top of the normal screen, the latest last, for a taller screen to
+    // take back (a terminal keeps them as its saved lines).
+    struct ScrolledOffLines;
+    std::unique_ptr<ScrolledOffLines> scrolledOff_;
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
 

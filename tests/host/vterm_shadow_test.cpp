@@ -292,5 +292,52 @@ TEST(VtermShadow, ResizeKeepsTheTextAndTheSize) {
     EXPECT_EQ(shadow.RowText(39), std::string(119, ' ') + "X");
 }
 
+// clear; seq 1 24, then the terminal made smaller and bigger again: at the small size the
+// screen shows the last rows (those above went off the top), and back at the full size the
+// rows that went off come back, as a terminal that keeps its saved lines shows them.
+TEST(VtermShadow, ResizeSmallerAndBackKeepsTheRowsThatWentOffTheTop) {
+    std::string seq = "\x1b[H\x1b[2J";
+    for (int i = 1; i <= 24; ++i) {
+        seq += std::to_string(i) + "\r\n";
+    }
+    for (const bool throughSmall : {false, true}) {
+        VtermShadow shadow({80, 25}, nullptr);
+        shadow.Write(seq);
+        shadow.Resize({40, 10});
+        EXPECT_EQ(shadow.RowText(0), "16");
+        EXPECT_EQ(shadow.RowText(8), "24");
+        EXPECT_EQ(shadow.Cursor(), (ShadowCursor{9, 0, true}));
+        if (throughSmall) {
+            shadow.Resize({20, 5});
+            shadow.Resize({60, 18});
+        }
+        shadow.Resize({80, 25});
+        VtermScreen reference;
+        reference.Feed(seq);
+        ExpectPaintBackMatches({seq}, {80, 25});
+        VtermScreen painted;
+        painted.Feed(Scribble({80, 25}));
+        painted.Feed(shadow.PaintBack());
+        for (int row = 0; row < 25; ++row) {
+            EXPECT_EQ(painted.Cell(row, 0).text, reference.Cell(row, 0).text) << row;
+            EXPECT_EQ(painted.Cell(row, 1).text, reference.Cell(row, 1).text) << row;
+        }
+        EXPECT_EQ(shadow.Cursor(), (ShadowCursor{24, 0, true}));
+    }
+}
+
+// A terminal too small for a wide character (libvterm 0.1.4 writes past the row then).
+TEST(VtermShadow, TinyTerminalTakesWideCharacters) {
+    for (const TerminalSize size : {TerminalSize{1, 1}, TerminalSize{2, 1}, TerminalSize{3, 2}}) {
+        VtermShadow shadow(size, nullptr);
+        shadow.Write(
+            "\xe5\xad\x97\xa2\xe6\xac\xa2\x1b#6\xe5\xad\x97"
+            "ab\xe5\xad\x97");
+        shadow.Resize({1, 1});
+        shadow.Write("\xe5\xad\x97");
+        EXPECT_FALSE(shadow.PaintBack().empty());
+    }
+}
+
 }  // namespace
 }  // namespace kestrelon
