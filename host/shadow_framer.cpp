@@ -56,139 +56,156 @@ int ContinuationsAfter(unsigned char byte) {
 
 }  // namespace
 
-void ShadowFramer::Frame(std::string_view bytes, std::string& out) {
+size_t ShadowFramer::Frame(std::string_view bytes, std::string& out) {
+    size_t runStart = 0;
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        // A character is handed on whole: libvterm does not join one cut between writes, and
-        // keeps a broken one pending across controls. One broken off by anything but its
-        // continuation bytes is U+FFFD, as libvterm shows it.
-        if (!character_.empty() && (byte < 0x80 || byte > 0xBF)) {
-            out += "\xEF\xBF\xBD";
-            character_.clear();
-            utf8Needed_ = 0;
-            repeatable_ = false;
-        }
-        if (byte == 0x00 || byte == 0x7F) {
-            out += c;
-            continue;
-        }
-        if (byte == kCancel || byte == kSubstitute) {
-            escape_ = false;
-            inString_ = false;
-            csi_ = Csi::None;
-            out += c;
-            continue;
-        }
-        if (byte == kEscape) {
-            csi_ = Csi::None;
-            escape_ = true;
-            escapeIntermediates_.clear();
-            continue;
-        }
-        if (byte == kBell && inString_ && !escape_) {
-            inString_ = false;
-            out += c;
-            continue;
-        }
-        if (byte < 0x20) {
-            out += c;
-            continue;
-        }
-        if (escape_) {
-            if (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F) {
-                escape_ = false;
-                if (inString_ && byte != '\\') {
-                    inString_ = false;  // any escape but ST ends the string as well
-                }
-                if (byte == '[') {
-                    StartCsi();
-                    continue;
-                }
-                out += static_cast<char>(kEscape);
-                out += c;
-                if (byte == '\\') {
-                    inString_ = false;
-                } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' ||
-                           byte == '_') {
-                    inString_ = true;
-                }
-                continue;
-            }
-            inString_ = false;
-            if (byte >= 0x20 && byte <= 0x2F) {
-                if (escapeIntermediates_.size() < kMostMarkers) {
-                    escapeIntermediates_ += c;
-                }
-            } else if (byte >= 0x30 && byte <= 0x7E) {
-                escape_ = false;
-                out += static_cast<char>(kEscape);
-                out += escapeIntermediates_;
-                out += c;
-                if (byte == 'c' && escapeIntermediates_.empty()) {
-                    repeatable_ = false;  // a full reset forgets the last character
-                }
-                FramedSequence sequence;
-                sequence.intermediates = escapeIntermediates_;
-                sequence.final = c;
-                watch_(sequence);
-            }
-            // Any other byte is dropped and the escape goes on, as libvterm does.
-            continue;
-        }
-        switch (csi_) {
-            case Csi::None:
-                break;
-            case Csi::Leader:
-                if (byte >= 0x3C && byte <= 0x3F) {
-                    if (leader_.size() < kMostMarkers) {
-                        leader_ += c;
-                    }
-                    continue;
-                }
-                csi_ = Csi::Arguments;
-                [[fallthrough]];
-            case Csi::Arguments:
-                if (byte >= '0' && byte <= '9') {
-                    std::string& parameter = parameters_.back();
-                    if (parameter == "0") {
-                        parameter.clear();  // leading zeros say nothing
-                    }
-                    if (parameter.size() < kMostDigits) {
-                        parameter += c;
-                    } else {
-                        parameter = kLargestParameter;
-                    }
-                    if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
-                        parameter = kLargestParameter;
-                    }
-                    continue;
-                }
-                if (byte == ';' || byte == ':') {
-                    separators_ += c;
-                    parameters_.emplace_back();
-                    continue;
-                }
-                csi_ = Csi::Intermediates;
-                [[fallthrough]];
-            case Csi::Intermediates:
-                if (byte >= 0x20 && byte <= 0x2F) {
-                    if (intermediates_.size() < kMostMarkers) {
-                        intermediates_ += c;
-                    }
-                    continue;
-                }
-                if (byte >= 0x40 && byte <= 0x7E) {
-                    EndCsi(c, out);
-                }
-                // Any other byte abandons the sequence.
-                csi_ = Csi::None;
-                continue;
-        }
-        TakeText(byte, out);
-        if (inString_) {
-            repeatable_ = false;  // nothing printed: REP is not risked on what libvterm did
+        if (!Take(static_cast<unsigned char>(c), out)) {
+            runStart = out.size();
         }
     }
+    return runStart;
+}
+
+bool ShadowFramer::Take(unsigned char byte, std::string& out) {
+    const char c = static_cast<char>(byte);
+    // A character is handed on whole: libvterm does not join one cut between writes, and
+    // keeps a broken one pending across controls. One broken off by anything but its
+    // continuation bytes is U+FFFD, as libvterm shows it.
+    if (!character_.empty() && (byte < 0x80 || byte > 0xBF)) {
+        out += "\xEF\xBF\xBD";
+        character_.clear();
+        utf8Needed_ = 0;
+        repeatable_ = false;
+        afterNonAscii_ = true;
+    }
+    if (byte < 0x20 || byte == 0x7F || escape_ || csi_ != Csi::None) {
+        afterNonAscii_ = false;  // libvterm's run of text ends here
+    }
+    if (byte == 0x00 || byte == 0x7F) {
+        out += c;
+        return false;
+    }
+    if (byte == kCancel || byte == kSubstitute) {
+        escape_ = false;
+        inString_ = false;
+        csi_ = Csi::None;
+        out += c;
+        return false;
+    }
+    if (byte == kEscape) {
+        csi_ = Csi::None;
+        escape_ = true;
+        escapeIntermediates_.clear();
+        return false;
+    }
+    if (byte == kBell && inString_ && !escape_) {
+        inString_ = false;
+        out += c;
+        return false;
+    }
+    if (byte < 0x20) {
+        if (byte == 0x0E || byte == 0x0F) {
+            shiftedIn_ = byte == 0x0F ? 0 : 1;  // SI and SO invoke G0 and G1
+        }
+        out += c;
+        return false;
+    }
+    if (escape_) {
+        if (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F) {
+            escape_ = false;
+            if (inString_ && byte != '\\') {
+                inString_ = false;  // any escape but ST ends the string as well
+            }
+            if (byte == '[') {
+                StartCsi();
+                return false;
+            }
+            out += static_cast<char>(kEscape);
+            out += c;
+            if (byte == 'N' || byte == 'O') {
+                singleShift_ = true;
+            }
+            if (byte == '\\') {
+                inString_ = false;
+            } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
+                inString_ = true;
+            }
+            return false;
+        }
+        inString_ = false;
+        if (byte >= 0x20 && byte <= 0x2F) {
+            if (escapeIntermediates_.size() < kMostMarkers) {
+                escapeIntermediates_ += c;
+            }
+        } else if (byte >= 0x30 && byte <= 0x7E) {
+            escape_ = false;
+            out += static_cast<char>(kEscape);
+            out += escapeIntermediates_;
+            out += c;
+            NoteEscape(c);
+            FramedSequence sequence;
+            sequence.intermediates = escapeIntermediates_;
+            sequence.final = c;
+            watch_(sequence);
+        }
+        // Any other byte is dropped and the escape goes on, as libvterm does.
+        return false;
+    }
+    switch (csi_) {
+        case Csi::None:
+            break;
+        case Csi::Leader:
+            if (byte >= 0x3C && byte <= 0x3F) {
+                if (leader_.size() < kMostMarkers) {
+                    leader_ += c;
+                }
+                return false;
+            }
+            csi_ = Csi::Arguments;
+            [[fallthrough]];
+        case Csi::Arguments:
+            if (byte >= '0' && byte <= '9') {
+                std::string& parameter = parameters_.back();
+                if (parameter == "0") {
+                    parameter.clear();  // leading zeros say nothing
+                }
+                if (parameter.size() < kMostDigits) {
+                    parameter += c;
+                } else {
+                    parameter = kLargestParameter;
+                }
+                if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
+                    parameter = kLargestParameter;
+                }
+                return false;
+            }
+            if (byte == ';' || byte == ':') {
+                separators_ += c;
+                parameters_.emplace_back();
+                return false;
+            }
+            csi_ = Csi::Intermediates;
+            [[fallthrough]];
+        case Csi::Intermediates:
+            if (byte >= 0x20 && byte <= 0x2F) {
+                if (intermediates_.size() < kMostMarkers) {
+                    intermediates_ += c;
+                }
+                return false;
+            }
+            if (byte >= 0x40 && byte <= 0x7E) {
+                EndCsi(c, out);
+            }
+            // Any other byte abandons the sequence.
+            csi_ = Csi::None;
+            return false;
+    }
+    TakeText(byte, out);
+    if (inString_) {
+        repeatable_ = false;  // nothing printed: REP is not risked on what libvterm did
+        return false;
+    }
+    return true;
 }
 
 void ShadowFramer::StartCsi() {
@@ -204,6 +221,7 @@ void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
         if (character_.empty()) {
             out += static_cast<char>(byte);  // a stray continuation byte prints U+FFFD
             repeatable_ = false;
+            afterNonAscii_ = true;
             return;
         }
         // U+0080 to U+009F, the C1 controls written as UTF-8: libvterm would print them as
@@ -219,11 +237,20 @@ void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
             out += character_;
             character_.clear();
             NoteCharacter(codePoint_);
+            afterNonAscii_ = true;
         }
         return;
     }
     const int needed = ContinuationsAfter(byte);
     if (needed == 0) {
+        // libvterm takes a run of text that starts with a UTF-8 character through the UTF-8
+        // decoder to its end, ASCII included, and one that starts with ASCII through the
+        // character set invoked: where a run begins would decide whether the line drawing
+        // set applies. A NUL (which libvterm ignores) starts each ASCII run afresh.
+        if (byte < 0x80 && afterNonAscii_ && !inString_) {
+            out += '\0';
+        }
+        afterNonAscii_ = byte >= 0x80;
         out += static_cast<char>(byte);
         NoteCharacter(byte < 0x80 ? byte : 0xFFFD);
         return;
@@ -234,8 +261,39 @@ void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
     repeatable_ = false;
 }
 
+// Character sets: REP is risked only on a character printed through ASCII, the UK set or
+// the DEC line drawing set (an unknown set may print nothing, which REP would repeat for
+// ever).
+void ShadowFramer::NoteEscape(char final) {
+    if (escapeIntermediates_.empty()) {
+        if (final == 'c') {
+            repeatable_ = false;  // a full reset forgets the last character and the sets
+            knownSets_ = kKnownAtReset;
+            shiftedIn_ = 0;
+        } else if (final == 'n' || final == 'o') {
+            shiftedIn_ = final == 'n' ? 2 : 3;  // LS2, LS3
+        }
+        return;
+    }
+    constexpr std::string_view kDesignate94 = "()*+";
+    constexpr std::string_view kDesignate96 = "-./";
+    const char how = escapeIntermediates_[0];
+    size_t set = kDesignate94.find(how);
+    const bool known = set != std::string_view::npos && escapeIntermediates_.size() == 1 &&
+                       (final == 'B' || final == 'A' || final == '0');
+    if (set == std::string_view::npos) {
+        set = kDesignate96.find(how);
+        if (set == std::string_view::npos) {
+            return;
+        }
+        ++set;
+    }
+    knownSets_ = static_cast<uint8_t>(known ? knownSets_ | (1u << set) : knownSets_ & ~(1u << set));
+}
+
 void ShadowFramer::NoteCharacter(uint32_t codePoint) {
-    repeatable_ = Repeatable(codePoint);
+    repeatable_ = Repeatable(codePoint) && !singleShift_ && ((knownSets_ >> shiftedIn_) & 1u) != 0;
+    singleShift_ = false;
 }
 
 void ShadowFramer::EndCsi(char final, std::string& out) {

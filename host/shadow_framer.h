@@ -34,8 +34,9 @@ class ShadowFramer {
     explicit ShadowFramer(SequenceWatch watch) : watch_(std::move(watch)) {}
 
     // Appends to `out` what libvterm is to be given for these bytes. The start of an
-    // unfinished sequence is kept for the next call.
-    void Frame(std::string_view bytes, std::string& out);
+    // unfinished sequence is kept for the next call. Returns where in `out` the run of text at
+    // its end begins: after the last control or sequence appended, 0 if none.
+    size_t Frame(std::string_view bytes, std::string& out);
 
     // What has been handed on ends outside any sequence, control string and character: text
     // after it is plain text wherever it is cut.
@@ -44,8 +45,10 @@ class ShadowFramer {
   private:
     enum class Csi : uint8_t { None, Leader, Arguments, Intermediates };
 
+    bool Take(unsigned char byte, std::string& out);  // true for a byte of text
     void TakeText(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
+    void NoteEscape(char final);
     void StartCsi();
     void EndCsi(char final, std::string& out);
     void EmitCsi(size_t first, size_t count, char final, std::string& out);
@@ -65,7 +68,14 @@ class ShadowFramer {
     std::string character_;  // the UTF-8 character begun, kept until it is whole
     int utf8Needed_ = 0;     // continuation bytes it still needs
     uint32_t codePoint_ = 0;
-    bool repeatable_ = false;  // the last character printed is one REP may repeat
+    bool repeatable_ = false;     // the last character printed is one REP may repeat
+    bool afterNonAscii_ = false;  // text handed on so far ends in a UTF-8 character
+    // The character sets G0-G3 known to print ASCII, UK or line drawing, a bit each; the set
+    // invoked; a single shift pending.
+    static constexpr uint8_t kKnownAtReset = 1;
+    uint8_t knownSets_ = kKnownAtReset;
+    int shiftedIn_ = 0;
+    bool singleShift_ = false;
 };
 
 }  // namespace kestrelon

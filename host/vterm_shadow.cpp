@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "host/cp437.h"
@@ -241,6 +242,8 @@ namespace {
 // Held text beyond this is written through even without a line break, so that a stream
 // without one does not grow the buffer.
 constexpr size_t kHeldTextLimit = 1 << 20;
+// A run of text longer than this is handed on without waiting for its end.
+constexpr size_t kLongestPendingText = 1 << 16;
 
 // The start of the text after the n-th line break from the end ("\r\n", so that the column
 // is 0 there), or npos.
@@ -264,7 +267,7 @@ size_t AfterNthLastLineBreak(std::string_view text, int n) {
 bool VtermShadow::IsPlainText(std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
+        if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
             continue;
         }
         if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
@@ -277,12 +280,24 @@ bool VtermShadow::IsPlainText(std::string_view bytes) {
 void VtermShadow::Write(std::string_view bytes) {
     // Plain text only where what went before ended cleanly (not inside a control string or a
     // character), so that cutting it leaves libvterm where the whole text would have.
-    const bool clean = framer_.HandedOnClean();
-    std::string framed;
-    framer_.Frame(bytes, framed);
-    if (framed.empty()) {
-        return;
+    const bool clean = !pendingText_.empty() || framer_.HandedOnClean();
+    std::string framed = std::exchange(pendingText_, {});
+    const size_t run = framer_.Frame(bytes, framed);
+    // The text at the end waits for what follows it: libvterm treats a run of text cut between
+    // two writes differently from the whole (combining characters, the character set), so
+    // each run reaches it in one piece wherever the output was cut.
+    std::string tail;
+    if (framed.size() - run <= kLongestPendingText) {
+        tail = framed.substr(run);
+        framed.resize(run);
     }
+    if (!framed.empty()) {
+        WriteFramed(std::move(framed), clean);
+    }
+    pendingText_ = std::move(tail);
+}
+
+void VtermShadow::WriteFramed(std::string framed, bool clean) {
     if (!marginsMayBeSet_ && clean && IsPlainText(framed)) {
         heldText_ += framed;
         // Once the text before its last screenful has broken the line twice as often as the
@@ -321,6 +336,9 @@ void VtermShadow::Settle() const {
         heldText_.clear();
         Feed(text);
     }
+    if (!pendingText_.empty()) {
+        Feed(std::exchange(pendingText_, {}));
+    }
 }
 
 void VtermShadow::Feed(std::string_view bytes) const {
@@ -334,6 +352,7 @@ void VtermShadow::WatchMargins(const FramedSequence& sequence) {
     if (!sequence.csi) {
         if (sequence.final == 'c' && sequence.intermediates.empty()) {
             marginsMayBeSet_ = false;
+            leftRightMargins_ = false;
         }
         return;
     }
@@ -353,6 +372,7 @@ void VtermShadow::WatchMargins(const FramedSequence& sequence) {
     } else if ((sequence.final == 'h' || sequence.final == 'l') && sequence.leader == "?" &&
                sequence.parameters == "69") {
         marginsMayBeSet_ = sequence.final == 'h' || marginsMayBeSet_;
+        leftRightMargins_ = sequence.final == 'h';
     }
 }
 
@@ -368,6 +388,20 @@ void VtermShadow::Resize(TerminalSize size) {
     model_ = ModelOf(size);
     vterm_set_size(vterm_, model_.rows, model_.columns);
     vterm_screen_flush_damage(screen_);
+    // libvterm 0.1.4 keeps the margins of the old size (and then moves rows past the screen's
+    // end) and moves the cursor up by as many rows as it scrolls away when the screen gets
+    // lower, above the top if there was text below the cursor. A terminal resets its margins
+    // on a resize (xterm does); the cursor goes to the nearest cell.
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+    const int row = std::clamp(cursor.row, 0, model_.rows - 1);
+    const int column = std::clamp(cursor.col, 0, model_.columns - 1);
+    std::string reset = "\x1b[r";
+    if (leftRightMargins_) {
+        reset += "\x1b[s";
+    }
+    Feed(reset + "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H');
+    marginsMayBeSet_ = leftRightMargins_;
 }
 
 ShadowCursor VtermShadow::Cursor() const {

@@ -62,6 +62,7 @@ class VtermShadow {
     // such as `cat` of a large file then costs the shadow a few screens, not every line's
     // scroll. Everything that reads the shadow settles it first.
     void Settle() const;
+    void WriteFramed(std::string framed, bool clean);
     void Feed(std::string_view bytes) const;
     void WatchMargins(const FramedSequence& sequence);
     static bool IsPlainText(std::string_view bytes);
@@ -81,10 +82,12 @@ class VtermShadow {
     bool alternateScreen_ = false;
 
     mutable std::string heldText_;
+    mutable std::string pendingText_;  // the run of text the last write ended with
     mutable bool heldTextClearsScreen_ = false;
     // A scroll region or left and right margins may be in force: text then scrolls only part
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
+    bool leftRightMargins_ = false;  // DECLRMM is set: CSI s sets the left and right margins
     ShadowFramer framer_;
 };
 
