@@ -1,6 +1,7 @@
 // The model of libvterm 0.1.4's parser: NUL and DEL are ignored everywhere; CAN and SUB cancel
 // any sequence; ESC aborts a CSI and starts an escape (ESC \ ends a control string, any other
-// escape ends it too); other C0 controls act at once, also in the middle of a sequence; a CSI
+// escape ends it too, and ESC with a byte from 40h to 5Fh is a C1 control after any
+// intermediate bytes); other C0 controls act at once, also in the middle of a sequence; a CSI
 // is leader bytes (3Ch-3Fh), parameters (digits, ';' and ':', each separator one more
 // argument), intermediate bytes (20h-2Fh) and a final byte (40h-7Eh), and any other byte
 // abandons it. A C0 control inside a CSI is handed on before the CSI, which libvterm would
@@ -111,11 +112,12 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
         return false;
     }
     if (escape_) {
-        if (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F) {
+        // libvterm makes a C1 control of ESC and a byte from 40h to 5Fh even after
+        // intermediate bytes, which it then forgets (ESC # [ starts a CSI), and also inside a
+        // control string, which that ends.
+        if (byte >= 0x40 && byte <= 0x5F) {
             escape_ = false;
-            if (inString_ && byte != '\\') {
-                inString_ = false;  // any escape but ST ends the string as well
-            }
+            inString_ = false;
             if (byte == '[') {
                 StartCsi();
                 return false;
@@ -125,11 +127,8 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
             if (byte == 'N' || byte == 'O') {
                 singleShift_ = true;
             }
-            if (byte == '\\') {
-                inString_ = false;
-            } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-                inString_ = true;
-            }
+            // OSC and DCS; libvterm 0.1.4 has no SOS, PM or APC strings.
+            inString_ = byte == ']' || byte == 'P';
             return false;
         }
         inString_ = false;

@@ -58,7 +58,7 @@ class ShadowFramer {
 
     bool escape_ = false;  // after ESC (with escapeIntermediates_)
     std::string escapeIntermediates_;
-    bool inString_ = false;  // inside OSC, DCS, SOS, PM or APC
+    bool inString_ = false;  // inside OSC or DCS
     Csi csi_ = Csi::None;
     std::string leader_;
     std::vector<std::string> parameters_;
