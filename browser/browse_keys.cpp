@@ -12,24 +12,6 @@
 namespace kestrelon {
 namespace {
 
-enum class BrowseScan : uint8_t {
-    Home = 0x47,
-    Up = 0x48,
-    PgUp = 0x49,
-    Left = 0x4B,
-    Right = 0x4D,
-    End = 0x4F,
-    Down = 0x50,
-    PgDn = 0x51,
-};
-
-enum class BrowseAscii : uint8_t {
-    CtrlH = 0x08,  // also Backspace
-    CtrlJ = 0x0A,  // also Ctrl+Enter
-    CtrlK = 0x0B,
-    CtrlL = 0x0C,
-};
-
 void Move(Shell& shell, uint16_t (*step)(const PageGrid&, uint16_t)) {
     SetCursorSlot(shell, step(shell.pageGrid, shell.list.cursorSlot));
 }
@@ -92,27 +74,27 @@ struct BrowseKey {
     void (*action)(Shell&);
 };
 
-constexpr BrowseKey ScanKey(BrowseScan scan, void (*action)(Shell&)) {
+constexpr BrowseKey ScanKey(KeyScan scan, void (*action)(Shell&)) {
     return BrowseKey{KeyHalf::Scan, static_cast<uint8_t>(scan), action};
 }
-constexpr BrowseKey AsciiKey(BrowseAscii ascii, void (*action)(Shell&)) {
+constexpr BrowseKey AsciiKey(KeyAscii ascii, void (*action)(Shell&)) {
     return BrowseKey{KeyHalf::Ascii, static_cast<uint8_t>(ascii), action};
 }
 
 // Scan-code tests come first: keypad keys with NumLock on carry a digit and still move.
 constexpr std::array<BrowseKey, 12> kBrowseKeys = {{
-    ScanKey(BrowseScan::Up, Up),
-    ScanKey(BrowseScan::Down, Down),
-    ScanKey(BrowseScan::Left, Left),
-    ScanKey(BrowseScan::Right, Right),
-    ScanKey(BrowseScan::PgUp, PageUp),
-    ScanKey(BrowseScan::PgDn, PageDown),
-    ScanKey(BrowseScan::Home, Home),
-    ScanKey(BrowseScan::End, End),
-    AsciiKey(BrowseAscii::CtrlK, Up),
-    AsciiKey(BrowseAscii::CtrlJ, Down),
-    AsciiKey(BrowseAscii::CtrlH, Left),
-    AsciiKey(BrowseAscii::CtrlL, Right),
+    ScanKey(KeyScan::Up, Up),
+    ScanKey(KeyScan::Down, Down),
+    ScanKey(KeyScan::Left, Left),
+    ScanKey(KeyScan::Right, Right),
+    ScanKey(KeyScan::PgUp, PageUp),
+    ScanKey(KeyScan::PgDn, PageDown),
+    ScanKey(KeyScan::Home, Home),
+    ScanKey(KeyScan::End, End),
+    AsciiKey(KeyAscii::CtrlK, Up),
+    AsciiKey(KeyAscii::CtrlJ, Down),
+    AsciiKey(KeyAscii::CtrlH, Left),
+    AsciiKey(KeyAscii::CtrlL, Right),
 }};
 
 const BrowseKey* FindBrowseKey(Key key) {

@@ -8,7 +8,7 @@
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "commands/file_error.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
@@ -17,32 +17,6 @@
 
 namespace kestrelon {
 namespace {
-
-// The directory under the cursor with a trailing backslash, or nothing when the cursor is on
-// a file or the list is empty.
-std::string DirectoryUnderCursor(Shell& shell) {
-    const DirEntry* entry = shell.list.currentEntry;
-    if (entry == nullptr || !entry->Has(EntryAttribute::Directory)) {
-        return {};
-    }
-    std::string here = AppendCurrentPath(shell);
-    std::string_view name = shell.list.currentName.data();
-    if (name.starts_with('.')) {
-        return ParentPath(here);
-    }
-    return here + std::string(name) + '\\';
-}
-
-// Puts a text into the answer whole; one that would not fit the field sounds the tone and
-// leaves the answer as it was.
-void FillAnswer(Shell& shell, std::span<char> answer, const std::string& text) {
-    if (text.size() > kResponseLength) {
-        StandardTone(shell);
-        return;
-    }
-    std::fill(answer.begin(), answer.end(), '\0');
-    std::copy(text.begin(), text.end(), answer.begin());
-}
 
 std::string Completed(Shell& shell, std::string answer) {
     const std::string filespec = shell.search.defaultFilespec.data();
@@ -82,30 +56,14 @@ void StoreSearchSpec(Shell& shell, const std::string& spec) {
 }  // namespace
 
 void DirCommand(Shell& shell) {
-    ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
+    AskPathAnswer(shell, "DIR");
     auto& pathAnswer = shell.paths.pathAnswer;
-    pathAnswer.fill('\0');
-    // The editor holds at most the 64 characters of a response.
     std::span<char> answer(pathAnswer.data(), kResponseBufferSize);
-    FillAnswer(shell, answer, DirectoryUnderCursor(shell));
-
-    for (;;) {
-        FieldResult result = AskOne(shell, "DIR", answer);
-        if (result.key == KeyOf(KeyWord::Tab)) {
-            FillAnswer(shell, answer, "");
-        } else if (result.key == KeyOf(KeyWord::ShiftTab)) {
-            std::string directory = DirectoryUnderCursor(shell);
-            FillAnswer(shell, answer, directory.empty() ? AppendCurrentPath(shell) : directory);
-        } else {
-            break;
-        }
-    }
-
     std::string typed = answer.data();
     if (!typed.empty()) {
         std::string completed = Completed(shell, typed);
-        DosSetDta(shell, shell.search.searchDTA);
-        if (DosFindFirst(shell, completed, kListSearchAttribute) == SearchResult::NoneFound) {
+        DosSetDta(shell.services, shell.search.searchDTA);
+        if (!DosFindFirst(shell.services, completed, kListSearchAttribute).ok()) {
             ReportFileError(shell, FileError::fileNotFound);
         } else {
             pathAnswer.fill('\0');

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "browser/sort_settings.h"
-#include "platform/dos/dos_search.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dta_layout.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kFcbNameBytes = 11;
 
-FarPtr DtaAt(const Shell& shell, DtaField field) {
+FarPtr DtaAt(const Shell& shell, FoundField field) {
     return shell.search.searchDTA + static_cast<uint16_t>(field);
 }
 
@@ -27,21 +27,22 @@ void StoreSearchSpec(Shell& shell, const std::string& spec) {
 }
 
 void FindFirstOnSearchSpec(Shell& shell) {
-    DosSetDta(shell, shell.search.searchDTA);
-    SearchResult found = DosFindFirst(shell, shell.search.searchSpec.data(), kListSearchAttribute);
-    shell.search.searchFound = found == SearchResult::Found ? 1 : 0;
+    DosSetDta(shell.services, shell.search.searchDTA);
+    const bool found =
+        DosFindFirst(shell.services, shell.search.searchSpec.data(), kListSearchAttribute).ok();
+    shell.search.searchFound = found ? 1 : 0;
 }
 
 // Steps 3 to 6: size, time, date, the split name (a dot entry as "." and blanks) and the
 // attribute with only the bits a disk entry can carry.
 void CopyFromDta(Shell& shell, DirEntry& entry) {
     const Memory& memory = shell.machine.memory;
-    entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size))) |
-                     static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size) + 2)) << 16;
-    entry.fileTime = memory.Read16(DtaAt(shell, DtaField::Time));
-    entry.fileDate = memory.Read16(DtaAt(shell, DtaField::Date));
-    std::string name = memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1);
-    std::string split = DosParseName(shell, name);
+    entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, FoundField::Size))) |
+                     static_cast<uint32_t>(memory.Read16(DtaAt(shell, FoundField::Size) + 2)) << 16;
+    entry.fileTime = memory.Read16(DtaAt(shell, FoundField::Time));
+    entry.fileDate = memory.Read16(DtaAt(shell, FoundField::Date));
+    std::string name = memory.ReadString(DtaAt(shell, FoundField::Name), kFoundNameBytes - 1);
+    std::string split = DosParseName(shell.services, name).fcbName;
     if (!name.empty() && name[0] == '.') {
         split.assign(kFcbNameBytes, ' ');
         split[0] = '.';
@@ -49,12 +50,12 @@ void CopyFromDta(Shell& shell, DirEntry& entry) {
     std::copy_n(split.begin(), entry.baseName.size(), entry.baseName.begin());
     std::copy_n(split.begin() + entry.baseName.size(), entry.extension.size(),
                 entry.extension.begin());
-    entry.attrib =
-        static_cast<uint8_t>(memory.Read8(DtaAt(shell, DtaField::Attribute)) & kDiskAttributeMask);
+    entry.attrib = static_cast<uint8_t>(memory.Read8(DtaAt(shell, FoundField::Attribute)) &
+                                        kDiskAttributeMask);
 }
 
 bool DtaNameIsParent(const Shell& shell) {
-    return shell.machine.memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1)
+    return shell.machine.memory.ReadString(DtaAt(shell, FoundField::Name), kFoundNameBytes - 1)
         .starts_with("..");
 }
 
@@ -62,9 +63,12 @@ bool DtaNameIsParent(const Shell& shell) {
 
 std::string GetCurrentPath(Shell& shell) {
     std::string path;
-    path += static_cast<char>('A' + DosCurrentDrive(shell));
+    path += static_cast<char>('A' + DosCurrentDrive(shell.services));
     path += ":\\";
-    path += DosCurrentDirectory(shell);
+    DosResult<std::string> directory = DosCurrentDirectory(shell.services);
+    if (directory.ok()) {
+        path += directory.value();
+    }
     if (path.ends_with('.')) {
         path.pop_back();
     }
@@ -83,7 +87,7 @@ std::string AppendCurrentPath(Shell& shell) {
 }
 
 void BuildSearchSpec(Shell& shell) {
-    DosSetDta(shell, shell.search.searchDTA);
+    DosSetDta(shell.services, shell.search.searchDTA);
     StoreSearchSpec(shell, AppendCurrentPath(shell) + shell.search.defaultFilespec.data());
     FindFirstOnSearchSpec(shell);
 }
@@ -109,11 +113,11 @@ void LoadEntries(Shell& shell) {
             if (table.entryCount == kEntryCapacity) {
                 break;  // the table is full: the rest of the search is not read
             }
-            SearchResult next = DosFindNext(shell);
-            while (next == SearchResult::Found && DtaNameIsParent(shell)) {
-                next = DosFindNext(shell);
+            bool next = DosFindNext(shell.services).ok();
+            while (next && DtaNameIsParent(shell)) {
+                next = DosFindNext(shell.services).ok();
             }
-            if (next != SearchResult::Found) {
+            if (!next) {
                 break;
             }
         }

@@ -4,7 +4,7 @@
 
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 #include "screen/tones.h"
 
@@ -27,13 +27,12 @@ PathChange ChangePath(Shell& shell, std::string_view path) {
             return PathChange::Failed;
         }
         uint8_t drive = static_cast<uint8_t>(letter - 'A');
-        DosSelectDisk(shell, drive);
-        if (DosCurrentDrive(shell) != drive) {
+        DosSelectDisk(shell.services, drive);
+        if (DosCurrentDrive(shell.services) != drive) {
             return PathChange::Failed;  // no such drive: DOS kept the one it had
         }
     }
-    return DosChangeDirectory(shell, path) == DosOutcome::Done ? PathChange::Changed
-                                                               : PathChange::Failed;
+    return DosChangeDirectory(shell.services, path).ok() ? PathChange::Changed : PathChange::Failed;
 }
 
 std::string ParentPath(std::string_view path) {

@@ -29,6 +29,11 @@ std::string DirectoryPart(std::string_view answer);
 // Enter: into the directory under the cursor, or to the parent for the "." entry; the list
 // then shows the new directory with the default filespec. A file does nothing.
 void EnterEntry(Shell& shell);
+// The path prompt of Dir and MakeDir under the label: pathAnswer starts as the directory
+// under the cursor with a trailing backslash (the parent's path for the "." entry), empty on
+// a file; Tab empties it, Shift+Tab puts in the current path (and the directory under the
+// cursor). pathAnswer then holds the typed text, empty when cancelled.
+void AskPathAnswer(Shell& shell, std::string_view label);
 // D: asks for a directory or a path with a filespec and lists what it names.
 void DirCommand(Shell& shell);
 // F3: the window that sets the EXIT path and the CURRENT path.

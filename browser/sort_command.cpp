@@ -43,12 +43,6 @@ constexpr std::array<DialogChoice, 2> kOrderChoices = {{
 
 constexpr std::array<std::string_view, 2> kOrderWords = {"ASCENDING", "DESCENDING"};
 
-constexpr uint8_t kEscScan = 0x01;
-constexpr uint8_t kLeftScan = 0x4B;
-constexpr uint8_t kRightScan = 0x4D;
-constexpr uint8_t kCtrlH = 0x08;
-constexpr uint8_t kCtrlL = 0x0C;
-constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kLowerCaseBit = 0x20;
 
 void WriteLabel(Shell& shell, std::string_view label, std::span<const DialogChoice> choices) {
@@ -76,13 +70,13 @@ std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices
         PaintChoice(shell, choices[current], shell.video.attrWindow);
         const Key key = GetKey(shell);
         PaintChoice(shell, choices[current], shell.video.attrNormal);
-        if (key.Scan() == kLeftScan || key.Ascii() == kCtrlH) {
+        if (HasScan(key, KeyScan::Left) || HasAscii(key, KeyAscii::CtrlH)) {
             current = (current + count - 1) % count;
-        } else if (key.Scan() == kRightScan || key.Ascii() == kCtrlL) {
+        } else if (HasScan(key, KeyScan::Right) || HasAscii(key, KeyAscii::CtrlL)) {
             current = (current + 1) % count;
-        } else if (key.Ascii() == kEnter) {
+        } else if (HasAscii(key, KeyAscii::Enter)) {
             return current;
-        } else if (key.Scan() == kEscScan) {
+        } else if (HasScan(key, KeyScan::Esc)) {
             return std::nullopt;
         } else {
             const auto letter = static_cast<char>(key.Ascii() & ~kLowerCaseBit);

@@ -12,6 +12,7 @@
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -32,12 +33,6 @@ constexpr uint8_t kFieldWidth = 64;
 
 enum class PathLine : uint8_t { Exit, Current };
 enum class LineEnd : uint8_t { Next, Finish };
-
-struct SavedScheme {
-    uint8_t window;
-    uint8_t highlight;
-    uint8_t normal;
-};
 
 uint8_t LineRow(PathLine line) {
     return line == PathLine::Exit ? kExitRow : kCurrentRow;
@@ -115,6 +110,11 @@ LineEnd AskLine(Shell& shell, PathLine line) {
                 // The line shows where DOS is now, also when the change failed.
                 PutPath(shell, row, GetCurrentPath(shell));
             }
+        } else {
+            // An abandoned edit leaves the path that stands, not the text typed.
+            PutPath(shell, row,
+                    line == PathLine::Exit ? std::string(shell.run.exitPath.data())
+                                           : GetCurrentPath(shell));
         }
         if (HasScan(result.key, KeyScan::Esc)) {
             end = LineEnd::Finish;
@@ -128,13 +128,8 @@ LineEnd AskLine(Shell& shell, PathLine line) {
 
 void SystemPathnames(Shell& shell) {
     VideoState& video = shell.video;
-    const SavedScheme saved{video.attrWindow, video.attrHighlight, video.attrNormal};
-    if (!video.IsMono()) {
-        video.attrWindow = kColourWindow;
-        video.attrHighlight = kColourHighlight;
-        video.attrNormal = kColourNormal;
-        video.attrCurrent = kColourWindow;
-    }
+    WindowScope window(shell, WindowColours{kColourWindow, kColourNormal, kColourHighlight, {}},
+                       ListRedraw::FirstEntry);
     DrawWindow(shell);
     shell.paths.pathsChanged = kFlagClear;
 
@@ -142,24 +137,17 @@ void SystemPathnames(Shell& shell) {
          line = line == PathLine::Exit ? PathLine::Current : PathLine::Exit) {
     }
 
-    auto restore = [&] {
-        video.attrWindow = saved.window;
-        video.attrHighlight = saved.highlight;
-        video.attrNormal = saved.normal;
-    };
     if (shell.paths.pathsChanged == kFlagSet) {
         FillRect(shell, kInside.topLeft, kInside.bottomRight, video.attrWindow);
         video.attrCurrent = video.attrWindow;
         PutString(shell, ScreenPos{10, 24}, " Setting System Pathnames... ");
         SetCursorVisible(shell, CursorVisibility::Hidden);
         BuildSearchSpec(shell);
-        restore();
+        window.Close(ListRedraw::None);
         ReadDirectory(shell);
     } else {
         SetCursorVisible(shell, CursorVisibility::Hidden);
-        restore();
-        RedrawPage(shell);
-        ShowCursorBar(shell);
+        window.Close();
     }
 }
 

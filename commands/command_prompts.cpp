@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/directory_reading.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
@@ -50,7 +50,7 @@ char UpperCase(char c) {
 }
 
 char CurrentDriveLetter(Shell& shell) {
-    return static_cast<char>('A' + DosCurrentDrive(shell));
+    return static_cast<char>('A' + DosCurrentDrive(shell.services));
 }
 
 // Makes the lettered drive current; false for a character that is not a drive letter or a
@@ -60,8 +60,8 @@ bool SelectDriveLetter(Shell& shell, char letter) {
         return false;
     }
     auto drive = static_cast<uint8_t>(letter - 'A');
-    DosSelectDisk(shell, drive);
-    return DosCurrentDrive(shell) == drive;
+    DosSelectDisk(shell.services, drive);
+    return DosCurrentDrive(shell.services) == drive;
 }
 
 }  // namespace

@@ -116,13 +116,14 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
     SyncClock(machine);
     ShowFrame();
     for (;;) {
-        // The nearest of the program's deadline and the end of a pending escape sequence.
+        // The nearest of the program's deadline and the end of a pending escape sequence. A
+        // deadline already due (a program that looks for a key while it works) still takes
+        // the input that is there, without waiting.
         std::optional<Nanoseconds> timeout;
+        bool due = false;
         if (deadline) {
-            if (*deadline <= machine.Now()) {
-                return;
-            }
-            timeout = *deadline - machine.Now();
+            due = *deadline <= machine.Now();
+            timeout = due ? Nanoseconds{0} : *deadline - machine.Now();
         }
         if (escapeSince_) {
             const std::optional<std::chrono::milliseconds> escape = decoder_.NextTimeout();
@@ -154,6 +155,9 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
         }
         SyncClock(machine);
         if (ready <= 0) {
+            if (due) {
+                return;
+            }
             continue;
         }
         if (fds[1].revents != 0) {
@@ -166,6 +170,9 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
             }
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             throw TerminalClosed{0};
+        }
+        if (due) {
+            return;
         }
     }
 }

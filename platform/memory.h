@@ -49,6 +49,16 @@ class Memory {
     // Writes the bytes and a terminating zero.
     void WriteString(FarPtr to, std::string_view text);
 
+    // A block that lies in one piece (no wrap at its segment's end or at 1 MiB), for host I/O
+    // straight into modelled memory; empty when it would wrap.
+    std::span<uint8_t> Contiguous(FarPtr at, size_t count) {
+        const LinearAddress start = at.Linear();
+        if (at.offset + count > 0x10000 || start + count > kMemorySize) {
+            return {};
+        }
+        return {bytes_.get() + start, count};
+    }
+
     std::span<const uint8_t> Raw() const { return {bytes_.get(), kMemorySize}; }
 
   private:

@@ -8,6 +8,7 @@
 #include "platform/dos/critical_error.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/services/vectors.h"
 #include "resident/resident_state.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
@@ -25,7 +26,7 @@ constexpr uint8_t kDiskGeneralFailure = 0x0D;
 constexpr uint16_t kDeviceNameLength = 8;
 constexpr uint8_t kUpperCaseMask = static_cast<uint8_t>(~0x20);
 
-constexpr uint8_t kCriticalVector = static_cast<uint8_t>(dos::DosVector::CriticalError);
+constexpr uint8_t kCriticalVector = VectorNumber(Vector::CriticalError);
 
 // Codes 0Eh and 0Fh have no text of their own: they read as General Failure.
 std::string_view MessageFor(uint8_t criticalCode) {
@@ -110,6 +111,17 @@ std::string ComposeCriticalLine(const CriticalErrorText& error, CriticalChoices 
     return line;
 }
 
+CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
+                                 CriticalChoices choices) {
+    SetMessageText(shell, ComposeCriticalLine(error, choices));
+    ShowMessageLine(shell);
+    StandardTone(shell);
+    StandardTone(shell);
+    const CriticalAction action = AskAnswer(shell, choices);
+    ShowStatusLine(shell);
+    return action;
+}
+
 void InstallCriticalHandler(Resident& resident) {
     Machine& machine = resident.machine;
     const bool enabled = machine.InterruptsEnabled();
@@ -141,12 +153,7 @@ void CriticalErrorHandler(Resident& resident) {
         resident.InstalledAt(criticalCaller) || resident.hotkey.popupActive == kFlagSet
             ? CriticalChoices::RetryIgnore
             : CriticalChoices::RetryAbortIgnore;
-    SetMessageText(shell, ComposeCriticalLine(error, choices));
-    ShowMessageLine(shell);
-    StandardTone(shell);
-    StandardTone(shell);
-    const CriticalAction action = AskAnswer(shell, choices);
-    ShowStatusLine(shell);
+    const CriticalAction action = AskCriticalAnswer(shell, error, choices);
 
     machine.cpu = saved;
     machine.cpu.ax.SetLow(static_cast<uint8_t>(action));

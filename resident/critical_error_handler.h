@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos/critical_error.h"
+
 namespace kestrelon {
 
 class Machine;
 struct Resident;
+struct Shell;
 
 enum class CriticalChoices : uint8_t {
     RetryIgnore,       // the shell's own calls: Abort is neither offered nor taken
@@ -31,6 +34,11 @@ CriticalErrorText DecodeCriticalError(const Machine& machine);
 // Message text, device text, ": ", prompt. A line longer than 79 characters loses characters of
 // the device text first, then of the error text, never of the prompt.
 std::string ComposeCriticalLine(const CriticalErrorText& error, CriticalChoices choices);
+
+// The line on row 24, two standard tones and the answer (R, I, and A where offered), then the
+// status line again. Also used for device faults the shell meets outside DOS (the printer).
+CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
+                                 CriticalChoices choices);
 
 // Around the pop-up's main loop: the INT 24h vector saved and pointed at the handler, and put
 // back.

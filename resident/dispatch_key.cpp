@@ -5,11 +5,20 @@
 
 #include <array>
 
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/marks.h"
 #include "browser/paths.h"
+#include "browser/purge.h"
 #include "browser/sort_settings.h"
+#include "commands/file_commands.h"
+#include "commands/list_command.h"
+#include "commands/tree_command.h"
+#include "commands/view_command.h"
+#include "resident/time_date_command.h"
 #include "screen/help_screen.h"
+#include "screen/password_lock.h"
+#include "screen/printer_output.h"
 
 namespace kestrelon {
 namespace {
@@ -22,37 +31,38 @@ void CommandNotBuilt(Shell&) {}
 // The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
 void KeyCardCommand(Shell& shell) {
     Key key = ShowKeyCard(shell);
-    if (key.Scan() >= 0x3B && key.Scan() <= 0x43) {
+    if (key.Scan() >= ScanNumber(KeyScan::F1) && key.Scan() <= ScanNumber(KeyScan::F9)) {
         DispatchKey(shell, key);
     }
 }
 
 constexpr std::array<DispatchRow, 25> kDispatchTable = {{
-    {KeyTest::WholeKey, 0x7100, ShowHelp},       // Alt+F10: help screen
-    {KeyTest::Scan, 0x44, KeyCardCommand},       // F10: function-key card
-    {KeyTest::Scan, 0x3B, ReadDirectory},        // F1: Read Directory
-    {KeyTest::Scan, 0x3C, CommandNotBuilt},      // F2: Disk Free Space
-    {KeyTest::Scan, 0x3D, SystemPathnames},      // F3: System Pathnames
-    {KeyTest::Scan, 0x3E, EditDefaultFilespec},  // F4: Default Filespec
-    {KeyTest::Scan, 0x3F, CommandNotBuilt},      // F5: Hide/Unhide
-    {KeyTest::Scan, 0x40, CommandNotBuilt},      // F6: Protect/Unprotect
-    {KeyTest::Scan, 0x41, CommandNotBuilt},      // F7: Password Lock
-    {KeyTest::Scan, 0x42, CommandNotBuilt},      // F8: Printer Output
-    {KeyTest::Scan, 0x43, CommandNotBuilt},      // F9: Time and Date
-    {KeyTest::Ascii, '-', UnmarkEntry},          // 2Dh
-    {KeyTest::Ascii, '+', MarkEntry},            // 2Bh
-    {KeyTest::Letter, 'T', CommandNotBuilt},     // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},     // Find
-    {KeyTest::Letter, 'D', DirCommand},          // Dir
-    {KeyTest::Letter, 'M', CommandNotBuilt},     // MakeDir
-    {KeyTest::Letter, 'E', CommandNotBuilt},     // Erase
-    {KeyTest::Letter, 'S', SortCommand},         // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},     // Purge
-    {KeyTest::Letter, 'R', CommandNotBuilt},     // Rename
-    {KeyTest::Letter, 'C', CommandNotBuilt},     // Copy
-    {KeyTest::Letter, 'V', CommandNotBuilt},     // View
-    {KeyTest::Letter, 'L', CommandNotBuilt},     // List
-    {KeyTest::Letter, 0x0D, EnterEntry},         // Enter (and Ctrl+M): the entry's action
+    {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10), ShowHelp},  // Alt+F10: help screen
+    {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},      // F10: function-key card
+    {KeyTest::Scan, ScanNumber(KeyScan::F1), ReadDirectory},        // F1: Read Directory
+    {KeyTest::Scan, ScanNumber(KeyScan::F2), CommandNotBuilt},      // F2: Disk Free Space
+    {KeyTest::Scan, ScanNumber(KeyScan::F3), SystemPathnames},      // F3: System Pathnames
+    {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
+    {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
+    {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
+    {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
+    {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
+    {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
+    {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
+    {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
+    {KeyTest::Letter, 'T', TreeCommand},                            // Tree
+    {KeyTest::Letter, 'F', FindCommand},                            // Find
+    {KeyTest::Letter, 'D', DirCommand},                             // Dir
+    {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
+    {KeyTest::Letter, 'E', EraseCommand},                           // Erase
+    {KeyTest::Letter, 'S', SortCommand},                            // Sort
+    {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
+    {KeyTest::Letter, 'R', RenameCommand},                          // Rename
+    {KeyTest::Letter, 'C', CopyCommand},                            // Copy
+    {KeyTest::Letter, 'V', ViewCommand},                            // View
+    {KeyTest::Letter, 'L', ListCommand},                            // List
+    {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
+     EnterEntry},  // Enter (and Ctrl+M): the entry's action
 }};
 
 bool Matches(const DispatchRow& row, Key key) {
@@ -75,7 +85,7 @@ std::span<const DispatchRow> DispatchTable() {
     return kDispatchTable;
 }
 
-CommandRoutine FindCommand(Key key) {
+CommandRoutine CommandForKey(Key key) {
     for (const DispatchRow& row : kDispatchTable) {
         if (Matches(row, key)) {
             return row.command;
@@ -85,7 +95,7 @@ CommandRoutine FindCommand(Key key) {
 }
 
 void DispatchKey(Shell& shell, Key key) {
-    if (CommandRoutine command = FindCommand(key)) {
+    if (CommandRoutine command = CommandForKey(key)) {
         command(shell);
     }
 }

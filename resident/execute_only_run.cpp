@@ -4,16 +4,13 @@
 
 #include <stdexcept>
 
+#include "platform/services/vectors.h"
 #include "resident/main_loop.h"
 #include "screen/screen_exchange.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
-namespace {
-
-constexpr uint8_t kTerminateVector = 0x20;
-
-}  // namespace
+namespace {}  // namespace
 
 void ExecuteOnlyRun(Shell& shell) {
     // The shell waits for keys and tones with the timer running, as a pop-up does.
@@ -25,7 +22,7 @@ void ExecuteOnlyRun(Shell& shell) {
     RestoreUserScreen(shell);
     SetCursorPos(shell, savedCursorPosition);
     SetCursorVisible(shell, CursorVisibility::Shown);
-    shell.machine.Interrupt(kTerminateVector);
+    shell.machine.Interrupt(VectorNumber(Vector::Terminate));
     // DOS's terminate unwinds to the loader; reaching this line means no DOS answered it.
     throw std::logic_error("INT 20h returned");
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/services/vectors.h"
 #include "resident/critical_error_handler.h"
 #include "resident/hooks.h"
 #include "resident/resident_state.h"
@@ -22,18 +23,19 @@ struct HookRow {
 // The first group, in the order its vectors are saved; they are pointed at the hooks in the
 // order of kFirstGroupPointOrder.
 constexpr std::array<HookRow, 6> kFirstGroup = {{
-    {0x08, HookEntry::Timer, ChainSlot::Timer},
-    {0x20, HookEntry::Terminate, ChainSlot::Terminate},
-    {0x21, HookEntry::Dos, ChainSlot::Dos},
-    {0x25, HookEntry::AbsoluteRead, ChainSlot::AbsoluteRead},
-    {0x26, HookEntry::AbsoluteWrite, ChainSlot::AbsoluteWrite},
-    {0x27, HookEntry::KeepResident, ChainSlot::KeepResident},
+    {VectorNumber(Vector::Timer), HookEntry::Timer, ChainSlot::Timer},
+    {VectorNumber(Vector::Terminate), HookEntry::Terminate, ChainSlot::Terminate},
+    {VectorNumber(Vector::Dos), HookEntry::Dos, ChainSlot::Dos},
+    {VectorNumber(Vector::AbsoluteRead), HookEntry::AbsoluteRead, ChainSlot::AbsoluteRead},
+    {VectorNumber(Vector::AbsoluteWrite), HookEntry::AbsoluteWrite, ChainSlot::AbsoluteWrite},
+    {VectorNumber(Vector::KeepResident), HookEntry::KeepResident, ChainSlot::KeepResident},
 }};
 constexpr std::array<size_t, 6> kFirstGroupPointOrder = {1, 2, 3, 4, 5, 0};  // 20h..27h, then 8
 
-constexpr HookRow kKeyboardRow = {0x09, HookEntry::Keyboard, ChainSlot::Keyboard};
-constexpr HookRow kKeyboardServiceRow = {0x16, HookEntry::KeyboardService,
-                                         ChainSlot::KeyboardService};
+constexpr HookRow kKeyboardRow = {VectorNumber(Vector::Keyboard), HookEntry::Keyboard,
+                                  ChainSlot::Keyboard};
+constexpr HookRow kKeyboardServiceRow = {VectorNumber(Vector::KeyboardService),
+                                         HookEntry::KeyboardService, ChainSlot::KeyboardService};
 
 // The hook is a template argument, so each entry calls its hook directly.
 template <HookCode Code>

@@ -6,12 +6,13 @@
 #include "data/sign_on_screen.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/services/pc_hardware.h"
+#include "platform/services/vectors.h"
 #include "resident/install_hooks.h"
 #include "resident/refusal_beep.h"
 #include "resident/resident_state.h"
 #include "resident/settings.h"
 #include "resident/startup.h"
-#include "screen/pc_hardware.h"
 #include "screen/screen_exchange.h"
 #include "screen/shell.h"
 #include "screen/video_state.h"
@@ -20,7 +21,6 @@ namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kKeyboardVector = 0x09;
 constexpr ScreenPos kCursorBelowSignOn{23, 0};
 constexpr uint8_t kModifyMemoryBlock = 0x4A;
 constexpr uint8_t kKeepResident = 0x31;
@@ -53,7 +53,7 @@ void ShowSignOnScreen(Shell& shell) {
 }  // namespace
 
 bool CopyInstalled(const Machine& machine) {
-    const uint16_t segment = machine.GetVector(kKeyboardVector).segment;
+    const uint16_t segment = machine.GetVector(VectorNumber(Vector::Keyboard)).segment;
     return machine.memory.Read16(FarPtr{segment, kInstallSignatureOffset}) == installSignature;
 }
 

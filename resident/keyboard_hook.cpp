@@ -3,6 +3,7 @@
 // Ctrl-Break flag that the BIOS may have set.
 #include "platform/bios/bios_data_area.h"
 #include "platform/devices/keyboard_controller.h"
+#include "platform/services/key_codes.h"
 #include "resident/blanking.h"
 #include "resident/hooks.h"
 #include "resident/resident_state.h"
@@ -15,8 +16,8 @@ namespace {
 // group holds 1Dh and 9Dh, the Ins group 52h and D2h; a code may belong to both.
 constexpr uint8_t kCtrlGroupMask = 0x62;
 constexpr uint8_t kInsGroupMask = 0x2D;
-constexpr uint8_t kCtrlMake = 0x1D;
-constexpr uint8_t kInsMake = 0x52;
+constexpr uint8_t kCtrlMake = ScanNumber(KeyScan::Ctrl);
+constexpr uint8_t kInsMake = ScanNumber(KeyScan::Ins);
 
 }  // namespace
 

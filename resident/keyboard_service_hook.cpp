@@ -2,6 +2,7 @@
 // request its chance (TryPopup); then it passes the caller's call on, which the BIOS answers.
 // For a key read it waits here until a key is there, so the pop-up can start while the program
 // waits.
+#include "platform/services/bios_calls.h"
 #include "resident/hooks.h"
 #include "resident/resident_state.h"
 
@@ -9,8 +10,8 @@ namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kReadKey = 0x00;
-constexpr uint8_t kKeyStatus = 0x01;
+constexpr auto kReadKey = static_cast<uint8_t>(BiosKeyboardCall::ReadKey);
+constexpr auto kKeyStatus = static_cast<uint8_t>(BiosKeyboardCall::KeyStatus);
 constexpr uint8_t kFirstPassedFunction = 0x03;
 
 // Key status through the second chain slot, called directly, not through the vector.

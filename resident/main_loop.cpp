@@ -10,9 +10,8 @@
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "platform/bios/bios_data_area.h"
+#include "platform/services/dos_calls.h"
 #include "resident/dispatch_key.h"
-#include "resident/dos_context_calls.h"
-#include "screen/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/windows.h"
@@ -26,7 +25,6 @@ constexpr ScreenPos kPanelTextPos{7, 30};
 constexpr uint8_t kPanelAttr = 0x1F;
 constexpr std::string_view kPanelTitle = "Kestrelon";
 constexpr std::string_view kPanelText = "Reading directory...";
-constexpr uint8_t kEscScan = 0x01;
 
 void StoreExitPath(Shell& shell, const std::string& path) {
     auto& exitPath = shell.run.exitPath;
@@ -64,10 +62,10 @@ void DrawOpeningPanel(Shell& shell) {
 }
 
 void MainLoop(Shell& shell) {
-    shell.run.savedDta = DosGetDta(shell);
+    shell.run.savedDta = DosGetDta(shell.services);
     DrawOpeningPanel(shell);
     StoreExitPath(shell, GetCurrentPath(shell));
-    shell.run.exitDrive = DosCurrentDrive(shell);
+    shell.run.exitDrive = DosCurrentDrive(shell.services);
     SetCursorVisible(shell, CursorVisibility::Hidden);
 
     BuildSearchSpec(shell);
@@ -78,16 +76,16 @@ void MainLoop(Shell& shell) {
 
     for (;;) {
         const Key key = BrowseKeys(shell);
-        if (key.Scan() == kEscScan) {
+        if (HasScan(key, KeyScan::Esc)) {
             break;
         }
         DispatchKey(shell, key);
     }
 
-    DosSelectDisk(shell, shell.run.exitDrive);
+    DosSelectDisk(shell.services, shell.run.exitDrive);
     // A directory that is gone leaves DOS where the shell left it, as on the PC.
     ChangePath(shell, std::string_view(shell.run.exitPath.data()));
-    DosSetDta(shell, shell.run.savedDta);
+    DosSetDta(shell.services, shell.run.savedDta);
     Memory& memory = shell.machine.memory;
     const FarPtr breakFlag = BiosAddress(BiosField::BreakFlag);
     memory.Write8(breakFlag, static_cast<uint8_t>(memory.Read8(breakFlag) & ~kBreakBit));

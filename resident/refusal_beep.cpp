@@ -2,9 +2,9 @@
 // port 61h put back afterwards.
 #include "resident/refusal_beep.h"
 
-#include "platform/devices/busy_wait.h"
+#include "platform/busy_wait.h"
 #include "platform/machine.h"
-#include "screen/pc_hardware.h"
+#include "platform/services/pc_hardware.h"
 
 namespace kestrelon {
 

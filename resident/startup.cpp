@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/services/vectors.h"
 #include "resident/execute_only_run.h"
 #include "resident/installation.h"
 #include "resident/main_loop.h"
@@ -12,11 +13,10 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint8_t kTerminateVector = 0x20;
 constexpr uint16_t kPspMemoryTopOffset = 0x02;
 
 [[noreturn]] void Terminate(Machine& machine) {
-    machine.Interrupt(kTerminateVector);
+    machine.Interrupt(VectorNumber(Vector::Terminate));
     throw std::logic_error("INT 20h returned");
 }
 
@@ -48,8 +48,7 @@ void StartKestrelon(Kestrelon& kestrelon) {
 
     const uint16_t memoryTop = machine.memory.Read16(FarPtr{kestrelon.psp, kPspMemoryTopOffset});
     const auto dataSegment = static_cast<uint16_t>(kestrelon.psp + kShellDataParagraph);
-    const uint16_t dataParagraphs = (shell_data::kSize + 15) / 16;
-    if (memoryTop < dataSegment + dataParagraphs) {
+    if (memoryTop < dataSegment + shell_data::kFootprintParagraphs) {
         Terminate(machine);  // DOS gave too small a block: nothing to run in
     }
     kestrelon.shell.emplace(machine, dataSegment);

@@ -17,6 +17,8 @@ namespace kestrelon {
 inline constexpr uint16_t kShellDataParagraph = 0x0100;
 // Paragraphs from the PSP that the program keeps resident.
 inline constexpr uint16_t kResidentParagraphs = 0x0A16;
+static_assert(kShellDataParagraph + shell_data::kFootprintParagraphs <= kResidentParagraphs,
+              "the shell's data and copy buffer lie inside the memory kept resident");
 
 // Everything that outlives one start of the program: the settings and the shell's state.
 // The caller creates it and keeps it for as long as the program may be resident.

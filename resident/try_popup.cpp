@@ -2,7 +2,7 @@
 // DOS call count apart (their sum modulo 256 could read as idle), refuses while DOS is inside
 // a critical error, and lets the 0Bh poll bypass excuse only the one 0Bh call in progress,
 // never a disk transfer.
-#include "platform/dos/dos_layout.h"
+#include "platform/services/vectors.h"
 #include "resident/hooks.h"
 #include "resident/popup_run.h"
 #include "resident/refusal_beep.h"
@@ -19,7 +19,7 @@ bool InCriticalError(const Machine& machine) {
     for (size_t depth = 0; depth < machine.FrameCount(); ++depth) {
         const CallFrame& frame = machine.Frame(depth);
         if (frame.kind == CallKind::Interrupt &&
-            frame.vector == static_cast<uint8_t>(dos::DosVector::CriticalError)) {
+            frame.vector == VectorNumber(Vector::CriticalError)) {
             return true;
         }
     }

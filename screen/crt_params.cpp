@@ -1,8 +1,8 @@
 // The BIOS's 6845 tables and a mode set that programs the controller directly.
 #include "screen/crt_params.h"
 
-#include "screen/pc_hardware.h"
-#include "screen/service_call.h"
+#include "platform/services/bios_calls.h"
+#include "platform/services/pc_hardware.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -54,10 +54,7 @@ uint8_t ModeControlForMode(uint8_t mode) {
 }
 
 TextMode CheckTextMode(Shell& shell) {
-    Registers out = CallService(shell.machine, kBiosVideoInterrupt, [](Registers& cpu) {
-        cpu.ax.SetHigh(static_cast<uint8_t>(BiosVideoCall::GetVideoMode));
-    });
-    uint8_t mode = out.ax.Low();
+    const uint8_t mode = BiosGetVideoMode(shell.machine).mode;
     shell.exchange.savedVideoMode = mode;
     bool text = mode == ModeNumber(ShellVideoMode::Text80) ||
                 mode == ModeNumber(ShellVideoMode::Text80Colour) ||

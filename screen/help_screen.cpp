@@ -1,11 +1,11 @@
 // The help screen drawn from its layout, its monochrome version, and the function-key card.
 #include "screen/help_screen.h"
 
-#include "browser/list_window.h"
 #include "data/help_layout.h"
 #include "screen/draw_primitives.h"
 #include "screen/layout.h"
 #include "screen/shell.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -20,14 +20,6 @@ constexpr ScreenRect kKeyCardRect{{0, 50}, {12, 75}};
 constexpr ScreenPos kKeyCardTitle{1, 53};
 constexpr uint8_t kKeyCardFirstRow = 3;
 constexpr uint8_t kKeyCardColumn = 52;
-
-// The page as it was before the screen covered it, with the cursor on the same entry.
-void RedrawKeepingCursor(Shell& shell) {
-    uint16_t slot = shell.list.cursorSlot;
-    RedrawPage(shell);
-    SetCursorSlot(shell, slot);
-    ShowCursorBar(shell);
-}
 
 }  // namespace
 
@@ -52,6 +44,8 @@ void MonoHelpFixup(Shell& shell) {
 }
 
 void ShowHelp(Shell& shell) {
+    // The page comes back as it was before the screen covered it, the cursor on the same entry.
+    WindowScope window(shell, std::nullopt, ListRedraw::KeepCursor);
     VideoOff(shell);
     shell.draw.batchDraw = kFlagSet;
     DrawLayout(shell, HelpLayout());
@@ -59,15 +53,13 @@ void ShowHelp(Shell& shell) {
     VideoOn(shell);
     shell.draw.batchDraw = kFlagClear;
     GetKey(shell);
-    RedrawKeepingCursor(shell);
 }
 
 Key ShowKeyCard(Shell& shell) {
     VideoState& video = shell.video;
-    const uint8_t savedWindow = video.attrWindow;
-    if (!video.IsMono()) {
-        video.attrWindow = kKeyCardAttr;
-    }
+    WindowScope window(shell,
+                       WindowColours{kKeyCardAttr, video.attrNormal, video.attrHighlight, {}},
+                       ListRedraw::KeepCursor);
     shell.draw.batchDraw = kFlagSet;
     video.attrCurrent = video.attrWindow;
     shell.draw.windowRect = kKeyCardRect;
@@ -82,10 +74,7 @@ Key ShowKeyCard(Shell& shell) {
     }
     shell.draw.batchDraw = kFlagClear;
     VideoOn(shell);
-    video.attrWindow = savedWindow;
-    Key key = GetKey(shell);
-    RedrawKeepingCursor(shell);
-    return key;
+    return GetKey(shell);
 }
 
 }  // namespace kestrelon

@@ -1,25 +1,16 @@
 // Key reading with a one-key push-back, and the key wait that runs background routines. The
-// wait sleeps on the machine between checks instead of polling: it wakes for a key, after a
-// quarter second, or when the next minute begins.
+// wait sleeps on the machine between checks instead of polling: it wakes for a key or when the
+// next minute of the DOS clock begins, so a window waiting on its clock wakes once a minute.
 #include "screen/keyboard_input.h"
 
-#include <algorithm>
 #include <chrono>
 
-#include "screen/dos_calls.h"
-#include "screen/pc_hardware.h"
-#include "screen/service_call.h"
+#include "platform/services/bios_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
-
-constexpr Nanoseconds kIdleCheckInterval = std::chrono::milliseconds(250);
-
-Registers CallKeyboard(Shell& shell, BiosKeyboardCall function) {
-    return CallService(shell.machine, kBiosKeyboardInterrupt,
-                       [&](Registers& cpu) { cpu.ax.SetHigh(static_cast<uint8_t>(function)); });
-}
 
 Nanoseconds UntilNextMinute(const DosTime& time) {
     auto elapsed =
@@ -34,18 +25,14 @@ Key GetKey(Shell& shell) {
         shell.keys.pendingKeyFlag = kFlagClear;
         return Key{shell.keys.pendingKey};
     }
-    return Key{CallKeyboard(shell, BiosKeyboardCall::ReadKey).ax};
+    return BiosReadKey(shell.machine);
 }
 
 std::optional<Key> PeekKey(Shell& shell) {
     if (shell.keys.pendingKeyFlag == kFlagSet) {
         return Key{shell.keys.pendingKey};
     }
-    Registers out = CallKeyboard(shell, BiosKeyboardCall::KeyStatus);
-    if (out.Test(Flag::Zero)) {
-        return std::nullopt;
-    }
-    return Key{out.ax};
+    return BiosKeyStatus(shell.machine);
 }
 
 void PushBackKey(Shell& shell, Key key) {
@@ -64,7 +51,7 @@ Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute
         if (idle) {
             idle(shell);
         }
-        DosTime time = DosGetTime(shell);
+        DosTime time = DosGetTime(shell.services);
         if (time.hour != shell.keys.lastHour || time.minute != shell.keys.lastMinute) {
             shell.keys.lastHour = time.hour;
             shell.keys.lastMinute = time.minute;
@@ -72,7 +59,7 @@ Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute
                 minute(shell);
             }
         }
-        machine.WakeAt(machine.Now() + std::min(kIdleCheckInterval, UntilNextMinute(time)));
+        machine.WakeAt(machine.Now() + UntilNextMinute(time));
         machine.Idle();
     }
 }

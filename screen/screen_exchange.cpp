@@ -3,8 +3,8 @@
 // never clears memory, so a graphics picture survives whole.
 #include "screen/screen_exchange.h"
 
+#include "platform/services/pc_hardware.h"
 #include "screen/crt_params.h"
-#include "screen/pc_hardware.h"
 #include "screen/shell.h"
 
 namespace kestrelon {

@@ -9,9 +9,13 @@
 #include "browser/entry_table.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
+#include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
 #include "commands/prompt_state.h"
+#include "commands/tree_state.h"
 #include "platform/machine.h"
+#include "platform/services/services.h"
+#include "platform/services/shell_data.h"
 #include "resident/run_context.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -20,16 +24,6 @@
 #include "screen/video_state.h"
 
 namespace kestrelon {
-
-// Offsets in the shell's resident data segment.
-namespace shell_data {
-inline constexpr uint16_t kSearchDta = 0x0000;  // 43 bytes: searchDTA
-inline constexpr uint16_t kFcb = 0x0030;        // 37 bytes: control block for function 29h
-inline constexpr uint16_t kName = 0x0058;       // 13 bytes: a name passed to function 29h
-inline constexpr uint16_t kPath = 0x0068;       // 128 bytes: a path passed to DOS
-inline constexpr uint16_t kDirectory = 0x00E8;  // 64 bytes: function 47h's answer
-inline constexpr uint16_t kSize = 0x0128;       // bytes the shell reserves for these
-}  // namespace shell_data
 
 struct Shell {
     // dataSegment: a paragraph of memory the shell owns for its resident data.
@@ -41,6 +35,9 @@ struct Shell {
 
     Machine& machine;
     uint16_t dataSegment;
+    Services services;  // the calls into DOS and the BIOS, placing strings in dataSegment
+    // The copy transfer buffer: shell_data::kCopyBufferBytes in its own segment.
+    uint16_t copyBufferSegment;
     VideoState video;
     ScreenExchange exchange;
     DrawState draw;
@@ -54,6 +51,9 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
+    PurgeState purge;
+    FindState find;
 };
 
 }  // namespace kestrelon

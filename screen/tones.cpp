@@ -2,8 +2,8 @@
 // bits of port 61h, wait, and put port 61h back.
 #include "screen/tones.h"
 
-#include "platform/devices/busy_wait.h"
-#include "screen/pc_hardware.h"
+#include "platform/busy_wait.h"
+#include "platform/services/pc_hardware.h"
 #include "screen/shell.h"
 
 namespace kestrelon {

@@ -2,8 +2,8 @@
 // the page clear and the BIOS cursor calls.
 #include "screen/video_state.h"
 
+#include "platform/services/bios_calls.h"
 #include "screen/draw_primitives.h"
-#include "screen/service_call.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -23,13 +23,6 @@ void WaitRetraceStart(Machine& machine) {
     }
     for (int i = 0; i < kRetracePollLimit && !InRetrace(machine); ++i) {
     }
-}
-
-Registers CallVideo(Shell& shell, BiosVideoCall function, auto&& setup) {
-    return CallService(shell.machine, kBiosVideoInterrupt, [&](Registers& cpu) {
-        cpu.ax.SetHigh(static_cast<uint8_t>(function));
-        setup(cpu);
-    });
 }
 
 }  // namespace
@@ -77,21 +70,17 @@ void SetCursorVisible(Shell& shell, CursorVisibility visibility) {
 }
 
 void SetCursorType(Shell& shell, uint16_t shape) {
-    CallVideo(shell, BiosVideoCall::SetCursorType, [&](Registers& cpu) { cpu.cx = shape; });
+    BiosSetCursorType(shell.machine, shape);
 }
 
 void SetCursorPos(Shell& shell, ScreenPos pos) {
-    CallVideo(shell, BiosVideoCall::SetCursorPosition, [&](Registers& cpu) {
-        cpu.bx.SetHigh(0);
-        cpu.dx = pos.Word();
-    });
+    BiosSetCursorPosition(shell.machine, pos.row, pos.column);
     CellAddress(shell, pos);
 }
 
 ScreenPos ReadCursorPos(Shell& shell) {
-    Registers out = CallVideo(shell, BiosVideoCall::ReadCursorPosition,
-                              [](Registers& cpu) { cpu.bx.SetHigh(0); });
-    return ScreenPos::FromWord(out.dx);
+    const CursorReading cursor = BiosReadCursorPosition(shell.machine);
+    return ScreenPos{cursor.row, cursor.column};
 }
 
 }  // namespace kestrelon

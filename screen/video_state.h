@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screen/pc_hardware.h"
+#include "platform/services/pc_hardware.h"
 #include "screen/screen_types.h"
 
 namespace kestrelon {

@@ -1,6 +1,6 @@
 #include "platform/bios/bios_beep.h"
 
-#include "platform/devices/busy_wait.h"
+#include "platform/busy_wait.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/system_control_port.h"
 

@@ -1,7 +1,8 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h and 57h. Handles index the running program's handle table in its PSP,
+// 39h-43h, 47h, 56h, 57h and 5Bh. Handles index the running program's handle table in its PSP,
 // which holds indexes into the system file table; device names open DOS's devices. Every
 // back-end call goes through the critical-error path.
+#include <algorithm>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -77,6 +78,10 @@ DosResult<void> Dos::RenameFile(std::string_view from, std::string_view to) {
     return WithCriticalErrors([&] { return files_.Rename(from, to); }, DiskArea::Directory);
 }
 
+DosResult<void> Dos::ReplaceFile(std::string_view from, std::string_view to) {
+    return WithCriticalErrors([&] { return files_.Replace(from, to); }, DiskArea::Directory);
+}
+
 DosResult<uint8_t> Dos::GetAttributes(std::string_view path) {
     return WithCriticalErrors([&] { return files_.GetAttributes(path); }, DiskArea::Directory);
 }
@@ -150,6 +155,19 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
 }
 
+DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes) {
+    if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
+        return AttachHandle(OpenFileEntry{std::nullopt, *device, OpenAccess::ReadWrite});
+    }
+    DosResult<HostFile> file =
+        WithCriticalErrors([&] { return files_.CreateNew(path, attributes); }, DiskArea::Directory);
+    if (!file.ok()) {
+        return file.failure();
+    }
+    return AttachHandle(
+        OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+}
+
 DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, access});
@@ -183,8 +201,17 @@ DosResult<uint16_t> Dos::ReadFile(uint16_t handle, FarPtr into, uint16_t count) 
     if (!open->file) {
         return ReadDevice(open->device, into, count);
     }
-    std::vector<uint8_t> buffer(count);
     HostFile& file = *open->file;
+    // Straight into modelled memory; a block that wraps its segment goes through a buffer.
+    if (std::span<uint8_t> block = machine_.memory.Contiguous(into, count); !block.empty()) {
+        DosResult<size_t> read =
+            WithCriticalErrors([&] { return file.Read(block); }, DiskArea::Data);
+        if (!read.ok()) {
+            return read.failure();
+        }
+        return static_cast<uint16_t>(read.value());
+    }
+    std::vector<uint8_t> buffer(count);
     DosResult<size_t> read = WithCriticalErrors([&] { return file.Read(buffer); }, DiskArea::Data);
     if (!read.ok()) {
         return read.failure();
@@ -212,10 +239,15 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
         }
         return uint16_t{0};
     }
-    std::vector<uint8_t> buffer(count);
-    machine_.memory.ReadBlock(from, buffer);
+    std::vector<uint8_t> buffer;
+    std::span<const uint8_t> bytes = machine_.memory.Contiguous(from, count);
+    if (bytes.empty()) {
+        buffer.resize(count);
+        machine_.memory.ReadBlock(from, buffer);
+        bytes = buffer;
+    }
     DosResult<size_t> written =
-        WithCriticalErrors([&] { return file.Write(buffer); }, DiskArea::Data);
+        WithCriticalErrors([&] { return file.Write(bytes); }, DiskArea::Data);
     if (!written.ok()) {
         return written.failure();
     }
@@ -259,6 +291,38 @@ DosResult<void> Dos::SetFileTime(uint16_t handle, uint16_t time, uint16_t date) 
     }
     HostFile& file = *open->file;
     return WithCriticalErrors([&] { return file.SetTimestamp(time, date); }, DiskArea::Directory);
+}
+
+DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
+    // Windows counts file times from 1601; the host from 1970.
+    constexpr uint64_t kEpochDifferenceSeconds = 11'644'473'600;
+    constexpr uint64_t kTicksPerSecond = 10'000'000;
+    OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!open->file) {
+        return DosError::AccessDenied;  // a device has no file to describe
+    }
+    DosResult<HostFileInfo> info = open->file->Info();
+    if (!info.ok()) {
+        return info.failure();
+    }
+    const HostFileInfo& host = info.value();
+    HandleFileInfo result;
+    result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
+    if (host.writeSeconds >= 0) {
+        result.lastWriteTime =
+            (static_cast<uint64_t>(host.writeSeconds) + kEpochDifferenceSeconds) * kTicksPerSecond +
+            static_cast<uint64_t>(host.writeNanoseconds) / 100;
+    }
+    // The host device folded into the 32-bit serial; the inode is the file index.
+    result.volumeSerial =
+        static_cast<uint32_t>(host.identity.device ^ (host.identity.device >> 32));
+    result.size = host.size;
+    result.links = static_cast<uint32_t>(std::min<uint64_t>(host.links, 0xFFFFFFFF));
+    result.fileIndex = host.identity.inode;
+    return result;
 }
 
 // --- Devices -------------------------------------------------------------------------------

@@ -26,6 +26,17 @@ namespace kestrelon {
 enum class Echo : uint8_t { Off, On };
 enum class BreakCheck : uint8_t { Off, On };
 
+// Function 71A6h: the file behind a handle as DOS 7 describes it (BY_HANDLE_FILE_INFORMATION).
+// Two handles reach one file when volume serial and file index agree.
+struct HandleFileInfo {
+    uint32_t attributes = 0;
+    uint64_t lastWriteTime = 0;  // 100 ns units since 1601-01-01 (UTC)
+    uint32_t volumeSerial = 0;
+    uint64_t size = 0;
+    uint32_t links = 0;
+    uint64_t fileIndex = 0;
+};
+
 // Function 59h: what the last failing call reported.
 struct ExtendedError {
     DosError error = DosError::None;
@@ -85,6 +96,7 @@ class Dos {
 
     // Files (dos_files_calls.cpp).
     DosResult<uint16_t> CreateFile(std::string_view path, uint8_t attributes);
+    DosResult<uint16_t> CreateNewFile(std::string_view path, uint8_t attributes);  // 5Bh
     DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
     DosResult<void> CloseFile(uint16_t handle);
     DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);
@@ -92,6 +104,10 @@ class Dos {
     DosResult<uint32_t> SeekFile(uint16_t handle, int32_t offset, SeekOrigin origin);
     DosResult<void> DeleteFile(std::string_view path);
     DosResult<void> RenameFile(std::string_view from, std::string_view to);
+    // The kernel's own function 6Eh: `from` takes the place of the existing file `to` of the
+    // same directory in one step (FileSystem::Replace).
+    DosResult<void> ReplaceFile(std::string_view from, std::string_view to);
+    DosResult<HandleFileInfo> FileInfo(uint16_t handle);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<std::pair<uint16_t, uint16_t>> GetFileTime(uint16_t handle);  // time, date

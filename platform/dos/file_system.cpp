@@ -117,6 +117,8 @@ DosResult<std::string> FileSystem::CurrentDirectory(uint8_t drive) const {
             host::OpenDirectories(walk, root.value().get(), steps);
         if (directory.ok()) {
             state.currentText = directory.value().dosText;
+            state.currentKey =
+                DirectoryKey{directory.value().info.st_dev, directory.value().info.st_ino};
         }
     }
     return state.currentText;
@@ -126,7 +128,7 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
     if (path.empty()) {
         return DosError::PathNotFound;
     }
-    state_->cache.Trim();
+    TrimCache(*state_);
     DosResult<Target> target = LexicalTarget(*state_, path, Wildcards::Refused);
     if (!target.ok()) {
         return target.failure();
@@ -144,6 +146,7 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
     host::DriveState& drive = *state_->drives[target.value().drive];
     drive.current = std::move(directory.value().hostNames);
     drive.currentText = std::move(directory.value().dosText);
+    drive.currentKey = DirectoryKey{directory.value().info.st_dev, directory.value().info.st_ino};
     return {};
 }
 
@@ -156,7 +159,11 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
     if (resolution.path.NamesRoot() || resolution.path.lookup.kind != host::LookupKind::Missing) {
         return DosError::AccessDenied;
     }
-    const std::string& name = resolution.path.lastName;
+    const DosResult<std::string> newName = host::NewHostName(resolution.path.lastName);
+    if (!newName.ok()) {
+        return newName.failure();
+    }
+    const std::string& name = newName.value();
     const host::SysStatus made = host::MakeDirectoryAt(resolution.path.parent.fd.get(), name, 0777);
     if (!made.ok()) {
         return host::FailureFromErrno(made.error(),

@@ -28,6 +28,9 @@ enum class DosAttribute : uint8_t {
     Directory = 0x10,    // from the file type
     Archive = 0x20,      // stored; set for files without stored attributes
 };
+// A search attribute bit of this kernel, above the DOS ones: the search leaves out entries
+// reached through a symbolic link, so a walk of a tree never follows one (or loops).
+inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
     return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
 }
@@ -67,7 +70,7 @@ class FileSystem {
     // 0 = current, 1 = A: "DOS\UTIL", "" in a root.
     DosResult<std::string> CurrentDirectory(uint8_t drive) const;
     DosResult<void> ChangeDirectory(std::string_view path);
-    DosResult<void> MakeDirectory(std::string_view path);
+    DosResult<void> MakeDirectory(std::string_view path);  // a valid 8.3 name, upper-cased
     DosResult<void> RemoveDirectory(std::string_view path);
 
     // Every entry matching the pattern's last component (DOS wildcards) and the search
@@ -77,10 +80,18 @@ class FileSystem {
     DosResult<std::vector<FoundEntry>> Search(std::string_view pattern, uint8_t searchAttribute);
 
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
-    // Truncates, or creates keeping the case typed.
+    // Truncates an existing file, or creates a new one. A new name must be a valid 8.3 name; the
+    // host name is that name upper-cased, as DOS stores it.
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
+    // Creates a new file only: an existing name (in any case, or by its alias) is FileExists.
+    DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
-    DosResult<void> Rename(std::string_view from, std::string_view to);  // never replaces
+    // Never replaces; a new name must be a valid 8.3 name, stored upper-cased.
+    DosResult<void> Rename(std::string_view from, std::string_view to);
+    // Puts the file `from` in the place of the existing file `to` in one step, keeping the
+    // replaced file's host permissions: both regular files in one directory, `to` not
+    // read-only. The way to replace a file only once its new data is complete.
+    DosResult<void> Replace(std::string_view from, std::string_view to);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<DiskSpace> FreeSpace(uint8_t drive);  // 0 = current, 1 = A
@@ -94,6 +105,9 @@ class FileSystem {
     struct State;
 
   private:
+    enum class IfExists : uint8_t { Truncate, Refuse };
+    DosResult<HostFile> CreateFile(std::string_view path, uint8_t attributes, IfExists ifExists);
+
     std::unique_ptr<State> state_;
 };
 

@@ -89,6 +89,12 @@ std::optional<FcbName> OwnShortName(std::string_view hostName) {
     return ToFcbName(hostName, Wildcards::Refused);
 }
 
+FcbName FcbFromKey(const std::string& key) {
+    FcbName name;
+    std::copy_n(key.begin(), name.size(), name.begin());
+    return name;
+}
+
 FcbName Compose(std::string_view base, std::string_view extension) {
     FcbName name;
     name.fill(' ');
@@ -116,32 +122,83 @@ AliasBasis AliasBasisOf(std::string_view hostName) {
 }
 
 AliasTable::AliasTable(std::vector<DirectoryName> names) {
+    Build(std::move(names), {});
+}
+
+void AliasTable::Update(std::vector<DirectoryName> names) {
+    GivenNames given;
+    given.reserve(entries_.size() + retired_.size());
+    for (const AliasEntry& entry : entries_) {
+        given.emplace(entry.hostName, entry.dosName);
+    }
+    for (const auto& [dosName, retired] : retired_) {
+        given.emplace(retired.hostName, FcbFromKey(dosName));
+    }
+    ++updates_;
+    Build(std::move(names), given);
+}
+
+void AliasTable::Build(std::vector<DirectoryName> names, const GivenNames& given) {
     std::sort(names.begin(), names.end(),
               [](const DirectoryName& a, const DirectoryName& b) { return a.name < b.name; });
-
-    // Names that keep themselves: valid 8.3 and unique once upper-cased.
-    std::vector<std::optional<FcbName>> own(names.size());
-    std::unordered_map<std::string, uint32_t> ownCount;
-    ownCount.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        own[i] = OwnShortName(names[i].name);
-        if (own[i]) {
-            ++ownCount[Key(*own[i])];
-        }
-    }
-    std::unordered_set<std::string> used;
-    used.reserve(names.size());
     std::vector<FcbName> dosNames(names.size());
     std::vector<bool> assigned(names.size(), false);
+    std::unordered_set<std::string> used;
+    used.reserve(names.size());
+
+    // The names given before that are gone.
+    std::unordered_set<std::string> present;
+    present.reserve(names.size());
+    for (const DirectoryName& name : names) {
+        present.insert(name.name);
+    }
+    for (const AliasEntry& entry : entries_) {
+        if (!present.contains(entry.hostName)) {
+            const bool ownName = OwnShortName(entry.hostName) == entry.dosName;
+            retired_[Key(entry.dosName)] = {entry.hostName, ownName, updates_};
+        }
+    }
+    ForgetOldestRetired();
+
+    // Names given before keep them; a name that comes back gets its own again.
     for (size_t i = 0; i < names.size(); ++i) {
-        if (own[i] && ownCount[Key(*own[i])] == 1) {
+        if (const auto found = given.find(names[i].name); found != given.end()) {
+            dosNames[i] = found->second;
+            assigned[i] = true;
+            used.insert(Key(found->second));
+            retired_.erase(Key(found->second));
+        }
+    }
+
+    // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
+    // and not held by another. The DOS name of a name that is gone goes to a new host name
+    // only when it was that name's own: the same name in DOS's eyes, in another case. An
+    // alias that went is given to no other name.
+    std::vector<std::optional<FcbName>> own(names.size());
+    std::unordered_map<std::string, uint32_t> ownCount;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!assigned[i]) {
+            own[i] = OwnShortName(names[i].name);
+            if (own[i]) {
+                ++ownCount[Key(*own[i])];
+            }
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!own[i] || ownCount[Key(*own[i])] != 1 || used.contains(Key(*own[i]))) {
+            continue;
+        }
+        if (const auto gone = retired_.find(Key(*own[i]));
+            gone == retired_.end() || gone->second.ownName) {
             dosNames[i] = *own[i];
             assigned[i] = true;
             used.insert(Key(*own[i]));
+            retired_.erase(Key(*own[i]));
         }
     }
 
-    // The others in sorted host order; each basis remembers the next tail to try, so that many
+    // The others in sorted host order, each with the lowest tail that is free: held by no
+    // name and by no name that is gone. Each basis remembers the next tail to try, so that many
     // names of one basis cost no repeated search.
     std::unordered_map<std::string, uint32_t> nextTail;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -155,7 +212,7 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
             const std::string suffix = "~" + std::to_string(tail);
             const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
             const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
-            if (used.insert(Key(candidate)).second) {
+            if (!retired_.contains(Key(candidate)) && used.insert(Key(candidate)).second) {
                 dosNames[i] = candidate;
                 break;
             }
@@ -166,13 +223,34 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
     std::iota(order.begin(), order.end(), uint32_t{0});
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
+    entries_.clear();
     entries_.reserve(names.size());
-    byHostName_.resize(names.size());
+    byHostName_.assign(names.size(), 0);
     for (const uint32_t i : order) {
         byHostName_[i] = static_cast<uint32_t>(entries_.size());
         const bool dotName = !names[i].name.empty() && names[i].name[0] == '.';
         entries_.push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
     }
+}
+
+void AliasTable::ForgetOldestRetired() {
+    if (retired_.size() <= kMostRetired) {
+        return;
+    }
+    std::vector<std::pair<uint64_t, std::string>> byAge;
+    byAge.reserve(retired_.size());
+    for (const auto& [dosName, retired] : retired_) {
+        byAge.emplace_back(retired.order, dosName);
+    }
+    std::sort(byAge.begin(), byAge.end());
+    const size_t forget = retired_.size() - kMostRetired * 3 / 4;
+    for (size_t i = 0; i < forget; ++i) {
+        retired_.erase(byAge[i].second);
+    }
+}
+
+bool AliasTable::IsRetired(const FcbName& name) const {
+    return retired_.contains(Key(name));
 }
 
 std::optional<size_t> AliasTable::FindDosName(const FcbName& name) const {
@@ -200,6 +278,9 @@ Lookup AliasTable::Find(std::string_view typed) const {
     if (const std::optional<FcbName> shortName = ToFcbName(typed, Wildcards::Refused)) {
         if (const std::optional<size_t> found = FindDosName(*shortName)) {
             return {LookupKind::Found, *found};
+        }
+        if (IsRetired(*shortName)) {
+            return {};  // its name is gone: never another file that happens to match
         }
     }
     if (const std::optional<size_t> exact = FindHostName(std::string(typed))) {

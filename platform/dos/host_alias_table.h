@@ -1,7 +1,10 @@
 // The 8.3 names of one host directory. A host name that is a valid 8.3 name once upper-cased,
 // and unique so, keeps itself; every other gets a short alias by the character rules of the
 // VFAT short name with a "~N" tail, numbered in the sorted order of the host names so that the
-// same directory gives the same aliases on every run. Pure: names in, table out.
+// same directory gives the same aliases on every run. When the directory changes, every name
+// keeps the DOS name it was given, a new name takes its own name or the lowest free tail, and
+// the DOS name of a name that is gone is not given to another, so that a listing and a call by
+// a name it showed reach the same file. Pure: names in, table out.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/dos_names.h"
@@ -32,24 +36,46 @@ struct Lookup {
 class AliasTable {
   public:
     AliasTable() = default;
+    // The first table of a directory: in sorted host-name order.
     explicit AliasTable(std::vector<DirectoryName> names);
+
+    // The directory now holds `names`: the DOS names given so far stay with their host names.
+    void Update(std::vector<DirectoryName> names);
 
     // In directory order: ascending by DOS name.
     const std::vector<AliasEntry>& Entries() const { return entries_; }
 
     // A name as a program typed it: its 8.3 name or alias, else (a long name) the host name
-    // compared without case; an exact host name wins over case twins.
+    // compared without case; an exact host name wins over case twins. The DOS name of a name
+    // that is gone finds nothing.
     Lookup Find(std::string_view typed) const;
     std::optional<size_t> FindHostName(const std::string& hostName) const;
 
     // Whether the directory still holds exactly these names.
     bool HoldsExactly(const std::vector<DirectoryName>& names) const;
 
+    // Whether `name` was given to a host name that is gone.
+    bool IsRetired(const FcbName& name) const;
+
   private:
+    struct Retired {
+        std::string hostName;
+        bool ownName = false;  // the host name's own 8.3 name, not an alias
+        uint64_t order = 0;    // when it went; the oldest are forgotten past kMostRetired
+    };
+    using GivenNames = std::unordered_map<std::string, FcbName>;  // host name -> DOS name
+
+    // DOS names of names that are gone, remembered at most: past it the oldest are forgotten.
+    static constexpr size_t kMostRetired = 4096;
+
+    void Build(std::vector<DirectoryName> names, const GivenNames& given);
+    void ForgetOldestRetired();
     std::optional<size_t> FindDosName(const FcbName& name) const;
 
     std::vector<AliasEntry> entries_;
     std::vector<uint32_t> byHostName_;  // indices of entries_ in ascending host-name order
+    std::unordered_map<std::string, Retired> retired_;  // by DOS name, of names that are gone
+    uint64_t updates_ = 0;
 };
 
 // The alias a name gets without its tail: the basis (at most 6 characters) and extension.

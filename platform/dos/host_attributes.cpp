@@ -17,7 +17,6 @@ constexpr uint8_t kArchive = 0x20;
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
 
-
 }  // namespace
 
 std::optional<uint8_t> ParseDosAttribute(std::string_view stored) {

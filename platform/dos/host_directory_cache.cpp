@@ -1,6 +1,9 @@
 // The per-directory cache of alias tables and stored attributes.
 #include "platform/dos/host_directory_cache.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/dos/host_attributes.h"
 
 namespace kestrelon::host {
@@ -28,9 +31,11 @@ bool Same(const timespec& a, const timespec& b) {
 SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& info, int64_t now) {
     const auto key = std::make_pair(info.st_dev, info.st_ino);
     auto found = directories_.find(key);
-    if (found != directories_.end() && found->second.settled &&
-        Same(found->second.modified, info.st_mtim)) {
-        return &found->second;
+    if (found != directories_.end()) {
+        found->second.lastUse = ++uses_;
+        if (found->second.settled && Same(found->second.modified, info.st_mtim)) {
+            return &found->second;
+        }
     }
     SysResult<std::vector<DirectoryName>> names = ReadDirectory(fd);
     if (!names.ok()) {
@@ -39,8 +44,9 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     if (found == directories_.end()) {
         found = directories_.emplace(key, CachedDirectory{}).first;
         found->second.table = AliasTable(std::move(names.value()));
+        found->second.lastUse = ++uses_;
     } else if (!found->second.table.HoldsExactly(names.value())) {
-        found->second.table = AliasTable(std::move(names.value()));
+        found->second.table.Update(std::move(names.value()));
     }
     found->second.modified = info.st_mtim;
     found->second.settled = Settled(info.st_mtim, now);
@@ -68,9 +74,23 @@ void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostN
     directory.attributes.erase(hostName);
 }
 
-void DirectoryCache::Trim() {
-    if (directories_.size() > kMostDirectories) {
-        directories_.clear();
+void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
+    if (directories_.size() <= kMostDirectories) {
+        return;
+    }
+    // The least recently used go first; the pinned ones (the drives' current directories,
+    // whose listings the user acts on) stay.
+    std::vector<std::pair<uint64_t, DirectoryKey>> byUse;
+    byUse.reserve(directories_.size());
+    for (const auto& [key, directory] : directories_) {
+        if (std::find(pinned.begin(), pinned.end(), key) == pinned.end()) {
+            byUse.emplace_back(directory.lastUse, key);
+        }
+    }
+    std::sort(byUse.begin(), byUse.end());
+    const size_t keep = kMostDirectories * 3 / 4;
+    for (size_t i = 0; i < byUse.size() && directories_.size() > keep; ++i) {
+        directories_.erase(byUse[i].second);
     }
 }
 

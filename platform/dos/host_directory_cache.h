@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,10 +28,13 @@ struct StoredAttribute {
 
 struct CachedDirectory {
     AliasTable table;
+    uint64_t lastUse = 0;
     timespec modified{};
     bool settled = false;
     std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
 };
+
+using DirectoryKey = std::pair<dev_t, ino_t>;
 
 class DirectoryCache {
   public:
@@ -45,11 +49,14 @@ class DirectoryCache {
     // After a change of our own: the entry's attributes are read again next time.
     static void Forget(CachedDirectory& directory, const std::string& hostName);
 
-    // Bounds the memory kept; call between operations only.
-    void Trim();
+    // Bounds the memory kept, forgetting the directories least recently used but never the
+    // pinned ones; call between operations only. A directory forgotten and read again gives
+    // its names in sorted order.
+    void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
-    std::map<std::pair<dev_t, ino_t>, CachedDirectory> directories_;
+    std::map<DirectoryKey, CachedDirectory> directories_;
+    uint64_t uses_ = 0;
 };
 
 }  // namespace kestrelon::host

@@ -93,7 +93,15 @@ DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
 
     const int64_t now = host::RealTimeNanoseconds();
     host::CachedDirectory& directory = *path.parent.cache;
+    const bool withoutLinks = (searchAttribute & kSearchWithoutLinks) != 0;
     const auto consider = [&](const host::AliasEntry& entry) {
+        if (withoutLinks) {
+            const host::SysResult<struct stat> own =
+                host::StatAt(path.parent.fd.get(), entry.hostName, host::Follow::NotLinks);
+            if (!own.ok() || S_ISLNK(own.value().st_mode)) {
+                return;
+            }
+        }
         const host::SysResult<struct stat> info =
             host::StatEntry(path.root.get(), path.parent, entry);
         if (!info.ok() || (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode))) {

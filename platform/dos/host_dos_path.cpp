@@ -1,6 +1,10 @@
 // Splitting and lexical resolution of DOS paths.
 #include "platform/dos/host_dos_path.h"
 
+#include <algorithm>
+
+#include "platform/dos/dos_devices.h"
+
 namespace kestrelon::host {
 namespace {
 
@@ -87,6 +91,20 @@ DosResult<std::vector<PathStep>> ResolveSteps(std::vector<PathStep> base,
         base.push_back({std::string(name), false});
     }
     return base;
+}
+
+DosResult<std::string> NewHostName(std::string_view typed) {
+    const bool ascii = std::all_of(typed.begin(), typed.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    const std::optional<FcbName> name = ToFcbName(typed, Wildcards::Refused);
+    if (!ascii || !name || typed == "." || typed == "..") {
+        return DosError::PathNotFound;
+    }
+    std::string stored = FromFcbName(*name);
+    if (DeviceNamed(stored)) {
+        return DosError::AccessDenied;  // the name is the device's
+    }
+    return stored;
 }
 
 }  // namespace kestrelon::host

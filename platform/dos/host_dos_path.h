@@ -37,4 +37,10 @@ DosResult<std::vector<PathStep>> ResolveSteps(std::vector<PathStep> base,
                                               const std::vector<std::string>& components,
                                               Wildcards lastName);
 
+// The host name a new entry (a file created, a directory made, a rename's target) gets from
+// the name typed: only a valid 8.3 name of ASCII characters, upper-cased as DOS stores it
+// ("read.me" -> "READ.ME"). A name DOS cannot hold (a blank, a second dot, a part too long, a
+// forbidden or non-ASCII character) is PathNotFound; a device's name is AccessDenied.
+DosResult<std::string> NewHostName(std::string_view typed);
+
 }  // namespace kestrelon::host

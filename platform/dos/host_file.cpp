@@ -146,4 +146,23 @@ HostFileIdentity HostFile::Identity() const {
     return {static_cast<uint64_t>(info.value().st_dev), static_cast<uint64_t>(info.value().st_ino)};
 }
 
+DosResult<HostFileInfo> HostFile::Info() const {
+    if (fd_ < 0) {
+        return DosError::InvalidHandle;
+    }
+    const host::SysResult<struct stat> info = host::StatFd(fd_);
+    if (!info.ok()) {
+        return host::FailureFromErrno(info.error(), Context(drive_, host::Direction::Reading));
+    }
+    const struct stat& status = info.value();
+    HostFileInfo result;
+    result.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    result.size = static_cast<uint64_t>(status.st_size);
+    result.links = static_cast<uint64_t>(status.st_nlink);
+    result.writeSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+    result.writeNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+    result.readOnly = (status.st_mode & S_IWUSR) == 0;
+    return result;
+}
+
 }  // namespace kestrelon

@@ -20,6 +20,16 @@ struct HostFileIdentity {
     bool operator==(const HostFileIdentity&) const = default;
 };
 
+// What the handle's file is on the host: identity, size, links and last write.
+struct HostFileInfo {
+    HostFileIdentity identity;
+    uint64_t size = 0;
+    uint64_t links = 0;
+    int64_t writeSeconds = 0;  // since the epoch
+    int64_t writeNanoseconds = 0;
+    bool readOnly = false;  // no write permission for the owner
+};
+
 class HostFile {
   public:
     HostFile(HostFile&& other) noexcept;
@@ -41,6 +51,7 @@ class HostFile {
     DosResult<void> SetTimestamp(uint16_t time, uint16_t date);
 
     HostFileIdentity Identity() const;
+    DosResult<HostFileInfo> Info() const;
     uint8_t Drive() const { return drive_; }  // 0 = A
 
   private:

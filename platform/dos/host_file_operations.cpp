@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
+#include "platform/dos/host_entry_handle.h"
 #include "platform/dos/host_file_system_state.h"
 
 namespace kestrelon {
@@ -32,7 +33,7 @@ int OpenFlags(OpenAccess access) {
 }
 
 // Opens a regular file: O_NONBLOCK so that a FIFO swapped in since the check cannot block, and
-// the type checked again on the open descriptor.
+// the type and, for writing, DOS's read-only bit checked again on the open descriptor.
 DosResult<host::UniqueFd> OpenRegular(const Resolution& resolution, const std::string& relative,
                                       int flags, Direction direction) {
     host::SysResult<host::UniqueFd> fd = host::OpenBeneath(resolution.path.root.get(), relative,
@@ -46,6 +47,9 @@ DosResult<host::UniqueFd> OpenRegular(const Resolution& resolution, const std::s
     const host::SysResult<struct stat> info = host::StatFd(fd.value().get());
     if (!info.ok() || !S_ISREG(info.value().st_mode)) {
         return DosError::AccessDenied;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY && (info.value().st_mode & S_IWUSR) == 0) {
+        return DosError::AccessDenied;  // read-only, checked on the file that was opened
     }
     if (!host::ClearNonBlocking(fd.value().get()).ok()) {
         return DosError::AccessDenied;
@@ -81,6 +85,15 @@ DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
 }
 
 DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes) {
+    return CreateFile(path, attributes, IfExists::Truncate);
+}
+
+DosResult<HostFile> FileSystem::CreateNew(std::string_view path, uint8_t attributes) {
+    return CreateFile(path, attributes, IfExists::Refuse);
+}
+
+DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attributes,
+                                           IfExists ifExists) {
     if ((attributes & (kVolumeLabel | kDirectory)) != 0) {
         return DosError::AccessDenied;
     }
@@ -95,17 +108,20 @@ DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes
     }
     std::string hostName;
     int flags = O_RDWR;
-    if (target.Found()) {
-        // An existing name, in whatever case: that file, truncated, unless DOS protects it.
-        const host::SysResult<struct stat> info =
-            host::StatEntry(target.root.get(), target.parent, target.Entry());
-        if (!info.ok() || !S_ISREG(info.value().st_mode) || (info.value().st_mode & S_IWUSR) == 0) {
-            return DosError::AccessDenied;
+    const bool exists = target.Found();
+    if (exists) {
+        if (ifExists == IfExists::Refuse) {
+            return DosError::FileExists;
         }
+        // An existing name, in whatever case: that file, truncated, unless DOS protects it. The
+        // check is made on the open file, and only then is it cut.
         hostName = target.Entry().hostName;
-        flags |= O_TRUNC;
     } else {
-        hostName = target.lastName;  // the case as typed
+        DosResult<std::string> newName = host::NewHostName(target.lastName);
+        if (!newName.ok()) {
+            return newName.failure();
+        }
+        hostName = std::move(newName.value());
         flags |= O_CREAT | O_EXCL;
     }
     DosResult<host::UniqueFd> fd =
@@ -114,19 +130,25 @@ DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes
         return fd.failure();
     }
     HostFile file(fd.value().release(), resolution.target.drive);
+    if (exists) {
+        const host::SysStatus cut = host::TruncateFd(file.fd_, 0);
+        if (!cut.ok()) {
+            return host::FailureFromErrno(cut.error(),
+                                          LastNameContext(resolution, Direction::Writing));
+        }
+    }
     // The attributes asked for, as far as the file system keeps them; DOS sets the archive
     // bit of every file it creates.
-    const std::string hostPath = HostPathOfEntry(*state_, resolution, hostName);
     const auto stored = static_cast<uint8_t>((attributes | kArchive) & host::kStoredAttributeMask);
     if (stored != kArchive) {
-        (void)host::SetExtendedAttribute(hostPath, host::kDosAttributeName,
-                                         host::FormatDosAttribute(stored));
+        (void)host::SetExtendedAttributeFd(file.fd_, host::kDosAttributeName,
+                                           host::FormatDosAttribute(stored));
     }
     if ((attributes & kReadOnly) != 0) {
         const host::SysResult<struct stat> info = host::StatFd(file.fd_);
         if (info.ok()) {
-            (void)host::ChangeMode(
-                hostPath, host::ModeWithReadOnly(info.value().st_mode, true, state_->umask));
+            (void)host::ChangeModeFd(
+                file.fd_, host::ModeWithReadOnly(info.value().st_mode, true, state_->umask));
         }
     }
     return file;
@@ -195,20 +217,22 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
         return DosError::AccessDenied;
     }
     if (destination.Found()) {
-        // Only the source itself under a new case; an existing name is never replaced.
+        // An existing name is never replaced; the source under its own name again (in any case,
+        // or by its alias) is left as it is.
         const bool sameDirectory =
             destination.parent.info.st_dev == source.value().path.parent.info.st_dev &&
             destination.parent.info.st_ino == source.value().path.parent.info.st_ino;
         if (!sameDirectory || destination.Entry().hostName != fromName) {
             return DosError::AccessDenied;
         }
-        if (destination.lastName == fromName) {
-            return {};
-        }
+        return {};
     }
-    const host::SysStatus renamed =
-        host::RenameNoReplace(source.value().path.parent.fd.get(), fromName,
-                              destination.parent.fd.get(), destination.lastName);
+    const DosResult<std::string> toName = host::NewHostName(destination.lastName);
+    if (!toName.ok()) {
+        return toName.failure();
+    }
+    const host::SysStatus renamed = host::RenameNoReplace(
+        source.value().path.parent.fd.get(), fromName, destination.parent.fd.get(), toName.value());
     if (!renamed.ok()) {
         return host::FailureFromErrno(renamed.error(),
                                       LastNameContext(source.value(), Direction::Writing));
@@ -236,36 +260,43 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
         return existing.failure();
     }
     const Resolution& resolution = existing.value().resolution;
-    const struct stat& info = existing.value().info;
-    const bool directory = S_ISDIR(info.st_mode);
-    if (((attributes & kDirectory) != 0) != directory) {
-        return DosError::AccessDenied;  // the type is not an attribute to set
-    }
     const host::AliasEntry& entry = resolution.path.Entry();
     if (entry.dotName && (attributes & kHidden) == 0) {
         return DosError::AccessDenied;  // a dot name is hidden by its name
     }
-    const uint8_t current = AttributesOfEntry(*state_, resolution, info);
-    const std::string hostPath = HostPathOfEntry(*state_, resolution, entry.hostName);
+    // From here on only the open entry is read and changed.
+    DosResult<host::EntryHandle> opened = host::EntryHandle::Open(resolution, Direction::Writing);
+    if (!opened.ok()) {
+        return opened.failure();
+    }
+    const host::EntryHandle& handle = opened.value();
+    const struct stat& info = handle.Info();
+    if (((attributes & kDirectory) != 0) != S_ISDIR(info.st_mode)) {
+        return DosError::AccessDenied;  // the type is not an attribute to set
+    }
+    host::DirectoryCache::Forget(*resolution.path.parent.cache, entry.hostName);
+    const host::SysResult<std::optional<std::string>> text = handle.StoredAttribute();
+    const std::optional<uint8_t> storedNow =
+        text.ok() && text.value() ? host::ParseDosAttribute(*text.value()) : std::nullopt;
+    const uint8_t current = host::DosAttributesOf(info, entry.dotName, storedNow);
     const CallContext context = LastNameContext(resolution, Direction::Writing);
     const mode_t mode = info.st_mode;
     const bool readOnlyNow = (mode & S_IWUSR) == 0;
     const auto stored = static_cast<uint8_t>(attributes & host::kStoredAttributeMask);
-    if (stored != (current & host::kStoredAttributeMask)) {
+    const bool storedChanges = stored != (current & host::kStoredAttributeMask);
+    if (storedChanges) {
         // Writing an extended attribute needs write permission on the file: a read-only file
         // is opened up for the moment.
         if (readOnlyNow) {
-            const host::SysStatus opened = host::ChangeMode(hostPath, (mode & 07777) | S_IWUSR);
-            if (!opened.ok()) {
-                return host::FailureFromErrno(opened.error(), context);
+            const host::SysStatus writable = handle.ChangeMode((mode & 07777) | S_IWUSR);
+            if (!writable.ok()) {
+                return host::FailureFromErrno(writable.error(), context);
             }
         }
-        const host::SysStatus written = host::SetExtendedAttribute(
-            hostPath, host::kDosAttributeName, host::FormatDosAttribute(stored));
-        host::DirectoryCache::Forget(*resolution.path.parent.cache, entry.hostName);
+        const host::SysStatus written = handle.SetStoredAttribute(host::FormatDosAttribute(stored));
         if (!written.ok()) {
             if (readOnlyNow) {
-                (void)host::ChangeMode(hostPath, mode & 07777);
+                (void)handle.ChangeMode(mode & 07777);
             }
             if (written.error() == EROFS) {
                 return host::FailureFromErrno(written.error(), context);
@@ -274,9 +305,9 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
         }
     }
     const bool readOnly = (attributes & kReadOnly) != 0;
-    if (readOnly != readOnlyNow || stored != (current & host::kStoredAttributeMask)) {
+    if (readOnly != readOnlyNow || storedChanges) {
         const host::SysStatus changed =
-            host::ChangeMode(hostPath, host::ModeWithReadOnly(mode, readOnly, state_->umask));
+            handle.ChangeMode(host::ModeWithReadOnly(mode, readOnly, state_->umask));
         if (!changed.ok()) {
             return host::FailureFromErrno(changed.error(), context);
         }

@@ -34,9 +34,19 @@ Walk WalkOn(State& state, uint8_t drive, Direction direction) {
     return {*state.drives[drive], drive, state.cache, RealTimeNanoseconds(), direction};
 }
 
+void TrimCache(State& state) {
+    std::vector<DirectoryKey> pinned;
+    for (const std::optional<DriveState>& drive : state.drives) {
+        if (drive && drive->currentKey) {
+            pinned.push_back(*drive->currentKey);
+        }
+    }
+    state.cache.Trim(pinned);
+}
+
 DosResult<Resolution> Resolve(State& state, std::string_view path, Direction direction,
                               Wildcards lastName) {
-    state.cache.Trim();
+    TrimCache(state);
     DosResult<Target> target = LexicalTarget(state, path, lastName);
     if (!target.ok()) {
         return target.failure();

@@ -43,6 +43,9 @@ DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildc
 
 Walk WalkOn(State& state, uint8_t drive, Direction direction);
 
+// Bounds the directory cache, keeping the drives' current directories.
+void TrimCache(State& state);
+
 // A path resolved for an operation: lexically, then down the host directories.
 struct Resolution {
     Target target;

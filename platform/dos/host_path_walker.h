@@ -22,9 +22,10 @@ namespace kestrelon::host {
 inline constexpr size_t kMostDirectoryText = 63;
 
 struct DriveState {
-    std::string root;                  // host directory
-    std::vector<std::string> current;  // host names from the root to the current directory
-    std::string currentText;           // its DOS text as last seen: "DOS\UTIL"
+    std::string root;                        // host directory
+    std::vector<std::string> current;        // host names from the root to the current directory
+    std::string currentText;                 // its DOS text as last seen: "DOS\UTIL"
+    std::optional<DirectoryKey> currentKey;  // its identity as last seen
     std::optional<std::string> label;
 };
 

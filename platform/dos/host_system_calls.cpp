@@ -201,6 +201,21 @@ SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDire
     return Done{};
 }
 
+SysStatus RenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to) {
+    if (renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+SysStatus ChangeModeFd(int fd, mode_t mode) {
+    if (fchmod(fd, mode) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
 SysStatus ChangeMode(const std::string& path, mode_t mode) {
     if (chmod(path.c_str(), mode) != 0) {
         return FromErrno<Done>();
@@ -208,10 +223,12 @@ SysStatus ChangeMode(const std::string& path, mode_t mode) {
     return Done{};
 }
 
-SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
-                                                           const char* name) {
+namespace {
+
+template <typename Get>
+SysResult<std::optional<std::string>> ReadExtendedAttribute(Get get) {
     char buffer[256];
-    const ssize_t length = getxattr(path.c_str(), name, buffer, sizeof buffer);
+    const ssize_t length = get(buffer, sizeof buffer);
     if (length >= 0) {
         return std::optional<std::string>(std::string(buffer, static_cast<size_t>(length)));
     }
@@ -221,13 +238,37 @@ SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& pa
     if (errno == ERANGE) {
         // A long value (Samba's binary form after the text): only its beginning is read.
         std::string value(65536, '\0');
-        const ssize_t full = getxattr(path.c_str(), name, value.data(), value.size());
+        const ssize_t full = get(value.data(), value.size());
         if (full >= 0) {
             value.resize(static_cast<size_t>(full));
             return std::optional<std::string>(std::move(value));
         }
     }
     return FromErrno<std::optional<std::string>>();
+}
+
+}  // namespace
+
+SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
+                                                           const char* name) {
+    return ReadExtendedAttribute(
+        [&](char* into, size_t size) { return getxattr(path.c_str(), name, into, size); });
+}
+
+SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name) {
+    return ReadExtendedAttribute(
+        [&](char* into, size_t size) { return fgetxattr(fd, name, into, size); });
+}
+
+SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value) {
+    if (fsetxattr(fd, name, value.data(), value.size(), 0) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 SysStatus SetExtendedAttribute(const std::string& path, const char* name,

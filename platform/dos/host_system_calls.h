@@ -76,12 +76,22 @@ SysStatus MakeDirectoryAt(int directory, const std::string& name, mode_t mode);
 // file system lacks it.
 SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
                           const std::string& to);
+// Replaces an existing target in one step: renameat(2).
+SysStatus RenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
+                          const std::string& to);
 SysStatus ChangeMode(const std::string& path, mode_t mode);
+SysStatus ChangeModeFd(int fd, mode_t mode);
 
 // The value of an extended attribute, nothing when it is not set.
 SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
                                                            const char* name);
 SysStatus SetExtendedAttribute(const std::string& path, const char* name, const std::string& value);
+SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name);
+SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value);
+
+// The path through which the kernel reaches exactly the file behind `fd` (an O_PATH descriptor
+// included): for the calls that take no descriptor of that kind.
+std::string DescriptorPath(int fd);
 
 SysResult<struct statvfs> StatFileSystem(int fd);
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer);

@@ -315,6 +315,15 @@ void CreateFile(Dos& dos, Registers& cpu) {
     }
 }
 
+void CreateNewFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<uint16_t> handle = dos.CreateNewFile(*path, cpu.cx.Low());
+        if (Check(dos, cpu, handle)) {
+            cpu.ax = handle.value();
+        }
+    }
+}
+
 void OpenFile(Dos& dos, Registers& cpu) {
     static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
                                                           OpenAccess::ReadWrite};
@@ -396,6 +405,52 @@ void RenameFile(Dos& dos, Registers& cpu) {
     if (to && Check(dos, cpu, dos.RenameFile(*from, *to))) {
         cpu.ax = 0;
     }
+}
+
+void ReplaceFile(Dos& dos, Registers& cpu) {
+    std::optional<std::string> from = ReadPath(dos, cpu, cpu.DsDx());
+    if (!from) {
+        return;
+    }
+    std::optional<std::string> to = ReadPath(dos, cpu, cpu.EsDi());
+    if (to && Check(dos, cpu, dos.ReplaceFile(*from, *to))) {
+        cpu.ax = 0;
+    }
+}
+
+// The DOS 7 functions of 71h that the kernel answers: A6h, the file behind a handle.
+void LongNameFunctions(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kFileInfoByHandle = 0xA6;
+    if (cpu.ax.Low() != kFileInfoByHandle) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    DosResult<HandleFileInfo> info = dos.FileInfo(cpu.bx);
+    if (!Check(dos, cpu, info)) {
+        return;
+    }
+    // BY_HANDLE_FILE_INFORMATION: 52 bytes of little-endian double words.
+    const HandleFileInfo& file = info.value();
+    Memory& memory = dos.GetMachine().memory;
+    const FarPtr at = cpu.DsDx();
+    auto put32 = [&](uint16_t offset, uint32_t value) {
+        memory.Write16(at + offset, static_cast<uint16_t>(value));
+        memory.Write16(at + static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
+    };
+    auto put64 = [&](uint16_t offset, uint64_t value) {
+        put32(offset, static_cast<uint32_t>(value));
+        put32(static_cast<uint16_t>(offset + 4), static_cast<uint32_t>(value >> 32));
+    };
+    put32(0x00, file.attributes);
+    put64(0x04, 0);  // creation time: not kept
+    put64(0x0C, 0);  // last access time: not kept
+    put64(0x14, file.lastWriteTime);
+    put32(0x1C, file.volumeSerial);
+    put32(0x20, static_cast<uint32_t>(file.size >> 32));
+    put32(0x24, static_cast<uint32_t>(file.size));
+    put32(0x28, file.links);
+    put32(0x2C, static_cast<uint32_t>(file.fileIndex >> 32));
+    put32(0x30, static_cast<uint32_t>(file.fileIndex));
 }
 
 void FileTime(Dos& dos, Registers& cpu) {
@@ -505,7 +560,10 @@ constexpr Function kFunctions[] = {
     {0x56, &RenameFile},
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
+    {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
+    {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh
+    {0x71, &LongNameFunctions},
 };
 
 constexpr std::array<Entry, 256> BuildTable() {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/dos_shell_pc.h"
 
 namespace kestrelon {
@@ -162,7 +162,7 @@ TEST_F(DirectoryReading, StringsPassedToDosStayInsideTheirArea) {
     Memory& memory = pc.pc.machine.memory;
     FarPtr after = shell.Data(shell_data::kPath + 128);
     memory.Write16(after, 0xBEEF);
-    DosFindFirst(shell, std::string(300, 'A'), kListSearchAttribute);
+    (void)DosFindFirst(shell.services, std::string(300, 'A'), kListSearchAttribute);
     EXPECT_EQ(memory.Read16(after), 0xBEEF);
     EXPECT_EQ(memory.ReadString(shell.Data(shell_data::kPath), 200).size(), 127u);
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/paths.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/paths.h"
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 
 namespace kestrelon {
@@ -73,7 +73,7 @@ TEST_F(PathCommands, ExitPathEditedToAnotherDriveIsWhereTheShellLeavesDos) {
     TypeKeys(pc, "a:\\temp<Enter><Esc>");
     Run();
     EXPECT_EQ(ExitPath(), "a:\\temp");
-    EXPECT_EQ(DosCurrentDrive(shell), 0) << "drive A";
+    EXPECT_EQ(DosCurrentDrive(shell.services), 0) << "drive A";
     EXPECT_EQ(CurrentPath(), "A:\\TEMP");
 }
 
@@ -93,6 +93,29 @@ TEST_F(PathCommands, CurrentPathChangesDirectoryAtOnceAndTheListIsReadAgain) {
     EXPECT_THROW(SystemPathnames(shell), OutOfKeys);
     EXPECT_EQ(Page().Text(10, 2, 19), "CURRENT:  C:\\SUB  ");
     EXPECT_EQ(CurrentPath(), "C:\\SUB");
+}
+
+TEST_F(PathCommands, AnEditAbandonedByAMoveShowsThePathThatStands) {
+    struct Case {
+        const char* keys;
+        uint8_t row;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"abc<Down>", 9, "   EXIT:  C:\\    "},
+        {"<Enter>xyz<Up>", 10, "CURRENT:  C:\\    "},
+        {"<Enter><Enter>\\sub<Down>", 9, "   EXIT:  C:\\    "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetExitPath("C:\\");
+        Show();
+        TypeKeys(pc, c.keys);
+        EXPECT_THROW(SystemPathnames(shell), OutOfKeys);
+        EXPECT_EQ(Page().Text(c.row, 2, 18), c.shown);
+        EXPECT_EQ(ExitPath(), "C:\\");
+        EXPECT_EQ(CurrentPath(), "C:\\");
+    }
 }
 
 TEST_F(PathCommands, PathnamesLeftWithoutAChangeRedrawsWithoutReading) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "screen/dos_calls.h"
+#include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 #include "tests/browser/dos_shell_pc.h"
 
@@ -150,7 +150,7 @@ TEST_F(CommandPrompts, DrivePromptOffersTheLastChoiceAndTakesOnlyDrivesDosHas) {
         if (step.kind != DriveAnswerKind::Cancelled) {
             EXPECT_EQ(answer.letter, step.letter);
             EXPECT_EQ(shell.prompts.lastDriveLetter, step.letter);
-            EXPECT_EQ(DosCurrentDrive(shell), step.letter - 'A');
+            EXPECT_EQ(DosCurrentDrive(shell.services), step.letter - 'A');
             EXPECT_EQ(choice[0], step.letter) << "kept for the next use";
         } else {
             EXPECT_EQ(choice[0], '\0');

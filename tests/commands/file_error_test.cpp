@@ -27,13 +27,23 @@ TEST(FileErrorReport, CentresTheTextWithTheKeyPromptAndBlanksRow24AfterTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        const auto length = static_cast<int>(std::string(c.line).size());
+        {
+            // The line as drawn while the key is awaited: the text from its column, blanks
+            // on either side.
+            ShellPc drawn;
+            EXPECT_THROW(ReportFileError(*drawn.shell, static_cast<FileError>(c.code)),
+                         shell_testing::OutOfKeys);
+            EXPECT_EQ(drawn.Page().Text(24, c.column, c.column + length - 1), c.line);
+            EXPECT_EQ(drawn.Page().Text(24, c.column - 1, c.column - 1), " ");
+            EXPECT_EQ(drawn.Page().Text(24, c.column + length, c.column + length), " ");
+        }
         ShellPc pc;
         Shell& shell = *pc.shell;
         TypeKeys(pc, "x");
         ReportFileError(shell, static_cast<FileError>(c.code));
         EXPECT_TRUE(pc.keyboard.Done()) << "waits for one key";
         EXPECT_EQ(std::string(shell.draw.messageText.data()), c.line);
-        EXPECT_EQ(static_cast<int>((80 - std::string(c.line).size()) / 2), c.column);
         ASSERT_EQ(pc.pc.Sound().Tones().size(), 1u);
         EXPECT_GT(pc.pc.Sound().Tones()[0].lengthMs, 400) << "the long tone";
         EXPECT_EQ(pc.Page().Text(24, 1, 76), std::string(76, ' '));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/devices/busy_wait.h"
+#include "platform/busy_wait.h"
 #include "platform/devices/keyboard_controller.h"
 #include "platform/devices/printer_port.h"
 #include "platform/devices/speaker.h"

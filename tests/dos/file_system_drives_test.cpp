@@ -137,9 +137,9 @@ TEST_F(FileSystemDrivesTest, ChangeDirectoryFollowsDosRules) {
 
 TEST_F(FileSystemDrivesTest, MakeAndRemoveDirectoryKeepDossRules) {
     FileSystem fs(TwoDrives(root.Path()));
-    ASSERT_TRUE(fs.MakeDirectory("New Folder").ok());
-    EXPECT_TRUE(root.Exists("New Folder"));
-    EXPECT_EQ(fs.MakeDirectory("new folder").error(), DosError::AccessDenied);
+    ASSERT_TRUE(fs.MakeDirectory("newdir").ok());
+    EXPECT_TRUE(root.Exists("NEWDIR"));
+    EXPECT_EQ(fs.MakeDirectory("NewDir").error(), DosError::AccessDenied);
     EXPECT_EQ(fs.MakeDirectory("PROJECTS").error(), DosError::AccessDenied);
     EXPECT_EQ(fs.MakeDirectory("NODIR\\X").error(), DosError::PathNotFound);
 
@@ -152,11 +152,11 @@ TEST_F(FileSystemDrivesTest, MakeAndRemoveDirectoryKeepDossRules) {
     EXPECT_EQ(fs.RemoveDirectory("..\\SRC").error(), DosError::RemoveCurrentDirectory);
     EXPECT_EQ(fs.Rename("\\PROJECTS", "\\ELSEWHERE").error(), DosError::AccessDenied)
         << "a directory above the current one stays where it is";
-    fs_::permissions(root / "New Folder", fs_::perms(0555));
-    EXPECT_EQ(fs.RemoveDirectory("\\NEWFOL~1").error(), DosError::AccessDenied) << "read-only";
-    fs_::permissions(root / "New Folder", fs_::perms(0755));
-    ASSERT_TRUE(fs.RemoveDirectory("\\NEWFOL~1").ok());
-    EXPECT_FALSE(root.Exists("New Folder"));
+    fs_::permissions(root / "NEWDIR", fs_::perms(0555));
+    EXPECT_EQ(fs.RemoveDirectory("\\NEWDIR").error(), DosError::AccessDenied) << "read-only";
+    fs_::permissions(root / "NEWDIR", fs_::perms(0755));
+    ASSERT_TRUE(fs.RemoveDirectory("\\NEWDIR").ok());
+    EXPECT_FALSE(root.Exists("NEWDIR"));
 }
 
 TEST_F(FileSystemDrivesTest, PathsDeeperThanDosAllowsAreNotFound) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/dos/file_system_fixture.h"
@@ -96,18 +97,17 @@ TEST_F(FileSystemFilesTest, RenameNeverReplacesAndNeverCrossesDrives) {
     EXPECT_FALSE(second.Exists("NEW.TXT"));
 }
 
-TEST_F(FileSystemFilesTest, RenameGivesTheNameAsTyped) {
-    ASSERT_TRUE(fs->Rename("KEEP.TXT", "SUB\\Moved Long Name.txt").ok());
-    EXPECT_EQ(root.Read("SUB/Moved Long Name.txt"), "keep");
-    EXPECT_EQ(Names(*fs, "SUB\\*.*", 0), std::vector<std::string>{"MOVEDL~1.TXT"});
-    ASSERT_TRUE(fs->Rename("SUB\\MOVEDL~1.TXT", "SUB\\moved long name.TXT").ok()) << "case only";
-    EXPECT_EQ(root.Read("SUB/moved long name.TXT"), "keep");
-    EXPECT_FALSE(root.Exists("SUB/Moved Long Name.txt"));
+TEST_F(FileSystemFilesTest, RenameStoresTheNewNameAsDosDoes) {
+    ASSERT_TRUE(fs->Rename("KEEP.TXT", "SUB\\moved.txt").ok());
+    EXPECT_EQ(root.Read("SUB/MOVED.TXT"), "keep");
+    EXPECT_EQ(Names(*fs, "SUB\\*.*", 0), std::vector<std::string>{"MOVED.TXT"});
+    ASSERT_TRUE(fs->Rename("SUB\\MOVED.TXT", "SUB\\Moved.Txt").ok()) << "itself: nothing to do";
+    EXPECT_EQ(root.Read("SUB/MOVED.TXT"), "keep");
     ASSERT_TRUE(fs->Rename("SUB", "Tools").ok());
-    EXPECT_TRUE(root.Exists("Tools/moved long name.TXT"));
+    EXPECT_TRUE(root.Exists("TOOLS/MOVED.TXT"));
 }
 
-TEST_F(FileSystemFilesTest, CreateReachesAnExistingNameInAnyCaseAndKeepsANewNameAsTyped) {
+TEST_F(FileSystemFilesTest, CreateReachesAnExistingNameInAnyCaseAndStoresANewNameAsDosDoes) {
     {
         DosResult<HostFile> file = fs->Create("KEEP.TXT", 0);
         ASSERT_TRUE(file.ok());
@@ -116,11 +116,10 @@ TEST_F(FileSystemFilesTest, CreateReachesAnExistingNameInAnyCaseAndKeepsANewName
     EXPECT_EQ(root.Read("keep.txt"), "new");
     EXPECT_FALSE(root.Exists("KEEP.TXT")) << "no case twin made";
     {
-        DosResult<HostFile> file = fs->Create("SUB\\Report 2024.Draft", 0);
+        DosResult<HostFile> file = fs->Create("SUB\\report.dra", 0);
         ASSERT_TRUE(file.ok());
     }
-    EXPECT_TRUE(root.Exists("SUB/Report 2024.Draft"));
-    EXPECT_EQ(Names(*fs, "SUB\\*.*", 0), std::vector<std::string>{"REPORT~1.DRA"});
+    EXPECT_TRUE(root.Exists("SUB/REPORT.DRA"));
 
     EXPECT_EQ(fs->Create("LOCKED.TXT", 0).error(), DosError::AccessDenied);
     EXPECT_EQ(root.Read("locked.txt"), "locked");
@@ -128,6 +127,70 @@ TEST_F(FileSystemFilesTest, CreateReachesAnExistingNameInAnyCaseAndKeepsANewName
     EXPECT_EQ(fs->Create("A<B.TXT", 0).error(), DosError::PathNotFound);
     EXPECT_EQ(fs->Create("NODIR\\A.TXT", 0).error(), DosError::PathNotFound);
     EXPECT_EQ(fs->Create("LABEL", 0x08).error(), DosError::AccessDenied);
+}
+
+TEST_F(FileSystemFilesTest, CreateNewRefusesEveryExistingName) {
+    root.Write("A long name.txt", "long");
+    for (const char* name : {"KEEP.TXT", "keep.txt", "ALONGN~1.TXT", "a long name.txt", "SUB"}) {
+        EXPECT_EQ(fs->CreateNew(name, 0).error(), DosError::FileExists) << name;
+    }
+    EXPECT_EQ(root.Read("keep.txt"), "keep");
+    EXPECT_EQ(root.Read("A long name.txt"), "long");
+    DosResult<HostFile> file = fs->CreateNew("fresh.$$$", 0);
+    ASSERT_TRUE(file.ok());
+    EXPECT_TRUE(root.Exists("FRESH.$$$"));
+    EXPECT_EQ(fs->CreateNew("FRESH.$$$", 0).error(), DosError::FileExists);
+}
+
+// Only names DOS can hold are made, upper-cased as DOS stores them. Every way of making a name
+// refuses the same names, with the same codes, and leaves nothing behind.
+TEST_F(FileSystemFilesTest, NewNamesAreValidDosNames) {
+    struct Case {
+        std::string name;
+        DosError error;
+    };
+    const std::vector<Case> cases = {
+        {"A B", DosError::PathNotFound},                // a blank
+        {"trail ", DosError::PathNotFound},             // a trailing blank
+        {" lead", DosError::PathNotFound},              // a leading blank
+        {"A.B.C", DosError::PathNotFound},              // two dots
+        {"VERYLONGNAME.HTML", DosError::PathNotFound},  // parts too long (not cut)
+        {"NINECHARS", DosError::PathNotFound},          // nine characters
+        {"\xe9t\xe9", DosError::PathNotFound},          // not ASCII
+        {"caf\xc3\xa9", DosError::PathNotFound},        // UTF-8
+        {"a+b", DosError::PathNotFound},                // a forbidden character
+        {".EXT", DosError::PathNotFound},               // no name part
+        {"CON", DosError::AccessDenied},                // a device's name
+        {"lpt1.txt", DosError::AccessDenied},           // a device's, with an extension
+    };
+    const auto before = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs_::recursive_directory_iterator(root.Path())) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs->Create(c.name, 0).error(), c.error) << "3Ch " << c.name;
+        EXPECT_EQ(fs->CreateNew(c.name, 0).error(), c.error) << "5Bh " << c.name;
+        EXPECT_EQ(fs->MakeDirectory(c.name).error(), c.error) << "39h " << c.name;
+        EXPECT_EQ(fs->Rename("OTHER.TXT", "SUB\\" + c.name).error(), c.error) << "56h " << c.name;
+    }
+    std::vector<std::string> after;
+    for (const auto& entry : fs_::recursive_directory_iterator(root.Path())) {
+        after.push_back(entry.path().string());
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+
+    EXPECT_TRUE(fs->MakeDirectory("new.c").ok());
+    EXPECT_EQ(fs->CreateNew("New.C", 0).error(), DosError::FileExists) << "the same DOS name";
+    EXPECT_TRUE(fs->CreateNew("x.", 0).ok()) << "a trailing dot leaves the name";
+    EXPECT_TRUE(fs->CreateNew("$$~1!.{}", 0).ok());
+    EXPECT_TRUE(root.Exists("NEW.C"));
+    EXPECT_TRUE(root.Exists("X"));
+    EXPECT_TRUE(root.Exists("$$~1!.{}"));
 }
 
 TEST_F(FileSystemFilesTest, CreateReadOnlyGivesAWritableHandleOnAProtectedFile) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "tests/dos/file_system_fixture.h"
 
@@ -102,17 +105,98 @@ TEST(FileSystemNames, LookupsIgnoreCaseAndReachLongNames) {
     }
 }
 
-TEST(FileSystemNames, AliasesFollowTheDirectoryWhenItChanges) {
+TEST(FileSystemNames, AnAliasKeepsItsNameWhileTheDirectoryChanges) {
+    ScratchDirectory root;
+    root.Write("verylongname0.html", "verylongname0.html");
+    root.Write("verylongname2.html", "verylongname2.html");
+    FileSystem fs(DriveOver(root.Path()));
+    EXPECT_EQ(Names(fs, "*.*", 0), (std::vector<std::string>{"VERYLO~1.HTM", "VERYLO~2.HTM"}));
+    // Another program adds a name that sorts between the two, after the listing.
+    std::thread([&] { root.Write("verylongname1.html", "verylongname1.html"); }).join();
+    ASSERT_TRUE(fs.Delete("C:\\VERYLO~2.HTM").ok());
+    EXPECT_FALSE(root.Exists("verylongname2.html")) << "the file the listing showed";
+    EXPECT_TRUE(root.Exists("verylongname1.html"));
+    EXPECT_EQ(AliasesShown(fs),
+              (std::map<std::string, std::string>{{"verylongname0.html", "VERYLO~1.HTM"},
+                                                  {"verylongname1.html", "VERYLO~3.HTM"}}))
+        << "the new name takes the lowest free tail; ~2 stays with the name that went";
+    EXPECT_EQ(fs.Delete("C:\\VERYLO~2.HTM").error(), DosError::FileNotFound);
+    EXPECT_EQ(ReadThrough(fs, "VERYLO~2.HTM"), "<error 2>");
+
+    // A name that comes back (an editor saving by rename) gets its alias again.
+    root.Write("verylongname2.html", "verylongname2.html");
+    EXPECT_EQ(ReadThrough(fs, "VERYLO~2.HTM"), "verylongname2.html");
+    root.Write("verylongname9.html", "verylongname9.html");
+    EXPECT_EQ(ReadThrough(fs, "VERYLO~4.HTM"), "verylongname9.html");
+
+    // The next run numbers in sorted order again.
+    FileSystem next(DriveOver(root.Path()));
+    EXPECT_EQ(AliasesShown(next),
+              (std::map<std::string, std::string>{{"verylongname0.html", "VERYLO~1.HTM"},
+                                                  {"verylongname1.html", "VERYLO~2.HTM"},
+                                                  {"verylongname2.html", "VERYLO~3.HTM"},
+                                                  {"verylongname9.html", "VERYLO~4.HTM"}}));
+}
+
+TEST(FileSystemNames, ANameGoneLeavesItsAliasUnusedAndItsOwnNameToItsCaseTwin) {
     ScratchDirectory root;
     root.Write("second long name", "2");
+    root.Write("readme.txt", "old");
     FileSystem fs(DriveOver(root.Path()));
-    EXPECT_EQ(Names(fs, "*.*", 0), std::vector<std::string>{"SECOND~1"});
+    EXPECT_EQ(Names(fs, "*.*", 0), (std::vector<std::string>{"README.TXT", "SECOND~1"}));
     // A new name must show at once, even within the same tick of the file system's clock.
     root.Write("second long name too", "3");
-    EXPECT_EQ(Names(fs, "*.*", 0), (std::vector<std::string>{"SECOND~1", "SECOND~2"}));
+    EXPECT_EQ(Names(fs, "*.*", 0),
+              (std::vector<std::string>{"README.TXT", "SECOND~1", "SECOND~2"}));
     std::filesystem::remove(root / "second long name");
-    EXPECT_EQ(Names(fs, "*.*", 0), std::vector<std::string>{"SECOND~1"});
-    EXPECT_EQ(ReadThrough(fs, "SECOND~1"), "3");
+    std::filesystem::remove(root / "readme.txt");
+    root.Write("README.TXT", "new");
+    root.Write("second~1", "looks like the alias");
+    EXPECT_EQ(ReadThrough(fs, "SECOND~1"), "<error 2>") << "not the host name that matches it";
+    EXPECT_EQ(ReadThrough(fs, "SECOND~2"), "3");
+    EXPECT_EQ(ReadThrough(fs, "README.TXT"), "new") << "the same DOS name, so the same name";
+    EXPECT_EQ(Names(fs, "*.*", 0),
+              (std::vector<std::string>{"README.TXT", "SECOND~2", "SECOND~3"}));
+}
+
+// While another thread adds and removes names of one basis, every alias read through keeps
+// reaching the host name it reached first, or nothing once that name is gone.
+TEST(FileSystemNames, AliasesHoldWhileAnotherThreadChangesTheDirectory) {
+    ScratchDirectory root;
+    for (int i = 0; i < 8; i += 2) {
+        const std::string name = "verylongname" + std::to_string(i) + ".html";
+        root.Write(name, name);
+    }
+    FileSystem fs(DriveOver(root.Path()));
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+        for (unsigned step = 0; !stop; ++step) {
+            const std::string name = "verylongname" + std::to_string((step * 7) % 9) + ".html";
+            if (root.Exists(name)) {
+                std::filesystem::remove(root / name);
+            } else {
+                root.Write(name, name);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::map<std::string, std::string> meaning;  // DOS name -> the host name it reached first
+    std::vector<std::string> wrong;
+    for (int round = 0; round < 300 && wrong.empty(); ++round) {
+        for (const std::string& name : Names(fs, "*.*", 0)) {
+            const std::string reached = ReadThrough(fs, name);
+            if (reached.empty() || reached.starts_with("<error")) {
+                continue;  // gone, or caught while being written
+            }
+            const auto [known, added] = meaning.emplace(name, reached);
+            if (!added && known->second != reached) {
+                wrong.push_back(name + " reached " + reached + " after " + known->second);
+            }
+        }
+    }
+    stop = true;
+    changer.join();
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace

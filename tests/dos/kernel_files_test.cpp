@@ -1,6 +1,8 @@
 // Drives, directories, attributes and handles through INT 21h over real directories.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "tests/dos/kernel_test_machine.h"
 
 namespace kestrelon::testing {
@@ -101,6 +103,97 @@ TEST_F(KernelFiles, RenameNeverCrossesDrivesNorReplaces) {
     machine.cpu.di = 0x0200;
     EXPECT_FALSE(CallWithPath(0x5600, "OLD.TXT").Carry());
     EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "NEW.TXT"));
+}
+
+TEST_F(KernelFiles, CreateNewNeverReachesAnExistingFile) {
+    std::filesystem::path kept = MakeFile("KEPT.TXT", "data");
+    Registers& refused = CallWithPath(0x5B00, "kept.txt");
+    EXPECT_TRUE(refused.Carry());
+    EXPECT_EQ(refused.ax, 0x50);
+    EXPECT_EQ(std::filesystem::file_size(kept), 4u) << "not truncated";
+    Registers& made = CallWithPath(0x5B00, "FRESH.TXT");
+    ASSERT_FALSE(made.Carry());
+    machine.cpu.bx = made.ax;
+    Call(0x3E00);
+    EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "FRESH.TXT"));
+}
+
+// 6Eh: a finished copy takes the place of the file it replaces, in one step.
+TEST_F(KernelFiles, ReplaceTakesTheTargetsPlaceOnlyBesideAWritableFile) {
+    std::filesystem::create_directories(driveC.Path() / "SUB");
+    MakeFile("NEW.TMP", "new");
+    std::filesystem::path old = MakeFile("OLD.TXT", "old");
+    std::filesystem::permissions(old, std::filesystem::perms(0640));
+    MakeFile("SUB/OTHER.TXT", "other");
+    std::ofstream(driveD.Path() / "X.TXT") << "on D:";
+    std::filesystem::path locked = MakeFile("LOCKED.TXT", "locked");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    auto replace = [&](const char* from, const char* to) -> Registers& {
+        Put(FarPtr{kScratch, 0x0200}, to);
+        machine.cpu.es = kScratch;
+        machine.cpu.di = 0x0200;
+        return CallWithPath(0x6E00, from);
+    };
+    struct Row {
+        const char* to;
+        uint16_t error;
+    };
+    for (Row row : {Row{"MISSING.TXT", 0x02}, Row{"LOCKED.TXT", 0x05}, Row{"SUB\\OTHER.TXT", 0x05},
+                    Row{"NEW.TMP", 0x05}, Row{"D:\\X.TXT", 0x11}}) {
+        Registers& r = replace("NEW.TMP", row.to);
+        EXPECT_TRUE(r.Carry()) << row.to;
+        EXPECT_EQ(r.ax, row.error) << row.to;
+    }
+    EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "NEW.TMP"));
+    EXPECT_FALSE(replace("NEW.TMP", "old.txt").Carry());
+    EXPECT_FALSE(std::filesystem::exists(driveC.Path() / "NEW.TMP"));
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(std::filesystem::status(old).permissions(), std::filesystem::perms(0640))
+        << "the replaced file's permissions stay";
+}
+
+// 71A6h: two handles reach the same file when serial and index agree.
+TEST_F(KernelFiles, FileInfoByHandleTellsOneFileFromAnother) {
+    std::filesystem::path file = MakeFile("ONE.TXT", "12345");
+    MakeFile("TWO.TXT", "12345");
+    std::filesystem::create_hard_link(file, driveC.Path() / "LINK.TXT");
+    struct Info {
+        uint32_t serial = 0;
+        uint64_t index = 0;
+        uint32_t size = 0;
+        uint32_t links = 0;
+    };
+    auto info = [&](const char* name) {
+        Registers& opened = CallWithPath(0x3D00, name);
+        EXPECT_FALSE(opened.Carry()) << name;
+        const uint16_t handle = opened.ax;
+        machine.cpu.bx = handle;
+        machine.cpu.ds = kBuffer.segment;
+        machine.cpu.dx = kBuffer.offset;
+        EXPECT_FALSE(Call(0x71A6).Carry()) << name;
+        auto get32 = [&](uint16_t offset) {
+            return uint32_t{machine.memory.Read16(kBuffer + offset)} |
+                   uint32_t{machine.memory.Read16(kBuffer + static_cast<uint16_t>(offset + 2))}
+                       << 16;
+        };
+        Info result{get32(0x1C), uint64_t{get32(0x2C)} << 32 | get32(0x30), get32(0x24),
+                    get32(0x28)};
+        machine.cpu.bx = handle;
+        Call(0x3E00);
+        return result;
+    };
+    const Info one = info("ONE.TXT");
+    const Info link = info("LINK.TXT");
+    const Info two = info("TWO.TXT");
+    EXPECT_EQ(one.size, 5u);
+    EXPECT_EQ(one.links, 2u);
+    EXPECT_EQ(one.serial, link.serial);
+    EXPECT_EQ(one.index, link.index) << "a hard link is the same file";
+    EXPECT_NE(one.index, two.index);
+    machine.cpu.bx = 0x30;  // not open
+    EXPECT_EQ(Call(0x71A6).ax, 0x06);
 }
 
 TEST_F(KernelFiles, GetAndSetAttributes) {

@@ -90,6 +90,9 @@ TEST_F(PseudoTerminal, EndingSignalsRestoreTheTerminalFirst) {
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
         EXPECT_EXIT(
             {
+                // The default action underneath, as in a program without a sanitizer's own
+                // SIGSEGV and SIGABRT handlers.
+                signal(signalNumber, SIG_DFL);
                 TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
                 if (opened.session) {
                     raise(signalNumber);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/bios/bios_data_area.h"
-#include "platform/devices/busy_wait.h"
+#include "platform/busy_wait.h"
 #include "platform/pc/pc.h"
 #include "resident/resident_state.h"
 #include "resident/startup.h"

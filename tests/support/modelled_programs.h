@@ -13,7 +13,7 @@
 #include "platform/dos/dos_layout.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
-#include "screen/service_call.h"
+#include "platform/services/service_call.h"
 
 namespace kestrelon::programs {
 

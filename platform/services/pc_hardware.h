@@ -1,6 +1,6 @@
-// The PC hardware and BIOS fields the shell's display and speaker code reads and writes (the
-// BIOS data fields, ports and segments come from the platform's declarations), the video modes
-// it tells apart and the services it calls.
+// The PC hardware and BIOS fields the program's display and speaker code reads and writes
+// directly (the BIOS data fields, ports and segments come from the PC's register map headers,
+// which the service layer publishes), and the video modes it tells apart.
 #pragma once
 
 #include <cstdint>
@@ -43,21 +43,5 @@ constexpr uint8_t ModeNumber(ShellVideoMode mode) {
 inline constexpr uint8_t kTimerChannel2SquareWave = 0xB6;
 inline constexpr uint8_t kSpeakerOnBits = static_cast<uint8_t>(SystemControlBit::TimerGate) |
                                           static_cast<uint8_t>(SystemControlBit::SpeakerData);
-
-inline constexpr uint8_t kBiosVideoInterrupt = 0x10;
-inline constexpr uint8_t kBiosKeyboardInterrupt = 0x16;
-inline constexpr uint8_t kDosInterrupt = 0x21;
-
-enum class BiosVideoCall : uint8_t {
-    SetCursorType = 0x01,
-    SetCursorPosition = 0x02,
-    ReadCursorPosition = 0x03,
-    GetVideoMode = 0x0F,
-};
-
-enum class BiosKeyboardCall : uint8_t {
-    ReadKey = 0x00,    // waits; AX = key word
-    KeyStatus = 0x01,  // ZF clear and AX = key word when one is waiting
-};
 
 }  // namespace kestrelon

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/machine.h"
+#include "platform/services/vectors.h"
 
 namespace kestrelon {
 
@@ -20,6 +22,11 @@ Registers CallService(Machine& machine, uint8_t vector, Setup&& setup) {
     // The interrupt flag is the one thing a service may change for its caller.
     machine.cpu.Set(Flag::Interrupt, (flagsNow & static_cast<uint16_t>(Flag::Interrupt)) != 0);
     return results;
+}
+
+template <typename Setup>
+Registers CallService(Machine& machine, Vector vector, Setup&& setup) {
+    return CallService(machine, VectorNumber(vector), std::forward<Setup>(setup));
 }
 
 }  // namespace kestrelon

@@ -1,4 +1,4 @@
-#include "platform/devices/busy_wait.h"
+#include "platform/busy_wait.h"
 
 namespace kestrelon {
 

@@ -1,0 +1,131 @@
+// The Copy command: the target prompt of the marked files or the source and target prompt,
+// then each file copied safely in turn, with progress on long work.
+#include <array>
+#include <string>
+
+#include "browser/directory_reading.h"
+#include "browser/list_window.h"
+#include "browser/paths.h"
+#include "commands/copy_file.h"
+#include "commands/copy_progress.h"
+#include "commands/copy_target.h"
+#include "commands/file_commands.h"
+#include "screen/draw_primitives.h"
+#include "screen/line_editor.h"
+#include "screen/prompts.h"
+#include "screen/shell.h"
+#include "screen/tones.h"
+#include "screen/windows.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr std::string_view kMarkedTargetLabel = "COPY MARKED FILES TO: ";
+constexpr ScreenPos kMarkedTargetField{kPromptRow, 26};
+constexpr uint8_t kMarkedTargetWidth = 50;
+
+using ReplyBuffer = std::array<char, kPathBufferSize>;
+
+std::span<char> Response(ReplyBuffer& buffer) {
+    return std::span<char>(buffer.data(), kResponseBufferSize);
+}
+
+PromptAnswer AskMarkedTarget(Shell& shell, ReplyBuffer& target) {
+    shell.video.attrCurrent = shell.video.attrNormal;
+    ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
+    shell.video.attrCurrent = shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
+    PutString(shell, ScreenPos{kPromptRow, kPromptColumn}, kMarkedTargetLabel);
+    target.fill('\0');
+    for (;;) {
+        shell.video.attrCurrent = kAttrResponse;
+        FieldResult result = EditField(shell, Response(target), kMarkedTargetField,
+                                       kMarkedTargetWidth, kResponseLength);
+        if (result.key == KeyOf(KeyWord::ShiftTab)) {
+            std::string path = AppendCurrentPath(shell);
+            if (path.size() > kResponseLength) {
+                StandardTone(shell);  // the field keeps what it had
+            } else {
+                target.fill('\0');
+                path.copy(target.data(), path.size());
+            }
+        } else if (result.key == KeyOf(KeyWord::Tab)) {
+            target.fill('\0');
+        } else {
+            return target[0] != '\0' ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
+        }
+    }
+}
+
+// The marked files, in the order the list shows them, by their paths in the listed directory.
+SourceFiles MarkedFiles(Shell& shell) {
+    SourceFiles sources;
+    sources.count = SourceCount::Many;
+    const std::string directory = DirectoryPart(shell.search.searchSpec.data());
+    const std::string prefix =
+        directory.empty() || directory.ends_with('\\') || directory.ends_with(':')
+            ? directory
+            : directory + '\\';
+    for (uint16_t i = 0; i < shell.entries.entryCount; ++i) {
+        const DirEntry* entry = shell.entries.entryOrder[i];
+        if (entry != nullptr && entry->Has(EntryAttribute::Mark) &&
+            !entry->Has(EntryAttribute::Directory)) {
+            std::string name = FormatEntryName(*entry);
+            sources.files.push_back(CopySource{prefix + name, name});
+        }
+    }
+    return sources;
+}
+
+// Copies every source in turn; a failure is reported and ends the copy, Esc ends it quietly.
+// The number of files copied.
+uint16_t CopyAll(Shell& shell, const SourceFiles& sources, const CopyTarget& target) {
+    const auto total = static_cast<uint16_t>(sources.files.size());
+    CopyProgress progress(shell, total);
+    uint16_t copied = 0;
+    for (const CopySource& source : sources.files) {
+        CopyOutcome outcome = CopyOneFile(shell, source.path, TargetFor(target, source), progress,
+                                          static_cast<uint16_t>(copied + 1));
+        if (outcome.status == CopyStatus::Stopped) {
+            break;
+        }
+        if (outcome.status == CopyStatus::Failed) {
+            ReportFileError(shell, outcome.error);
+            break;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+void Copy(Shell& shell, const SourceFiles& sources, std::string_view typedTarget) {
+    if (sources.error) {
+        ReportFileError(shell, *sources.error);
+        return;
+    }
+    CopyTarget target = ResolveCopyTarget(shell, typedTarget, sources.count);
+    if (target.error) {
+        ReportFileError(shell, *target.error);
+        return;
+    }
+    if (CopyAll(shell, sources, target) > 0) {
+        ReadDirectory(shell);  // the copies show, and the marks are cleared
+    }
+}
+
+}  // namespace
+
+void CopyCommand(Shell& shell) {
+    ReplyBuffer source{};
+    ReplyBuffer target{};
+    if (shell.entries.markedCount != 0) {
+        if (AskMarkedTarget(shell, target) == PromptAnswer::Accepted) {
+            Copy(shell, MarkedFiles(shell), target.data());
+        }
+    } else if (AskSourceTarget(shell, "COPY", Response(source), Response(target)) ==
+               PromptAnswer::Accepted) {
+        Copy(shell, ExpandCopySource(shell, source.data()), target.data());
+    }
+    DrawCommandBar(shell);
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,202 @@
+// The transfer of one file through the DOS handle functions, with the checks that keep both
+// files safe.
+#include "commands/copy_file.h"
+
+#include <optional>
+#include <string>
+
+#include "commands/copy_progress.h"
+#include "platform/services/dos_file_calls.h"
+#include "platform/services/dos_replace_calls.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+namespace {
+
+constexpr uint8_t kNormalFile = 0x00;
+constexpr uint8_t kReadOnlyBit = 0x01;
+constexpr uint8_t kDirectoryBit = 0x10;
+constexpr uint16_t kTemporaryTries = 100;
+
+CopyOutcome Failure(FileError error) {
+    return CopyOutcome{CopyStatus::Failed, error};
+}
+
+// Closes a handle on every way out.
+class OpenHandle {
+  public:
+    OpenHandle(Shell& shell, const DosResult<uint16_t>& opened) : shell_(shell) {
+        if (opened.ok()) {
+            handle_ = opened.value();
+        }
+    }
+    OpenHandle(Shell& shell, uint16_t handle) : shell_(shell), handle_(handle) {}
+    ~OpenHandle() { Close(); }
+    OpenHandle(const OpenHandle&) = delete;
+    OpenHandle& operator=(const OpenHandle&) = delete;
+
+    bool IsOpen() const { return handle_.has_value(); }
+    uint16_t Get() const { return *handle_; }
+    bool Close() {
+        if (!handle_) {
+            return true;
+        }
+        bool closed = DosClose(shell_.services, *handle_).ok();
+        handle_.reset();
+        return closed;
+    }
+
+  private:
+    Shell& shell_;
+    std::optional<uint16_t> handle_;
+};
+
+// A file this copy made, deleted again unless the copy keeps it.
+class MadeFile {
+  public:
+    MadeFile(Shell& shell, std::string name) : shell_(shell), name_(std::move(name)) {}
+    ~MadeFile() {
+        if (!kept_ && !name_.empty()) {
+            (void)DosDelete(shell_.services, name_);
+        }
+    }
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
+    void Keep() { kept_ = true; }
+    const std::string& Name() const { return name_; }
+
+  private:
+    Shell& shell_;
+    std::string name_;
+    bool kept_ = false;
+};
+
+// A new file beside the target under a name of its own: "~KC00001.TMP" and on.
+std::optional<std::string> CreateTemporary(Shell& shell, std::string_view directory,
+                                           uint16_t& handle) {
+    for (uint16_t n = 1; n <= kTemporaryTries; ++n) {
+        std::string digits = std::to_string(n);
+        std::string name =
+            std::string(directory) + "~KC" + std::string(5 - digits.size(), '0') + digits + ".TMP";
+        DosResult<uint16_t> made = DosCreateNew(shell.services, name, kNormalFile);
+        if (made.ok()) {
+            handle = made.value();
+            return name;
+        }
+        if (made.error() != DosError::FileExists) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
+
+Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
+    // The copy buffer is a segment of its own, just past the data segment.
+    const FarPtr buffer{static_cast<uint16_t>(shell.dataSegment + shell_data::kParagraphs), 0};
+    uint64_t done = 0;
+    for (;;) {
+        DosResult<uint16_t> read =
+            DosRead(shell.services, from, buffer, shell_data::kCopyBufferBytes);
+        if (!read.ok()) {
+            return Transferred::ReadFailed;
+        }
+        if (read.value() == 0) {
+            return Transferred::All;
+        }
+        DosResult<uint16_t> written = DosWrite(shell.services, to, buffer, read.value());
+        if (!written.ok() || written.value() != read.value()) {
+            return Transferred::DiskFull;  // a short write: DOS's sign of a full disk
+        }
+        done += read.value();
+        if (progress.Advance(done) == CopyGoesOn::Stop) {
+            return Transferred::Stopped;
+        }
+    }
+}
+
+}  // namespace
+
+std::string_view DirectoryOf(std::string_view path) {
+    size_t cut = path.find_last_of(":\\");
+    return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
+}
+
+CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view target,
+                        CopyProgress& progress, uint16_t fileNumber) {
+    OpenHandle from(shell, DosOpen(shell.services, source, OpenMode::Read));
+    if (!from.IsOpen()) {
+        return Failure(FileError::fileNotFound);
+    }
+    DosResult<FileIdentity> sourceIdentity = DosFileIdentity(shell.services, from.Get());
+    if (!sourceIdentity.ok()) {
+        return Failure(FileError::fileNotFound);
+    }
+
+    // An existing target: never the source itself (by any name: a link, ".\", another case),
+    // never a directory or a read-only file.
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
+    const bool targetExists = attributes.ok();
+    if (targetExists) {
+        if ((attributes.value() & (kDirectoryBit | kReadOnlyBit)) != 0) {
+            return Failure(FileError::fileCreationError);
+        }
+        OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));
+        if (existing.IsOpen()) {
+            DosResult<FileIdentity> identity = DosFileIdentity(shell.services, existing.Get());
+            if (!identity.ok() || identity.value().SameFile(sourceIdentity.value())) {
+                return Failure(FileError::fileCreationError);
+            }
+        }
+    } else if (attributes.error() != DosError::FileNotFound) {
+        return Failure(FileError::fileCreationError);  // no such directory, or a bad name
+    }
+
+    // A new target's name is made first, empty; the copy then replaces it like any other.
+    std::optional<MadeFile> placeholder;
+    if (!targetExists) {
+        OpenHandle made(shell, DosCreateNew(shell.services, target, kNormalFile));
+        if (!made.IsOpen()) {
+            return Failure(FileError::fileCreationError);
+        }
+        placeholder.emplace(shell, std::string(target));
+    }
+
+    uint16_t temporaryHandle = 0;
+    std::optional<std::string> temporaryName =
+        CreateTemporary(shell, DirectoryOf(target), temporaryHandle);
+    if (!temporaryName) {
+        return Failure(FileError::fileCreationError);
+    }
+    MadeFile temporary(shell, *temporaryName);
+    OpenHandle to(shell, temporaryHandle);
+
+    progress.StartFile(fileNumber, sourceIdentity.value().size);
+    switch (Transfer(shell, from.Get(), to.Get(), progress)) {
+        case Transferred::All:
+            break;
+        case Transferred::DiskFull:
+            return Failure(FileError::diskFull);
+        case Transferred::ReadFailed:
+            return Failure(FileError::fileNotFound);
+        case Transferred::Stopped:
+            return CopyOutcome{CopyStatus::Stopped};
+    }
+    if (DosResult<FileStamp> stamp = DosGetFileStamp(shell.services, from.Get()); stamp.ok()) {
+        (void)DosSetFileStamp(shell.services, to.Get(), stamp.value());
+    }
+    if (!to.Close()) {
+        return Failure(FileError::diskFull);  // the data could not all be put on the disk
+    }
+    if (!DosReplace(shell.services, temporary.Name(), target).ok()) {
+        return Failure(FileError::fileCreationError);
+    }
+    temporary.Keep();  // it is the target now
+    if (placeholder) {
+        placeholder->Keep();
+    }
+    return CopyOutcome{};
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,42 @@
+// A file opened for reading through DOS (3D00h, 4200h/4202h, 3Fh, 3Eh), read in pieces into
+// the shell's read buffer. The file is closed when the reader goes, on every way out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kestrelon {
+
+struct Shell;
+
+class DosFileReader {
+  public:
+    // Opens the name for reading; nothing when DOS refuses it. The size comes from a seek to
+    // the end: a device reads as an empty file, and a host file past 4 GiB - 1 as FFFFFFFFh.
+    static std::optional<DosFileReader> Open(Shell& shell, std::string_view name);
+
+    DosFileReader(DosFileReader&& other) noexcept;
+    DosFileReader& operator=(DosFileReader&&) = delete;
+    DosFileReader(const DosFileReader&) = delete;
+    DosFileReader& operator=(const DosFileReader&) = delete;
+    ~DosFileReader();
+
+    uint32_t Size() const { return size_; }
+
+    // Up to into.size() bytes (at most the copy buffer) from the offset; the count read, or
+    // nothing when DOS fails the seek or the read. The bytes pass through the copy buffer.
+    std::optional<size_t> ReadAt(uint32_t offset, std::span<uint8_t> into);
+
+  private:
+    DosFileReader(Shell& shell, uint16_t handle) : shell_(&shell), handle_(handle) {}
+    bool Seek(uint32_t offset);
+
+    Shell* shell_;
+    uint16_t handle_;
+    uint32_t size_ = 0;
+    bool open_ = true;
+};
+
+}  // namespace kestrelon

@@ -1,0 +1,28 @@
+// The Tree command (T): a drive's directories in a centred window, one row each, indented by
+// level, with the files and bytes of the directory under the bar; Enter goes to the chosen
+// directory, Esc back to the drive that was current before.
+#pragma once
+
+#include <string>
+
+namespace kestrelon {
+
+struct Shell;
+
+void TreeCommand(Shell& shell);
+// The window's left and right columns in windowRect, from the current path, treeMaxIndent and
+// the widest status of the records.
+void SizeTreeWindow(Shell& shell);
+// The 17 tree rows from treeTop, with the display off.
+void DrawTreePage(Shell& shell);
+// The counts of treeCursor on row 1 and the bar on its row.
+void ShowTreeStatus(Shell& shell);
+void TreeUp(Shell& shell);
+void TreeDown(Shell& shell);
+void TreePageUp(Shell& shell);
+void TreePageDown(Shell& shell);
+// The record's directory from the drive's root: "\" for the root, "\A\B" below it, built
+// from the records above it.
+std::string TreeRecordPath(const Shell& shell, size_t record);
+
+}  // namespace kestrelon

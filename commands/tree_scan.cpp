@@ -1,0 +1,166 @@
+// The tree scan over DOS Find First / Find Next.
+#include "commands/tree_scan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "platform/services/dos_calls.h"
+#include "platform/services/dta_layout.h"
+#include "platform/services/shell_data.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+namespace {
+
+// The kernel's search attribute bit above the DOS ones: entries reached through a symbolic
+// link are left out, so the walk never follows one.
+constexpr uint16_t kSearchWithoutLinks = 0x80;
+// Read-only, hidden, system and directory entries, and none reached through a link.
+constexpr uint16_t kTreeSearchAttribute = 0x17 | kSearchWithoutLinks;
+constexpr uint8_t kDirectoryBit = 0x10;
+constexpr size_t kLongestDirectory = 63;  // DOS's limit on a directory's path text
+constexpr std::string_view kAllFiles = "*.*";
+constexpr std::string_view kRootName = "[ROOT]";
+constexpr uint8_t kIndentStep = 2;
+
+uint16_t LevelDta(size_t level) {
+    return shell_data::TreeDta(level);
+}
+
+FarPtr DtaField16(Shell& shell, uint16_t dta, FoundField field) {
+    return shell.Data(static_cast<uint16_t>(dta + static_cast<uint16_t>(field)));
+}
+
+// The length of the directory text treeSearchPath lists: "\A\B\*.*" is "A\B", 3.
+size_t DirectoryLength(const TreeState& tree) {
+    const size_t withoutPattern = tree.treeSearchPath.size() - kAllFiles.size();
+    return withoutPattern <= 1 ? 0 : withoutPattern - 2;
+}
+
+size_t DecimalWidth(uint64_t value) {
+    char digits[24];
+    return static_cast<size_t>(std::to_chars(std::begin(digits), std::end(digits), value).ptr -
+                               digits);
+}
+
+uint8_t StatusWidth(const TreeRecord& record) {
+    constexpr size_t kWords = 12;  // " Files" and " Bytes"
+    return static_cast<uint8_t>(DecimalWidth(record.fileCount) + DecimalWidth(record.byteTotal) +
+                                kWords);
+}
+
+}  // namespace
+
+FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord& record) {
+    Memory& memory = shell.machine.memory;
+    if (size == CountSize::Yes) {
+        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size))} |
+                               uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size) + 2)}
+                                   << 16;
+        record.byteTotal += bytes;
+    }
+    const uint8_t first = memory.Read8(DtaField16(shell, dta, FoundField::Name));
+    if (first == '.') {
+        return FoundKind::Nothing;
+    }
+    if ((memory.Read8(DtaField16(shell, dta, FoundField::Attribute)) & kDirectoryBit) != 0) {
+        return FoundKind::Subdirectory;
+    }
+    if (record.fileCount != UINT32_MAX) {
+        ++record.fileCount;
+    }
+    return FoundKind::File;
+}
+
+void AppendTreeRecord(TreeState& tree, std::string_view name) {
+    TreeRecord record;
+    record.indent = tree.treeIndent;
+    const size_t length = std::min(name.size(), record.name.size() - 1);
+    std::copy_n(name.begin(), length, record.name.begin());
+    tree.treeRecords.push_back(record);
+    tree.treeMaxIndent = std::max(tree.treeMaxIndent, tree.treeIndent);
+}
+
+void DescendTreePath(TreeState& tree, std::string_view name) {
+    std::string& path = tree.treeSearchPath;
+    path.resize(path.size() - kAllFiles.size());
+    path += name;
+    path += "\\";
+    path += kAllFiles;
+}
+
+void AscendTreePath(TreeState& tree) {
+    std::string& path = tree.treeSearchPath;
+    // "\A\B\*.*": the backslash before B is the one to keep.
+    const size_t pattern = path.size() - kAllFiles.size();
+    const size_t cut = path.rfind('\\', pattern >= 2 ? pattern - 2 : 0);
+    path.replace(cut == std::string::npos ? 0 : cut + 1, std::string::npos, kAllFiles);
+}
+
+ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
+    TreeState& tree = shell.tree;
+    tree.treeRecords.clear();
+    tree.treeRecords.reserve(kTreeCapacity);
+    tree.treeMaxIndent = 0;
+    tree.treeIndent = 0;
+    tree.treeSearchPath = "\\";
+    tree.treeSearchPath += kAllFiles;
+    AppendTreeRecord(tree, kRootName);
+
+    Memory& memory = shell.machine.memory;
+    std::vector<size_t> owner = {0};  // the record each level's files count into
+    size_t directories = 0;
+    ScanEnd end = ScanEnd::Complete;
+    bool found = DosFindFirstIn(shell.services, shell.Data(LevelDta(0)), tree.treeSearchPath,
+                                kTreeSearchAttribute)
+                     .ok();
+    for (;;) {
+        const size_t level = owner.size() - 1;
+        if (!found) {
+            if (level == 0) {
+                break;
+            }
+            owner.pop_back();
+            AscendTreePath(tree);
+            found = DosFindNextIn(shell.services, shell.Data(LevelDta(level - 1))).ok();
+            continue;
+        }
+        const uint16_t dta = LevelDta(level);
+        TreeRecord& record = tree.treeRecords[owner.back()];
+        if (CountTreeEntry(shell, dta, CountSize::Yes, record) == FoundKind::Subdirectory) {
+            const std::string name =
+                memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
+            const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
+            if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
+                ++record.fileCount;  // not entered: counted as one of its parent's entries
+            } else if (tree.treeRecords.size() == kTreeCapacity) {
+                end = ScanEnd::Full;
+                break;
+            } else {
+                tree.treeIndent = static_cast<uint8_t>(kIndentStep * (level + 1));
+                AppendTreeRecord(tree, name);
+                DescendTreePath(tree, name);
+                owner.push_back(tree.treeRecords.size() - 1);
+                if (++directories % kScanProgressStep == 0 && progress &&
+                    !progress(shell, tree.treeRecords.size())) {
+                    end = ScanEnd::Stopped;
+                    break;
+                }
+                found = DosFindFirstIn(shell.services, shell.Data(LevelDta(level + 1)),
+                                       tree.treeSearchPath, kTreeSearchAttribute)
+                            .ok();
+                continue;
+            }
+        }
+        found = DosFindNextIn(shell.services, shell.Data(dta)).ok();
+    }
+    tree.treeStatusWidth = 0;
+    for (const TreeRecord& record : tree.treeRecords) {
+        tree.treeStatusWidth = std::max(tree.treeStatusWidth, StatusWidth(record));
+    }
+    return end;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,75 @@
+// Saving, setting and restoring a window's colour scheme and rectangle.
+#include "screen/window_scope.h"
+
+#include <exception>
+
+#include "browser/list_window.h"
+#include "screen/shell.h"
+
+namespace kestrelon {
+
+WindowScope::WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw)
+    : shell_(shell),
+      saved_{shell.video.attrNormal, shell.video.attrWindow, shell.video.attrHighlight,
+             shell.draw.attrTitle, shell.draw.windowRect},
+      redraw_(redraw),
+      cursorSlot_(shell.list.cursorSlot),
+      exceptionsAtOpen_(std::uncaught_exceptions()) {
+    VideoState& video = shell.video;
+    if (colours && !video.IsMono()) {
+        video.attrWindow = colours->attrWindow;
+        video.attrNormal = colours->attrNormal;
+        video.attrHighlight = colours->attrHighlight;
+        if (colours->attrTitle) {
+            shell.draw.attrTitle = *colours->attrTitle;
+        }
+        video.attrCurrent = video.attrWindow;
+    }
+}
+
+WindowScope::~WindowScope() {
+    if (!open_) {
+        return;
+    }
+    if (std::uncaught_exceptions() > exceptionsAtOpen_) {
+        Restore();  // the program is ending: no drawing while it unwinds
+        open_ = false;
+        return;
+    }
+    Close();
+}
+
+void WindowScope::Close() {
+    Close(redraw_);
+}
+
+void WindowScope::Close(ListRedraw redraw) {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    Restore();
+    switch (redraw) {
+        case ListRedraw::KeepCursor:
+            RedrawPage(shell_);
+            SetCursorSlot(shell_, cursorSlot_);
+            ShowCursorBar(shell_);
+            break;
+        case ListRedraw::FirstEntry:
+            RedrawPage(shell_);
+            ShowCursorBar(shell_);
+            break;
+        case ListRedraw::None:
+            break;
+    }
+}
+
+void WindowScope::Restore() {
+    shell_.video.attrNormal = saved_.attrNormal;
+    shell_.video.attrWindow = saved_.attrWindow;
+    shell_.video.attrHighlight = saved_.attrHighlight;
+    shell_.draw.attrTitle = saved_.attrTitle;
+    shell_.draw.windowRect = saved_.windowRect;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,239 @@
+// Copy: its prompts, targets, the safe replace, and the faults that must never cost data.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "tests/commands/file_command_fixture.h"
+#include "tests/dos/file_system_mount.h"
+
+namespace kestrelon {
+namespace {
+
+using namespace shell_testing;
+
+class CopyCommandTest : public FileCommandTest {
+  protected:
+    CopyCommandTest() {
+        Make("README.TXT", "the readme");
+        Make("NOTES.TXT", "some notes");
+        MakeDirectory("DOCS");
+        fs::last_write_time(C("README.TXT"),
+                            fs::file_time_type::clock::now() - std::chrono::hours(48));
+        Show();
+    }
+};
+
+TEST_F(CopyCommandTest, PromptsOfOneFileOfADirectoryAndOfMarkedFiles) {
+    struct Case {
+        const char* cursor;
+        bool mark;
+        const char* keys;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"README.TXT", false, "", "COPY README.TXT"},
+        {"DOCS", false, "", "COPY"},
+        {"README.TXT", false, "<Tab>", "COPY"},
+        {"README.TXT", true, "", "COPY MARKED FILES TO:"},
+        {"README.TXT", true, "<ShiftTab>", "COPY MARKED FILES TO: C:\\"},
+        {"README.TXT", true, "<ShiftTab><Tab>", "COPY MARKED FILES TO:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cursor) + c.keys);
+        Show();
+        if (c.mark) {
+            Mark(c.cursor);
+        }
+        PutCursorOnName(c.cursor);
+        RunUntilItWaits(CopyCommand, c.keys);
+        EXPECT_EQ(PromptLine(), c.prompt);
+    }
+    for (bool mark : {false, true}) {
+        Show();
+        if (mark) {
+            Mark("NOTES.TXT");
+        }
+        PutCursorOnName("README.TXT");
+        RunCommand(CopyCommand, "<Esc>");
+        EXPECT_EQ(CommandBarStart(), "Copy");
+        EXPECT_EQ(HostNames(pc.driveC.Path()),
+                  (std::vector<std::string>{"DOCS", "NOTES.TXT", "README.TXT"}));
+    }
+}
+
+TEST_F(CopyCommandTest, OneFileToANameADirectoryAndADrive) {
+    PutCursorOnName("README.TXT");
+    RunCommand(CopyCommand, "copy.txt<Enter>");
+    EXPECT_EQ(Content(C("COPY.TXT")), "the readme");
+    EXPECT_LE(
+        std::chrono::abs(fs::last_write_time(C("COPY.TXT")) - fs::last_write_time(C("README.TXT"))),
+        std::chrono::seconds(2))
+        << "the date and time are kept, to DOS's two seconds";
+    EXPECT_NE(std::find(Listed().begin(), Listed().end(), "COPY.TXT"), Listed().end())
+        << "the list is read again";
+
+    for (const char* target : {"DOCS", "NEW\\", "A:"}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("NOTES.TXT");
+        RunCommand(CopyCommand, std::string(target) + "<Enter>");
+    }
+    EXPECT_EQ(Content(C("DOCS/NOTES.TXT")), "some notes");
+    EXPECT_EQ(Content(C("NEW/NOTES.TXT")), "some notes") << "a name ending in \\ is made";
+    EXPECT_EQ(Content(A("NOTES.TXT")), "some notes");
+
+    // A pattern as the source goes into a directory made for it.
+    PutCursorOnName("DOCS");
+    RunCommand(CopyCommand, "*.txt<Enter>many<Enter>");
+    EXPECT_EQ(HostNames(C("MANY")),
+              (std::vector<std::string>{"COPY.TXT", "NOTES.TXT", "README.TXT"}));
+}
+
+TEST_F(CopyCommandTest, AnExistingTargetIsReplacedWholeAndAReadOnlyOneIsRefused) {
+    Make("OLD.TXT", "old contents, longer than the new ones");
+    fs::permissions(C("OLD.TXT"), fs::perms(0640));
+    Make("KEEP.TXT", "kept");
+    ReadOnly(C("KEEP.TXT"));
+    Show();
+    PutCursorOnName("README.TXT");
+    RunCommand(CopyCommand, "old.txt<Enter>");
+    EXPECT_EQ(Content(C("OLD.TXT")), "the readme");
+    EXPECT_EQ(fs::status(C("OLD.TXT")).permissions(), fs::perms(0640));
+
+    PutCursorOnName("README.TXT");
+    RunUntilItWaits(CopyCommand, "keep.txt<Enter>");
+    EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+    EXPECT_EQ(Content(C("KEEP.TXT")), "kept");
+    EXPECT_EQ(HostNames(pc.driveC.Path()),
+              (std::vector<std::string>{"DOCS", "KEEP.TXT", "NOTES.TXT", "OLD.TXT", "README.TXT"}))
+        << "no file left behind";
+}
+
+TEST_F(CopyCommandTest, OntoItselfByAnyNameIsRefusedAndTheSourceStays) {
+    MakeDirectory("SUB");
+    ASSERT_EQ(symlink("../README.TXT", C("SUB/LINK.TXT").c_str()), 0);
+    fs::create_hard_link(C("README.TXT"), C("HARD.TXT"));
+    Show();
+    const uint64_t before = Digest(C("README.TXT"));
+    for (const char* target : {"README.TXT", "readme.txt", ".\\README.TXT", "C:\\README.TXT",
+                               "SUB\\LINK.TXT", "HARD.TXT", "SUB\\..", "."}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("README.TXT");
+        RunUntilItWaits(CopyCommand, std::string(target) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+        EXPECT_EQ(Digest(C("README.TXT")), before);
+        EXPECT_EQ(fs::file_size(C("README.TXT")), 10u);
+        EXPECT_TRUE(fs::is_symlink(C("SUB/LINK.TXT")));
+        Show();
+    }
+    EXPECT_EQ(HostNames(pc.driveC.Path()),
+              (std::vector<std::string>{"DOCS", "HARD.TXT", "NOTES.TXT", "README.TXT", "SUB"}));
+
+    // The marked files into their own directory: the first is refused and nothing is touched.
+    Mark("README.TXT");
+    Mark("NOTES.TXT");
+    RunUntilItWaits(CopyCommand, ".<Enter>");
+    EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+    EXPECT_EQ(Content(C("NOTES.TXT")), "some notes");
+    EXPECT_EQ(Digest(C("README.TXT")), before);
+}
+
+TEST_F(CopyCommandTest, MarkedFilesGoIntoADirectoryNeverOntoOneFile) {
+    Make("TARGET.TXT", "target");
+    Show();
+    Mark("README.TXT");
+    Mark("NOTES.TXT");
+    RunUntilItWaits(CopyCommand, "target.txt<Enter>");
+    EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+    EXPECT_EQ(Content(C("TARGET.TXT")), "target");
+
+    Show();
+    Mark("README.TXT");
+    Mark("NOTES.TXT");
+    RunCommand(CopyCommand, "both<Enter>");
+    EXPECT_EQ(HostNames(C("BOTH")), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
+    EXPECT_EQ(shell.entries.markedCount, 0) << "the re-read clears the marks";
+}
+
+TEST_F(CopyCommandTest, ReportsAMissingSourceAndADirectoryThatCannotBeMade) {
+    PutCursorOnName("DOCS");
+    RunUntilItWaits(CopyCommand, "none.txt<Enter>x.txt<Enter>");
+    EXPECT_EQ(MessageLine(), std::string("File not found - ") + kPressAnyKey);
+    Show();
+    Mark("README.TXT");
+    RunUntilItWaits(CopyCommand, "NO\\SUCH\\<Enter>");
+    EXPECT_EQ(MessageLine(), std::string("Cannot create subdir - ") + kPressAnyKey);
+    EXPECT_FALSE(fs::exists(C("NO")));
+}
+
+// A file system of 64 KiB over a directory of drive C: the copy fills it up.
+TEST_F(CopyCommandTest, ADiskThatFillsUpLeavesTheSourceAndNoPartialTarget) {
+    MakeDirectory("SMALL");
+    testing::PrivateMount mount(C("SMALL"), "tmpfs");
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << mount.Why();
+    }
+    ASSERT_EQ(::mount(nullptr, C("SMALL").c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
+    Make("BIG.BIN", std::string(512 * 1024, 'b'));
+    Make("SMALL/OLD.BIN", "old");
+    Show();
+    const uint64_t before = Digest(C("BIG.BIN"));
+    for (const char* target : {"SMALL\\NEW.BIN", "SMALL\\OLD.BIN"}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("BIG.BIN");
+        RunUntilItWaits(CopyCommand, std::string(target) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("Disk full - ") + kPressAnyKey);
+        EXPECT_EQ(Digest(C("BIG.BIN")), before);
+        EXPECT_EQ(HostNames(C("SMALL")), (std::vector<std::string>{"OLD.BIN"}));
+        EXPECT_EQ(Content(C("SMALL/OLD.BIN")), "old") << "a replaced file stays as it was";
+        Show();
+    }
+}
+
+// The scripted keys first; then a host whose clock runs 100 ms a look and which types Esc at
+// a given look.
+class SlowHost : public MachineHost {
+  public:
+    SlowHost(Pc& pc, KeyboardHost& keys, int escAt, std::function<void()> atEsc)
+        : pc_(pc), keys_(keys), escAt_(escAt), atEsc_(std::move(atEsc)) {}
+    void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override {
+        if (!keys_.Done()) {
+            keys_.WaitForEvent(machine, deadline);
+            return;
+        }
+        machine.Advance(std::chrono::milliseconds(100));
+        if (++looks_ == escAt_) {
+            atEsc_();
+            pc_.Keyboard().PushScanCodes(Keystroke{scan::kEsc}.Codes());
+        }
+    }
+
+  private:
+    Pc& pc_;
+    KeyboardHost& keys_;
+    int looks_ = 0;
+    int escAt_;
+    std::function<void()> atEsc_;
+};
+
+TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTarget) {
+    Make("ZBIG.BIN", std::string(4 << 20, 'b'));  // 128 blocks
+    Show();
+    Mark("README.TXT");
+    Mark("ZBIG.BIN");
+    std::string progress;
+    SlowHost host(pc.pc, pc.keyboard, 8, [&] { progress = MessageLine(); });
+    pc.pc.machine.SetHost(&host);
+    TypeKeys(pc, "out<Enter>");
+    CopyCommand(shell);
+    pc.pc.machine.SetHost(&pc.keyboard);
+    EXPECT_EQ(progress.substr(0, 21), "Copying file 2 of 2: ") << progress;
+    EXPECT_NE(progress.find(" of 4,194,304 bytes - Esc stops"), std::string::npos) << progress;
+    EXPECT_EQ(HostNames(C("OUT")), (std::vector<std::string>{"README.TXT"}))
+        << "the file done stays, the one stopped leaves nothing";
+    EXPECT_EQ(Content(C("OUT/README.TXT")), "the readme");
+    EXPECT_EQ(CommandBarStart(), "Copy");
+}
+
+}  // namespace
+}  // namespace kestrelon

@@ -1,0 +1,131 @@
+// The service wrappers against the real DOS kernel over temporary directories: each failure
+// comes back with the DOS error code a file command chooses its message from.
+#include <gtest/gtest.h>
+
+#include "platform/services/bios_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/services/dos_file_calls.h"
+#include "platform/services/shell_data.h"
+#include "tests/browser/dos_shell_pc.h"
+
+namespace kestrelon {
+namespace {
+
+class ServiceCalls : public shell_testing::DosShellPc, public testing::Test {
+  protected:
+    const Services& services() { return shell->services; }
+    FarPtr Buffer() { return FarPtr{shell->copyBufferSegment, 0}; }
+};
+
+TEST_F(ServiceCalls, FailuresCarryTheDosErrorCode) {
+    MakeFile(driveC.Path() / "OLD.TXT", "x");
+    MakeFile(driveC.Path() / "TAKEN.TXT", "y");
+    struct Case {
+        const char* what;
+        DosError got;
+        DosError expected;
+    };
+    const Case cases[] = {
+        {"open missing", DosOpen(services(), "C:\\NONE.TXT", OpenMode::Read).error(),
+         DosError::FileNotFound},
+        {"open in missing dir", DosOpen(services(), "C:\\NODIR\\A.TXT", OpenMode::Read).error(),
+         DosError::PathNotFound},
+        {"delete missing", DosDelete(services(), "C:\\NONE.TXT").error(), DosError::FileNotFound},
+        {"rename onto a name", DosRename(services(), "C:\\OLD.TXT", "C:\\TAKEN.TXT").error(),
+         DosError::AccessDenied},
+        {"rename across drives", DosRename(services(), "C:\\OLD.TXT", "A:\\NEW.TXT").error(),
+         DosError::NotSameDevice},
+        {"chdir missing", DosChangeDirectory(services(), "C:\\NODIR").error(),
+         DosError::PathNotFound},
+        {"find nothing", DosFindFirst(services(), "C:\\*.ZZZ", kListSearchAttribute).error(),
+         DosError::NoMoreFiles},
+        {"close unopened", DosClose(services(), 19).error(), DosError::InvalidHandle},
+        {"free space of no drive", DosGetFreeSpace(services(), 26).error(), DosError::InvalidDrive},
+        {"directory of no drive", DosCurrentDirectory(services(), 26).error(),
+         DosError::InvalidDrive},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.expected) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "TAKEN.TXT"));
+}
+
+TEST_F(ServiceCalls, FileRoundTripThroughTheCopyBuffer) {
+    Memory& memory = pc.machine.memory;
+    memory.WriteString(Buffer(), "HELLO");
+    DosResult<uint16_t> created = DosCreate(services(), "C:\\NEW.TXT");
+    ASSERT_TRUE(created.ok());
+    EXPECT_EQ(DosWrite(services(), created.value(), Buffer(), 5).value(), 5);
+    DosResult<FileStamp> stamp = DosGetFileStamp(services(), created.value());
+    ASSERT_TRUE(stamp.ok());
+    EXPECT_EQ(DosSeek(services(), created.value(), 1, SeekFrom::Start).value(), 1u);
+    memory.WriteString(Buffer(), "");
+    EXPECT_EQ(DosRead(services(), created.value(), Buffer(), 100).value(), 4)
+        << "a created file is open for reading and writing";
+    EXPECT_EQ(memory.ReadString(Buffer(), 4), "ELLO");
+    EXPECT_TRUE(DosClose(services(), created.value()).ok());
+
+    DosResult<uint16_t> opened = DosOpen(services(), "C:\\NEW.TXT", OpenMode::Read);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(DosSeek(services(), opened.value(), -2, SeekFrom::End).value(), 3u);
+    EXPECT_EQ(DosRead(services(), opened.value(), Buffer(), 100).value(), 2);
+    EXPECT_EQ(memory.ReadString(Buffer(), 2), "LO");
+    EXPECT_TRUE(DosClose(services(), opened.value()).ok());
+
+    EXPECT_TRUE(
+        DosSetAttributes(services(), "C:\\NEW.TXT", AttributeBit(FileAttribute::ReadOnly)).ok());
+    EXPECT_EQ(
+        DosGetAttributes(services(), "C:\\NEW.TXT").value() & AttributeBit(FileAttribute::ReadOnly),
+        AttributeBit(FileAttribute::ReadOnly));
+    EXPECT_EQ(DosDelete(services(), "C:\\NEW.TXT").error(), DosError::AccessDenied);
+}
+
+TEST_F(ServiceCalls, DirectoriesAndRenameUseTwoPathAreas) {
+    ASSERT_TRUE(DosMakeDirectory(services(), "C:\\SUB").ok());
+    EXPECT_EQ(DosMakeDirectory(services(), "C:\\SUB").error(), DosError::AccessDenied);
+    ASSERT_TRUE(DosChangeDirectory(services(), "C:\\SUB").ok());
+    EXPECT_EQ(DosCurrentDirectory(services(), 3).value(), "SUB") << "drive C by number";
+    ASSERT_TRUE(DosChangeDirectory(services(), "C:\\").ok());
+    ASSERT_TRUE(DosRename(services(), "C:\\SUB", "C:\\OTHER").ok());
+    EXPECT_TRUE(std::filesystem::is_directory(driveC.Path() / "OTHER"));
+    EXPECT_TRUE(DosRemoveDirectory(services(), "C:\\OTHER").ok());
+    EXPECT_EQ(DosRemoveDirectory(services(), "C:\\OTHER").error(), DosError::PathNotFound);
+}
+
+TEST_F(ServiceCalls, SearchInAChosenDtaLeavesTheOtherAlone) {
+    MakeFile(driveC.Path() / "A.TXT");
+    MakeFile(driveC.Path() / "B.TXT");
+    const FarPtr listing = shell->Data(shell_data::kSearchDta);
+    const FarPtr scan = shell->Data(shell_data::kScanDta);
+    ASSERT_TRUE(DosFindFirstIn(services(), listing, "C:\\*.TXT", 0).ok());
+    ASSERT_TRUE(DosFindFirstIn(services(), scan, "C:\\*.TXT", 0).ok());
+    ASSERT_TRUE(DosFindNextIn(services(), listing).ok());
+    Memory& memory = pc.machine.memory;
+    EXPECT_EQ(memory.ReadString(listing + 0x1E, 12), "B.TXT");
+    EXPECT_EQ(memory.ReadString(scan + 0x1E, 12), "A.TXT");
+    EXPECT_EQ(DosGetDta(services()), listing);
+    EXPECT_EQ(DosFindNextIn(services(), listing).error(), DosError::NoMoreFiles);
+}
+
+TEST_F(ServiceCalls, ClockAndNames) {
+    EXPECT_EQ(DosSetTime(services(), DosTime{25, 0, 0, 0}).error(), DosError::InvalidFunction);
+    EXPECT_TRUE(DosSetTime(services(), DosTime{12, 30, 0, 0}).ok());
+    EXPECT_EQ(DosGetTime(services()).hour, 12);
+    EXPECT_EQ(DosSetDate(services(), DosDate{2024, 2, 30}).error(), DosError::InvalidFunction);
+    EXPECT_TRUE(DosSetDate(services(), DosDate{2024, 2, 29}).ok());
+    const DosDate date = DosGetDate(services());
+    EXPECT_EQ((DosDate{date.year, date.month, date.day, 0}), (DosDate{2024, 2, 29, 0}));
+    EXPECT_EQ(date.dayOfWeek, 4) << "a Thursday";
+
+    const ParsedName parsed = DosParseName(services(), "read*.t?t");
+    EXPECT_EQ(parsed.fcbName, "READ????T?T");
+    EXPECT_EQ(parsed.status, NameParse::Wildcards);
+}
+
+TEST_F(ServiceCalls, UnconfiguredPrinterIsNotReady) {
+    EXPECT_FALSE(BiosPrinterStatus(pc.machine, 0).Ready());
+    EXPECT_TRUE(BiosPrintCharacter(pc.machine, 0, 'A').Failed());
+}
+
+}  // namespace
+}  // namespace kestrelon
