@@ -40,6 +40,16 @@ constexpr SoundName kSoundNames[] = {
     {"off", Sound::Silent},
 };
 
+struct LongNamesName {
+    std::string_view name;
+    LongNames longNames;
+};
+
+constexpr LongNamesName kLongNamesNames[] = {
+    {"on", LongNames::Shown},
+    {"off", LongNames::Off},
+};
+
 // Values are taken in any case ("Mono", "OFF").
 template <typename Entry, size_t N>
 const Entry* FindByName(const Entry (&table)[N], std::string_view value) {
@@ -91,6 +101,15 @@ std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& 
             return SettingsError{"KESTRELON_SOUND is '" + *sound + "'; it takes on or off"};
         }
         settings.sound = found->sound;
+    }
+
+    if (std::optional<std::string> longNames = Setting(lookup, "KESTRELON_LONG_NAMES")) {
+        const LongNamesName* found = FindByName(kLongNamesNames, *longNames);
+        if (found == nullptr) {
+            return SettingsError{"KESTRELON_LONG_NAMES is '" + *longNames +
+                                 "'; it takes on or off"};
+        }
+        settings.longNames = found->longNames;
     }
 
     for (int i = 0; i < kPrinterCount; ++i) {

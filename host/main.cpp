@@ -56,7 +56,8 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
 
     RunOutcome outcome;
     try {
-        const ProgramRunResult run = RunKestrelonProgram(pc.Get(), options.commandTail);
+        const ProgramRunResult run =
+            RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
         if (!run.started) {
             outcome.status = kFailureExitStatus;
             outcome.message = "the program could not be started";
@@ -99,6 +100,7 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     resident.commandTail = options.commandTail;
     resident.childCommand = options.childCommand;
     resident.colours = settings.colours;
+    resident.longNames = settings.longNames;
     resident.userSettings = userSettings;
     resident.bell = &pc.GetBell();
     resident.inputFd = STDIN_FILENO;

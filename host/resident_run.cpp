@@ -30,6 +30,7 @@ bool ExecuteOnlyRequested(std::string_view commandTail) {
 ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutput& output,
                             KeyDecoder decoder) {
     Kestrelon kestrelon(pc.machine);
+    kestrelon.longNames = options.longNames;
     if (CheckNesting() == Nesting::Refuse) {
         // The copy that owns this terminal, as the installation test finds it in memory.
         Kestrelon owner(pc.machine);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/long_name.h"
 #include "host/bell.h"
 #include "host/cell_style.h"
 #include "host/key_decoder.h"
@@ -23,6 +24,7 @@ struct ResidentOptions {
     std::string commandTail;                // the switches, as DOS hands them to the program
     std::vector<std::string> childCommand;  // the words after "--"; none for $SHELL
     ColourSupport colours = ColourSupport::Ansi16;
+    LongNames longNames = LongNames::Shown;
     std::optional<termios> userSettings;  // the terminal as the user had it, for the child
     Bell* bell = nullptr;
     int inputFd = 0;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/shadow_framer.h"
 #include "host/terminal_renderer.h"
 
 struct VTerm;
@@ -87,26 +89,33 @@ class VtermShadow {
     // such as `cat` of a large file then costs the shadow a few screens, not every line's
     // scroll. Everything that reads the shadow settles it first.
     void Settle() const;
+    void WriteFramed(std::string framed, bool clean);
     void Feed(std::string_view bytes) const;
-    void WatchMargins(std::string_view bytes);
-    static bool IsPlainText(std::string_view bytes, bool& afterC2);
+    void WatchMargins(const FramedSequence& sequence);
+    static bool IsPlainText(std::string_view bytes);
 
     VTerm* vterm_;
     VTermScreen* screen_;
     TerminalSize size_;
+    // The size libvterm models: at least 4 columns and 2 rows, as libvterm 0.1.4 writes past
+    // a row too narrow for a wide character.
+    TerminalSize model_;
     ReplySink replies_;
+    // Lines scrolled off the top of the normal screen, the latest last, for a taller screen to
+    // take back (a terminal keeps them as its saved lines).
+    struct ScrolledOffLines;
+    std::unique_ptr<ScrolledOffLines> scrolledOff_;
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
 
     mutable std::string heldText_;
+    mutable std::string pendingText_;  // the run of text the last write ended with
     mutable bool heldTextClearsScreen_ = false;
-    bool afterC2_ = false;  // the last byte written was C2h, which may start a C1 control
     // A scroll region or left and right margins may be in force: text then scrolls only part
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
-    enum class MarginScan : uint8_t { Text, Escape, Csi };
-    MarginScan marginScan_ = MarginScan::Text;
-    std::string csi_;
+    bool leftRightMargins_ = false;  // DECLRMM is set: CSI s sets the left and right margins
+    ShadowFramer framer_;
 };
 
 }  // namespace kestrelon

@@ -1,6 +1,5 @@
 // The key table of the main loop: function keys by scan code, '+' and '-' by character, the
-// command letters in either case, and Enter. A command that does not exist yet is a row whose
-// routine does nothing, so its key is taken without a sound.
+// command letters in either case, and Enter.
 #include "resident/dispatch_key.h"
 
 #include <array>
@@ -11,6 +10,8 @@
 #include "browser/paths.h"
 #include "browser/purge.h"
 #include "browser/sort_settings.h"
+#include "commands/attribute_commands.h"
+#include "commands/disk_free_command.h"
 #include "commands/file_commands.h"
 #include "commands/list_command.h"
 #include "commands/tree_command.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr uint8_t kLowerCaseBit = 0x20;
 
-// Commands that are still to come: the key is taken and nothing happens.
-void CommandNotBuilt(Shell&) {}
-
 // The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
 void KeyCardCommand(Shell& shell) {
     Key key = ShowKeyCard(shell);
@@ -40,11 +38,11 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10), ShowHelp},  // Alt+F10: help screen
     {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},      // F10: function-key card
     {KeyTest::Scan, ScanNumber(KeyScan::F1), ReadDirectory},        // F1: Read Directory
-    {KeyTest::Scan, ScanNumber(KeyScan::F2), CommandNotBuilt},      // F2: Disk Free Space
+    {KeyTest::Scan, ScanNumber(KeyScan::F2), DiskFreeCommand},      // F2: Disk Free Space
     {KeyTest::Scan, ScanNumber(KeyScan::F3), SystemPathnames},      // F3: System Pathnames
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
-    {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
-    {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
+    {KeyTest::Scan, ScanNumber(KeyScan::F5), HideCommand},          // F5: Hide/Unhide
+    {KeyTest::Scan, ScanNumber(KeyScan::F6), ProtectCommand},       // F6: Protect/Unprotect
     {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
     {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
     {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date

@@ -39,6 +39,7 @@ TEST(HostSettings, NothingSetGivesTheDefaults) {
     const HostSettings settings = ReadValid({});
     EXPECT_EQ(settings.adapter, Adapter::Colour);
     EXPECT_EQ(settings.sound, Sound::Bell);
+    EXPECT_EQ(settings.longNames, LongNames::Shown);
     for (const auto& printer : settings.printers) {
         EXPECT_FALSE(printer);
     }
@@ -52,6 +53,7 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     const HostSettings settings = ReadValid({
         {"KESTRELON_ADAPTER", "Mono"},
         {"KESTRELON_SOUND", "off"},
+        {"KESTRELON_LONG_NAMES", "OFF"},
         {"KESTRELON_LPT2", "/dev/usb/lp0"},
         {"KESTRELON_LPT3", ""},  // empty is unset
         {"KESTRELON_EXIT_PATH_FILE", "/tmp/where"},
@@ -60,6 +62,7 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     });
     EXPECT_EQ(settings.adapter, Adapter::Monochrome);
     EXPECT_EQ(settings.sound, Sound::Silent);
+    EXPECT_EQ(settings.longNames, LongNames::Off);
     EXPECT_FALSE(settings.printers[0]);
     EXPECT_EQ(settings.printers[1], "/dev/usb/lp0");
     EXPECT_FALSE(settings.printers[2]);
@@ -139,6 +142,10 @@ TEST(HostSettings, GoodAndBadValuesGiveTheirSettingsOrTheirMessages) {
          {},
          "KESTRELON_ADAPTER is 'cga2'; it takes colour or mono"},
         {{{"KESTRELON_SOUND", "loud"}}, {}, {}, "KESTRELON_SOUND is 'loud'; it takes on or off"},
+        {{{"KESTRELON_LONG_NAMES", "short"}},
+         {},
+         {},
+         "KESTRELON_LONG_NAMES is 'short'; it takes on or off"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.variables));
@@ -157,7 +164,7 @@ TEST(HostSettings, GoodAndBadValuesGiveTheirSettingsOrTheirMessages) {
 }
 
 TEST(HostSettings, AnUnknownValueIsRefusedWithTheVariableNamed) {
-    for (const char* variable : {"KESTRELON_ADAPTER", "KESTRELON_SOUND"}) {
+    for (const char* variable : {"KESTRELON_ADAPTER", "KESTRELON_SOUND", "KESTRELON_LONG_NAMES"}) {
         std::variant<HostSettings, SettingsError> read = Read({{variable, "loud"}});
         ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << variable;
         const std::string& message = std::get<SettingsError>(read).message;
