@@ -127,8 +127,8 @@ AliasTable::AliasTable(std::vector<DirectoryName> names) {
 
 void AliasTable::Update(std::vector<DirectoryName> names) {
     GivenNames given;
-    given.reserve(entries_.size() + retired_.size());
-    for (const AliasEntry& entry : entries_) {
+    given.reserve(entries_->size() + retired_.size());
+    for (const AliasEntry& entry : *entries_) {
         given.emplace(entry.hostName, entry.dosName);
     }
     for (const auto& [dosName, retired] : retired_) {
@@ -152,7 +152,7 @@ void AliasTable::Build(std::vector<DirectoryName> names, const GivenNames& given
     for (const DirectoryName& name : names) {
         present.insert(name.name);
     }
-    for (const AliasEntry& entry : entries_) {
+    for (const AliasEntry& entry : *entries_) {
         if (!present.contains(entry.hostName)) {
             const bool ownName = OwnShortName(entry.hostName) == entry.dosName;
             retired_[Key(entry.dosName)] = {entry.hostName, ownName, updates_};
@@ -223,14 +223,15 @@ void AliasTable::Build(std::vector<DirectoryName> names, const GivenNames& given
     std::iota(order.begin(), order.end(), uint32_t{0});
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
-    entries_.clear();
-    entries_.reserve(names.size());
+    auto entries = std::make_shared<std::vector<AliasEntry>>();
+    entries->reserve(names.size());
     byHostName_.assign(names.size(), 0);
     for (const uint32_t i : order) {
-        byHostName_[i] = static_cast<uint32_t>(entries_.size());
+        byHostName_[i] = static_cast<uint32_t>(entries->size());
         const bool dotName = !names[i].name.empty() && names[i].name[0] == '.';
-        entries_.push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
+        entries->push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
     }
+    entries_ = std::move(entries);
 }
 
 void AliasTable::ForgetOldestRetired() {
@@ -255,20 +256,20 @@ bool AliasTable::IsRetired(const FcbName& name) const {
 
 std::optional<size_t> AliasTable::FindDosName(const FcbName& name) const {
     const auto found = std::lower_bound(
-        entries_.begin(), entries_.end(), name,
+        entries_->begin(), entries_->end(), name,
         [](const AliasEntry& entry, const FcbName& wanted) { return entry.dosName < wanted; });
-    if (found == entries_.end() || found->dosName != name) {
+    if (found == entries_->end() || found->dosName != name) {
         return std::nullopt;
     }
-    return static_cast<size_t>(found - entries_.begin());
+    return static_cast<size_t>(found - entries_->begin());
 }
 
 std::optional<size_t> AliasTable::FindHostName(const std::string& hostName) const {
     const auto found = std::lower_bound(byHostName_.begin(), byHostName_.end(), hostName,
                                         [&](uint32_t index, const std::string& wanted) {
-                                            return entries_[index].hostName < wanted;
+                                            return (*entries_)[index].hostName < wanted;
                                         });
-    if (found == byHostName_.end() || entries_[*found].hostName != hostName) {
+    if (found == byHostName_.end() || (*entries_)[*found].hostName != hostName) {
         return std::nullopt;
     }
     return *found;
@@ -289,9 +290,9 @@ Lookup AliasTable::Find(std::string_view typed) const {
     // A long name typed in another case: rare, so a scan.
     const std::string upper = UpperAscii(typed);
     Lookup result;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].hostName.size() == upper.size() &&
-            UpperAscii(entries_[i].hostName) == upper) {
+    for (size_t i = 0; i < entries_->size(); ++i) {
+        if ((*entries_)[i].hostName.size() == upper.size() &&
+            UpperAscii((*entries_)[i].hostName) == upper) {
             if (result.kind == LookupKind::Found) {
                 return {LookupKind::Ambiguous, 0};
             }
@@ -302,7 +303,7 @@ Lookup AliasTable::Find(std::string_view typed) const {
 }
 
 bool AliasTable::HoldsExactly(const std::vector<DirectoryName>& names) const {
-    if (names.size() != entries_.size()) {
+    if (names.size() != entries_->size()) {
         return false;
     }
     return std::all_of(names.begin(), names.end(), [&](const DirectoryName& name) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,10 @@ class AliasTable {
     void Update(std::vector<DirectoryName> names);
 
     // In directory order: ascending by DOS name.
-    const std::vector<AliasEntry>& Entries() const { return entries_; }
+    const std::vector<AliasEntry>& Entries() const { return *entries_; }
+    // The same entries, kept as they are for a search while the table moves on: an update
+    // builds a new list and leaves this one untouched.
+    std::shared_ptr<const std::vector<AliasEntry>> SharedEntries() const { return entries_; }
 
     // A name as a program typed it: its 8.3 name or alias, else (a long name) the host name
     // compared without case; an exact host name wins over case twins. The DOS name of a name
@@ -72,7 +76,8 @@ class AliasTable {
     void ForgetOldestRetired();
     std::optional<size_t> FindDosName(const FcbName& name) const;
 
-    std::vector<AliasEntry> entries_;
+    std::shared_ptr<const std::vector<AliasEntry>> entries_ =
+        std::make_shared<const std::vector<AliasEntry>>();
     std::vector<uint32_t> byHostName_;  // indices of entries_ in ascending host-name order
     std::unordered_map<std::string, Retired> retired_;  // by DOS name, of names that are gone
     uint64_t updates_ = 0;

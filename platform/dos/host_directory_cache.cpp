@@ -53,16 +53,24 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     return &found->second;
 }
 
-std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory& directory,
+CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {
+    const auto found = directories_.find(key);
+    return found == directories_.end() ? nullptr : &found->second;
+}
+
+std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* directory,
                                                          const std::string& hostName,
                                                          const struct stat& info,
-                                                         const std::string& hostPath, int64_t now) {
-    StoredAttribute& stored = directory.attributes[hostName];
+                                                         const AttributeSource& source,
+                                                         int64_t now) {
+    StoredAttribute unkept;
+    StoredAttribute& stored = directory ? directory->attributes[hostName] : unkept;
     if (stored.settled && stored.inode == info.st_ino && Same(stored.changed, info.st_ctim)) {
         return stored.value;
     }
     const SysResult<std::optional<std::string>> text =
-        GetExtendedAttribute(hostPath, kDosAttributeName);
+        source.follow == Follow::Links ? GetExtendedAttribute(source.path, kDosAttributeName)
+                                       : GetLinkExtendedAttribute(source.path, kDosAttributeName);
     stored.value = text.ok() && text.value() ? ParseDosAttribute(*text.value()) : std::nullopt;
     stored.inode = info.st_ino;
     stored.changed = info.st_ctim;

@@ -255,6 +255,12 @@ SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& pa
         [&](char* into, size_t size) { return getxattr(path.c_str(), name, into, size); });
 }
 
+SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string& path,
+                                                               const char* name) {
+    return ReadExtendedAttribute(
+        [&](char* into, size_t size) { return lgetxattr(path.c_str(), name, into, size); });
+}
+
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name) {
     return ReadExtendedAttribute(
         [&](char* into, size_t size) { return fgetxattr(fd, name, into, size); });

@@ -86,6 +86,9 @@ SysStatus ChangeModeFd(int fd, mode_t mode);
 SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
                                                            const char* name);
 SysStatus SetExtendedAttribute(const std::string& path, const char* name, const std::string& value);
+// As GetExtendedAttribute, but a symbolic link as the last name is read itself, never followed.
+SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string& path,
+                                                               const char* name);
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name);
 SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value);
 
