@@ -39,9 +39,13 @@ class AliasTable {
     AliasTable() = default;
     // The first table of a directory: in sorted host-name order.
     explicit AliasTable(std::vector<DirectoryName> names);
+    // The same from entries of which only the host name and type are set: the table is built
+    // in their storage, with no second copy of the names.
+    explicit AliasTable(std::vector<AliasEntry> names);
 
     // The directory now holds `names`: the DOS names given so far stay with their host names.
     void Update(std::vector<DirectoryName> names);
+    void Update(std::vector<AliasEntry> names);
 
     // In directory order: ascending by DOS name.
     const std::vector<AliasEntry>& Entries() const { return *entries_; }
@@ -67,12 +71,11 @@ class AliasTable {
         bool ownName = false;  // the host name's own 8.3 name, not an alias
         uint64_t order = 0;    // when it went; the oldest are forgotten past kMostRetired
     };
-    using GivenNames = std::unordered_map<std::string, FcbName>;  // host name -> DOS name
 
     // DOS names of names that are gone, remembered at most: past it the oldest are forgotten.
     static constexpr size_t kMostRetired = 4096;
 
-    void Build(std::vector<DirectoryName> names, const GivenNames& given);
+    void Build(std::vector<AliasEntry> names);
     void ForgetOldestRetired();
     std::optional<size_t> FindDosName(const FcbName& name) const;
 

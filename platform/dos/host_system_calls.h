@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,6 +70,9 @@ struct DirectoryName {
 };
 // Every name of the directory but "." and "..", in the order the host gives them.
 SysResult<std::vector<DirectoryName>> ReadDirectory(int directory);
+// The same names one by one, with their d_type, kept nowhere.
+SysStatus ForEachDirectoryName(int directory,
+                               const std::function<void(std::string_view, uint8_t)>& each);
 
 SysStatus UnlinkAt(int directory, const std::string& name);
 SysStatus RemoveDirectoryAt(int directory, const std::string& name);
