@@ -131,13 +131,13 @@ std::vector<AliasEntry> EntriesOf(std::vector<DirectoryName> names) {
     return entries;
 }
 
-// A set of DOS names, open addressing over a flat array: a name never starts with NUL, which
-// marks a free slot.
+// A set of DOS names, open addressing over a flat array filled at most three quarters: a name
+// never starts with NUL, which marks a free slot.
 class DosNameSet {
   public:
     explicit DosNameSet(size_t expected) {
         size_t capacity = 16;
-        while (capacity < expected * 2) {
+        while (capacity * 3 < expected * 4) {
             capacity *= 2;
         }
         slots_.assign(capacity, FcbName{});
@@ -150,7 +150,7 @@ class DosNameSet {
             return false;
         }
         slot = name;
-        if (++count_ * 2 > slots_.size()) {
+        if (++count_ * 4 > slots_.size() * 3) {
             Grow();
         }
         return true;
@@ -235,85 +235,87 @@ void AliasTable::Build(std::vector<AliasEntry> names) {
 
     // Names given before keep them (the ones still here from the table so far, the ones that
     // come back from the names that went); a name that comes back gets its own again.
-    DosNameSet used(names.size());
-    std::unordered_map<std::string_view, FcbName> retiredByHost;
-    retiredByHost.reserve(retired_.size());
-    for (const auto& [dosName, retired] : retired_) {
-        retiredByHost.emplace(retired.hostName, FcbFromKey(dosName));
-    }
-    for (AliasEntry& entry : names) {
-        std::optional<FcbName> given;
-        if (const std::optional<size_t> kept = FindHostName(entry.hostName)) {
-            given = (*entries_)[*kept].dosName;
-        } else if (const auto back = retiredByHost.find(entry.hostName);
-                   back != retiredByHost.end()) {
-            given = back->second;
+    {  // the names taken, while names are given
+        DosNameSet used(names.size());
+        std::unordered_map<std::string_view, FcbName> retiredByHost;
+        retiredByHost.reserve(retired_.size());
+        for (const auto& [dosName, retired] : retired_) {
+            retiredByHost.emplace(retired.hostName, FcbFromKey(dosName));
         }
-        if (given) {
-            entry.dosName = *given;
-            used.Insert(*given);
+        for (AliasEntry& entry : names) {
+            std::optional<FcbName> given;
+            if (const std::optional<size_t> kept = FindHostName(entry.hostName)) {
+                given = (*entries_)[*kept].dosName;
+            } else if (const auto back = retiredByHost.find(entry.hostName);
+                       back != retiredByHost.end()) {
+                given = back->second;
+            }
+            if (given) {
+                entry.dosName = *given;
+                used.Insert(*given);
+            }
         }
-    }
-    for (const AliasEntry& entry : names) {
-        if (entry.dosName != unassigned && !retired_.empty()) {
-            retired_.erase(Key(entry.dosName));
+        for (const AliasEntry& entry : names) {
+            if (entry.dosName != unassigned && !retired_.empty()) {
+                retired_.erase(Key(entry.dosName));
+            }
         }
-    }
-    retiredByHost = {};
+        retiredByHost = {};
 
-    // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
-    // and not held by another. The DOS name of a name that is gone goes to a new host name
-    // only when it was that name's own: the same name in DOS's eyes, in another case. An
-    // alias that went is given to no other name.
-    std::vector<std::pair<FcbName, uint32_t>> own;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].dosName == unassigned) {
-            if (const std::optional<FcbName> name = OwnShortName(names[i].hostName)) {
-                own.emplace_back(*name, static_cast<uint32_t>(i));
+        // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
+        // and not held by another. The DOS name of a name that is gone goes to a new host name
+        // only when it was that name's own: the same name in DOS's eyes, in another case. An
+        // alias that went is given to no other name.
+        std::vector<std::pair<FcbName, uint32_t>> own;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].dosName == unassigned) {
+                if (const std::optional<FcbName> name = OwnShortName(names[i].hostName)) {
+                    own.emplace_back(*name, static_cast<uint32_t>(i));
+                }
             }
         }
-    }
-    std::sort(own.begin(), own.end());
-    for (size_t i = 0; i < own.size(); ++i) {
-        const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
-                            (i + 1 == own.size() || own[i + 1].first != own[i].first);
-        if (!unique || used.Contains(own[i].first)) {
-            continue;
-        }
-        const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));
-        if (gone == retired_.end() || gone->second.ownName) {
-            names[own[i].second].dosName = own[i].first;
-            used.Insert(own[i].first);
-            if (gone != retired_.end()) {
-                retired_.erase(gone);
+        std::sort(own.begin(), own.end());
+        for (size_t i = 0; i < own.size(); ++i) {
+            const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
+                                (i + 1 == own.size() || own[i + 1].first != own[i].first);
+            if (!unique || used.Contains(own[i].first)) {
+                continue;
+            }
+            const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));
+            if (gone == retired_.end() || gone->second.ownName) {
+                names[own[i].second].dosName = own[i].first;
+                used.Insert(own[i].first);
+                if (gone != retired_.end()) {
+                    retired_.erase(gone);
+                }
             }
         }
-    }
-    own = {};
+        own = {};
 
-    // The others in sorted host order, each with the lowest tail that is free: held by no
-    // name and by no name that is gone. Each basis remembers the next tail to try, so that many
-    // names of one basis cost no repeated search.
-    std::unordered_map<std::string, uint32_t> nextTail;
-    for (AliasEntry& entry : names) {
-        if (entry.dosName != unassigned) {
-            continue;
-        }
-        const AliasBasis basis = AliasBasisOf(entry.hostName);
-        uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
-        for (;;) {
-            ++tail;
-            const std::string suffix = "~" + std::to_string(tail);
-            const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
-            const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
-            if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
-                used.Insert(candidate)) {
-                entry.dosName = candidate;
-                break;
+        // The others in sorted host order, each with the lowest tail that is free: held by no
+        // name and by no name that is gone. Each basis remembers the next tail to try, so that many
+        // names of one basis cost no repeated search.
+        std::unordered_map<std::string, uint32_t> nextTail;
+        for (AliasEntry& entry : names) {
+            if (entry.dosName != unassigned) {
+                continue;
+            }
+            const AliasBasis basis = AliasBasisOf(entry.hostName);
+            uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+            for (;;) {
+                ++tail;
+                const std::string suffix = "~" + std::to_string(tail);
+                const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
+                const FcbName candidate =
+                    Compose(basis.base.substr(0, keep) + suffix, basis.extension);
+                if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
+                    used.Insert(candidate)) {
+                    entry.dosName = candidate;
+                    break;
+                }
             }
         }
     }
-    nextTail = {};
 
     // Into DOS-name order in place: position k takes the entry order[k].second.
     std::vector<std::pair<FcbName, uint32_t>> order;
