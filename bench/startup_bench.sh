@@ -43,8 +43,40 @@ LIMIT_S=60
 
 work=$(mktemp -d)
 socket="kestrelon-bench-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# The processes of the pane being measured: script(1), the program it runs and theirs. tmux's
+# kill-server hangs up the pane, which script(1) outlives, so each launch ends them itself.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1" || true); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+any_alive() {
+    local pid
+    for pid; do
+        kill -0 "$pid" 2>/dev/null && return 0
+    done
+    return 1
+}
+end_launch() {
+    local pid pids=() deadline
+    for pid in $(cat "$work/launched" 2>/dev/null); do
+        pids+=("$pid" $(descendants "$pid"))
+    done
+    rm -f "$work/launched"
+    tmx kill-server 2>/dev/null || true
+    ((${#pids[@]})) || return 0
+    kill -TERM "${pids[@]}" 2>/dev/null || true
+    deadline=$(($(date +%s) + 5))
+    while any_alive "${pids[@]}" && (($(date +%s) < deadline)); do
+        sleep 0.05
+    done
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+trap 'end_launch; rm -rf "$work"' EXIT
 
 # make_directory COUNT: 255 files of growing sizes with 8.3 names, or COUNT empty files with
 # long names (each needs an alias: the most work a directory's names can cost).
@@ -106,11 +138,12 @@ program_pid() {
 launch() {
     local name=$1 dir=$2 command=$3
     : >"$work/$name.log"
-    tmx kill-server 2>/dev/null || true
+    end_launch
     tmx new-session -d -s bench -x 80 -y 25 -c "$dir" \
         "env -i HOME=$work/home-$name PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 \
          SHELL=/bin/sh script -q -f -E never --log-out '$work/$name.log' \
          --log-timing '$work/$name.timing' -c '$command'"
+    tmx display-message -p -t bench '#{pane_pid}' >"$work/launched"
     wait_quiet "$work/$name.log" "$QUIET_MS"
 }
 
@@ -163,7 +196,7 @@ for size in $SIZES; do
             if ((size == 255 && round == STARTS - 1)); then
                 keys[$name]=$(key_bytes "$name")
             fi
-            tmx kill-server 2>/dev/null || true
+            end_launch
         done
     done
     rm -rf "$dir"

@@ -7,6 +7,7 @@
 #include "browser/list_window.h"
 #include "browser/page_grid.h"
 #include "screen/shell.h"
+#include "screen/status_notes.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
@@ -114,6 +115,7 @@ const BrowseKey* FindBrowseKey(Key key) {
 Key BrowseKeys(Shell& shell) {
     for (;;) {
         const Key key = GetKey(shell);
+        EndCutNotice(shell);
         HideCursorBar(shell);
         const BrowseKey* entry = FindBrowseKey(key);
         if (entry != nullptr) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/long_name.h"
 #include "browser/sort_settings.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dta_layout.h"
@@ -59,6 +60,15 @@ bool DtaNameIsParent(const Shell& shell) {
         .starts_with("..");
 }
 
+// Find Next past "..": true when the search has another entry for the list.
+bool FindNextListed(Shell& shell) {
+    bool next = DosFindNext(shell.services).ok();
+    while (next && DtaNameIsParent(shell)) {
+        next = DosFindNext(shell.services).ok();
+    }
+    return next;
+}
+
 }  // namespace
 
 std::string GetCurrentPath(Shell& shell) {
@@ -102,6 +112,8 @@ void LoadEntries(Shell& shell) {
     shell.list.pageIndex = 0;
     table.entryCount = 0;
     table.entryOrder[0] = &table.entryTable[0];
+    shell.statusNotes.cutNotice = kFlagClear;
+    ForgetLongName(shell);
 
     if (shell.search.searchFound != 0) {
         for (;;) {
@@ -111,13 +123,14 @@ void LoadEntries(Shell& shell) {
             table.entryOrder[table.entryCount] =
                 table.entryCount < kEntryCapacity ? &table.entryTable[table.entryCount] : nullptr;
             if (table.entryCount == kEntryCapacity) {
-                break;  // the table is full: the rest of the search is not read
+                // The table is full: one more entry tells the status line that some are left
+                // out; the rest of the search is not read.
+                if (FindNextListed(shell)) {
+                    shell.statusNotes.cutNotice = kFlagSet;
+                }
+                break;
             }
-            bool next = DosFindNext(shell.services).ok();
-            while (next && DtaNameIsParent(shell)) {
-                next = DosFindNext(shell.services).ok();
-            }
-            if (!next) {
+            if (!FindNextListed(shell)) {
                 break;
             }
         }

@@ -18,7 +18,8 @@ void BuildSearchSpec(Shell& shell);
 // DTA := searchDTA; find first on searchSpec as it stands (a Dir filter stays in force).
 void StartSearch(Shell& shell);
 // Fills the table from the search just started: at most 255 entries in directory order, "."
-// kept and ".." left out, every mark cleared, page 0; then sorted by the sort settings.
+// kept and ".." left out, every mark cleared, page 0; then sorted by the sort settings. When
+// the search holds more, the status line's cut notice is set.
 void LoadEntries(Shell& shell);
 
 }  // namespace kestrelon

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "browser/directory_reading.h"
+#include "browser/long_name.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
@@ -220,6 +221,11 @@ void ShowCursorBar(Shell& shell) {
     }
     shell.video.attrCurrent = shell.video.IsMono() ? shell.video.attrWindow : kInfoLineAttr;
     PutString(shell, kInfoLinePos, std::string_view(line.data(), line.size()));
+    // Row 24 is rewritten only when its text changes, so a bar that stays on its entry, or
+    // an entry without a long name, leaves the line alone.
+    if (UpdateLongName(shell) && shell.statusNotes.cutNotice != kFlagSet) {
+        ShowStatusLine(shell);
+    }
 }
 
 void HideCursorBar(Shell& shell) {

@@ -24,7 +24,8 @@ InfoLine BuildEntryInfoLine(const DirEntry& entry);
 // page; the cursor is left on cell (0, 0).
 void RedrawPage(Shell& shell);
 // The bar on the cursor's entry and the information line (which rebuilds currentName). With
-// no entry under the cursor there is no bar and the line is blank.
+// no entry under the cursor there is no bar and the line is blank. When the entry's long name
+// changes what the status line shows, the status line is shown again.
 void ShowCursorBar(Shell& shell);
 // The cursor's entry back in its own colour.
 void HideCursorBar(Shell& shell);

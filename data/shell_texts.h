@@ -7,6 +7,9 @@ namespace kestrelon {
 
 inline constexpr std::string_view kProductName = "Kestrelon";
 inline constexpr std::string_view kStatusHelpText = " - Press <Alt> <F10> for help";
+// On row 24 after a reading that found more entries than the table holds.
+inline constexpr std::string_view kCutListingNotice =
+    "Only the first 255 entries are shown - use Dir with a filespec";
 inline constexpr std::string_view kCommandBarText =
     "  Copy  Dir  Erase  Find  List  MakeDir  Purge  Rename  Sort  Tree  View  ";
 

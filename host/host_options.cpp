@@ -69,6 +69,7 @@ Environment:
   KESTRELON_LABEL_C         volume label of drive C: (any drive letter)
   KESTRELON_ADAPTER         colour (default) or mono: the display adapter modelled
   KESTRELON_SOUND           off: no terminal bell for the tones
+  KESTRELON_LONG_NAMES      off: row 24 never shows the long name under the bar
   KESTRELON_LPT1..3         file or device that receives a printer's bytes
   KESTRELON_EXIT_PATH_FILE  file that receives the directory on leaving
   NO_COLOR                  show the page without colour

@@ -40,6 +40,16 @@ constexpr SoundName kSoundNames[] = {
     {"off", Sound::Silent},
 };
 
+struct LongNamesName {
+    std::string_view name;
+    LongNames longNames;
+};
+
+constexpr LongNamesName kLongNamesNames[] = {
+    {"on", LongNames::Shown},
+    {"off", LongNames::Off},
+};
+
 // Values are taken in any case ("Mono", "OFF").
 template <typename Entry, size_t N>
 const Entry* FindByName(const Entry (&table)[N], std::string_view value) {
@@ -55,7 +65,7 @@ const Entry* FindByName(const Entry (&table)[N], std::string_view value) {
     return nullptr;
 }
 
-std::optional<std::string> Setting(const DriveConfig::Lookup& lookup, std::string_view name) {
+std::optional<std::string> Setting(const SettingLookup& lookup, std::string_view name) {
     std::optional<std::string> value = lookup(name);
     if (value && value->empty()) {
         return std::nullopt;
@@ -65,10 +75,16 @@ std::optional<std::string> Setting(const DriveConfig::Lookup& lookup, std::strin
 
 }  // namespace
 
-std::variant<HostSettings, SettingsError> ReadHostSettings(const DriveConfig::Lookup& lookup,
+std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
                                                            std::string workingDirectory) {
     HostSettings settings;
-    settings.drives = DriveConfig::FromSettings(lookup, std::move(workingDirectory));
+    auto drives =
+        ReadDriveSettings([&lookup](std::string_view name) { return Setting(lookup, name); },
+                          std::move(workingDirectory));
+    if (auto* error = std::get_if<SettingsError>(&drives)) {
+        return std::move(*error);
+    }
+    settings.drives = std::move(std::get<DriveConfig>(drives));
 
     if (std::optional<std::string> adapter = Setting(lookup, "KESTRELON_ADAPTER")) {
         const AdapterName* found = FindByName(kAdapterNames, *adapter);
@@ -85,6 +101,15 @@ std::variant<HostSettings, SettingsError> ReadHostSettings(const DriveConfig::Lo
             return SettingsError{"KESTRELON_SOUND is '" + *sound + "'; it takes on or off"};
         }
         settings.sound = found->sound;
+    }
+
+    if (std::optional<std::string> longNames = Setting(lookup, "KESTRELON_LONG_NAMES")) {
+        const LongNamesName* found = FindByName(kLongNamesNames, *longNames);
+        if (found == nullptr) {
+            return SettingsError{"KESTRELON_LONG_NAMES is '" + *longNames +
+                                 "'; it takes on or off"};
+        }
+        settings.longNames = found->longNames;
     }
 
     for (int i = 0; i < kPrinterCount; ++i) {

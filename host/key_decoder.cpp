@@ -71,28 +71,6 @@ size_t HeldByLibrary(TermKey* termKey) {
     return termkey_get_buffer_size(termKey) - termkey_get_buffer_remaining(termKey);
 }
 
-// Where an unfinished CSI sequence begins at the end of `bytes` (ESC [ and parameter or
-// intermediate bytes, or the linux console's ESC [ [ before its letter); npos if none.
-// libtermkey given part of such a sequence takes it for a complete key of its own.
-size_t UnfinishedCsiStart(std::string_view bytes) {
-    constexpr size_t kLongest = 64;
-    const size_t escape = bytes.rfind(kEscape);
-    if (escape == std::string_view::npos || bytes.size() - escape > kLongest ||
-        escape + 1 == bytes.size() || bytes[escape + 1] != '[') {
-        return std::string_view::npos;
-    }
-    const std::string_view rest = bytes.substr(escape + 2);
-    if (rest == "[") {
-        return escape;
-    }
-    for (const char byte : rest) {
-        if (byte < 0x20 || byte > 0x3F) {
-            return std::string_view::npos;
-        }
-    }
-    return escape;
-}
-
 using GetKey = TermKeyResult (*)(TermKey*, TermKeyKey*);
 
 // One key from libtermkey, with the count of its bytes that libtermkey removed for it.
@@ -147,19 +125,24 @@ KeyDecoder& KeyDecoder::operator=(KeyDecoder&&) noexcept = default;
 KeyDecoder::~KeyDecoder() = default;
 
 std::vector<DecodedKey> KeyDecoder::Push(std::string_view bytes) {
-    std::string input = std::move(waiting_);
-    waiting_.clear();
-    input += bytes;
-    const size_t unfinished = UnfinishedCsiStart(input);
-    if (unfinished != std::string::npos) {
-        waiting_ = input.substr(unfinished);
-        input.resize(unfinished);
-    }
-    return Feed(input);
+    return Take(framer_.Push(bytes));
 }
 
-std::vector<DecodedKey> KeyDecoder::Feed(std::string_view bytes) {
+std::vector<DecodedKey> KeyDecoder::Take(const std::vector<FramedInput>& pieces) {
     std::vector<DecodedKey> keys;
+    for (const FramedInput& piece : pieces) {
+        if (piece.kind == FramedInput::Kind::Decode) {
+            Feed(piece.bytes, keys);
+        } else {
+            // What libtermkey holds came first.
+            Drain(keys);
+            keys.push_back(DecodedKey{piece.bytes, std::nullopt});
+        }
+    }
+    return keys;
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<DecodedKey>& keys) {
     while (true) {
         const size_t taken = termkey_push_bytes(termKey_.get(), bytes.data(), bytes.size());
         held_.append(bytes.data(), taken);
@@ -181,18 +164,22 @@ std::vector<DecodedKey> KeyDecoder::Feed(std::string_view bytes) {
             keys.push_back(std::move(*key));
         }
     }
-    return keys;
 }
 
 std::optional<std::chrono::milliseconds> KeyDecoder::NextTimeout() const {
-    if (held_.empty() && waiting_.empty()) {
+    if (held_.empty() && !framer_.Holding()) {
         return std::nullopt;
     }
     return kEscapeTimeout;
 }
 
 std::vector<DecodedKey> KeyDecoder::Flush() {
-    std::vector<DecodedKey> keys = Feed(std::exchange(waiting_, {}));
+    std::vector<DecodedKey> keys = Take(framer_.Flush());
+    Drain(keys);
+    return keys;
+}
+
+void KeyDecoder::Drain(std::vector<DecodedKey>& keys) {
     while (!held_.empty()) {
         std::optional<DecodedKey> key = Next(Wait::No);
         if (!key) {
@@ -200,8 +187,8 @@ std::vector<DecodedKey> KeyDecoder::Flush() {
         }
         keys.push_back(std::move(*key));
     }
-    // A control string or sequence that never ended (a stray C1 byte starts one) would hold
-    // all later input: give its bytes back as they are and start afresh.
+    // A control string or sequence that never ended would hold all later input: give its
+    // bytes back as they are and start afresh.
     if (!held_.empty() || deferred_ != 0) {
         if (TermKey* fresh = NewTermKey(terminalName_)) {
             if (!held_.empty()) {
@@ -211,39 +198,36 @@ std::vector<DecodedKey> KeyDecoder::Flush() {
             deferred_ = 0;
         }
     }
-    return keys;
 }
 
 std::optional<DecodedKey> KeyDecoder::Next(Wait wait) {
     const GetKey getKey = wait == Wait::ForMore ? termkey_getkey : termkey_getkey_force;
-    TermKeyKey key;
-    const std::optional<size_t> removed = TakeKey(termKey_.get(), getKey, deferred_, key);
-    if (!removed) {
-        return std::nullopt;
-    }
-    size_t length = std::min(*removed, held_.size());
-    if (KeepsSequenceTail(key.type)) {
-        const size_t whole = SequenceLength(held_, key.type);
-        if (whole > length) {
-            deferred_ = whole - length;
-            length = whole;
+    // A key made only of bytes already reported (the tail libtermkey drops late) is none;
+    // the next one is taken instead, a bounded number of times.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        TermKeyKey key;
+        const std::optional<size_t> removed = TakeKey(termKey_.get(), getKey, deferred_, key);
+        if (!removed) {
+            return std::nullopt;
         }
-    } else if (key.type == TERMKEY_TYPE_MOUSE) {
-        // libtermkey ends an SGR mouse report (ESC [ < ... M) early and decodes the rest as
-        // typed characters; those belong to the report.
-        const size_t whole = SequenceLength(held_, TERMKEY_TYPE_UNKNOWN_CSI);
-        TermKeyKey rest;
-        while (length < whole) {
-            const std::optional<size_t> more = TakeKey(termKey_.get(), getKey, deferred_, rest);
-            if (!more) {
-                break;
+        size_t length = std::min(*removed, held_.size());
+        const std::optional<TermKeyType> type = KeyTypeOf(key);
+        if (type && KeepsSequenceTail(*type)) {
+            const size_t whole = SequenceLength(held_, *type);
+            if (whole > length) {
+                deferred_ = whole - length;
+                length = whole;
             }
-            length = std::min(length + *more, held_.size());
         }
+        if (length == 0) {
+            continue;
+        }
+        DecodedKey decoded{held_.substr(0, length), PcKeystrokeFor(key)};
+        held_.erase(0, length);
+        return decoded;
     }
-    DecodedKey decoded{held_.substr(0, length), PcKeystrokeFor(key)};
-    held_.erase(0, length);
-    return decoded;
+    return std::nullopt;
 }
 
 }  // namespace kestrelon

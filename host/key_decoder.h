@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_framer.h"
 #include "host/pc_keystroke.h"
 
 struct TermKey;
@@ -53,12 +54,14 @@ class KeyDecoder {
     enum class Wait : uint8_t { ForMore, No };
 
     KeyDecoder(std::string terminalName, TermKey* termKey);
-    std::vector<DecodedKey> Feed(std::string_view bytes);
+    std::vector<DecodedKey> Take(const std::vector<FramedInput>& pieces);
+    void Feed(std::string_view bytes, std::vector<DecodedKey>& keys);
+    void Drain(std::vector<DecodedKey>& keys);
     std::optional<DecodedKey> Next(Wait wait);
 
     std::string terminalName_;
     std::unique_ptr<TermKey, TermKeyDeleter> termKey_;
-    std::string waiting_;  // the start of a CSI sequence, kept back until it is complete
+    KeyFramer framer_;     // what libtermkey is given, and the sequences kept from it
     std::string held_;     // bytes handed to libtermkey and not yet reported with a key
     size_t deferred_ = 0;  // bytes of the last key that libtermkey drops on its next call
 };

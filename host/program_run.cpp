@@ -12,8 +12,9 @@ constexpr std::string_view kProgramFileName = "KESTREL.COM";
 
 }  // namespace
 
-ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail) {
+ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongNames longNames) {
     Kestrelon kestrelon(pc.machine);
+    kestrelon.longNames = longNames;
     ProgramRunResult result;
     result.started =
         pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail).ok();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "browser/long_name.h"
 #include "platform/pc/pc.h"
 
 namespace kestrelon {
@@ -16,6 +17,6 @@ struct ProgramRunResult {
     std::optional<std::string> exitPath;
 };
 
-ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail);
+ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongNames longNames);
 
 }  // namespace kestrelon

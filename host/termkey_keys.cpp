@@ -3,6 +3,8 @@
 #include "host/termkey_keys.h"
 
 #include <array>
+#include <cstring>
+#include <type_traits>
 
 namespace kestrelon {
 
@@ -123,23 +125,54 @@ std::optional<PcKeystroke> CharacterKeystroke(long codePoint, KeyModifiers modif
     return std::nullopt;
 }
 
+// An enum's value read as its bytes, so that a number outside the enum is never loaded as one.
+template <typename Enum>
+std::underlying_type_t<Enum> RawValue(const Enum& value) {
+    std::underlying_type_t<Enum> raw;
+    static_assert(sizeof raw == sizeof value);
+    std::memcpy(&raw, &value, sizeof raw);
+    return raw;
+}
+
+std::optional<TermKeySym> KeySymOf(const TermKeyKey& key) {
+    const auto raw = RawValue(key.code.sym);
+    if (raw < TERMKEY_SYM_UNKNOWN || raw >= TERMKEY_N_SYMS) {
+        return std::nullopt;
+    }
+    return static_cast<TermKeySym>(raw);
+}
+
 }  // namespace
 
+std::optional<TermKeyType> KeyTypeOf(const TermKeyKey& key) {
+    const auto raw = RawValue(key.type);
+    if (raw != TERMKEY_TYPE_UNKNOWN_CSI && (raw < TERMKEY_TYPE_UNICODE || raw > TERMKEY_TYPE_OSC)) {
+        return std::nullopt;
+    }
+    return static_cast<TermKeyType>(raw);
+}
+
 std::optional<PcKeystroke> PcKeystrokeFor(const TermKeyKey& key) {
+    const std::optional<TermKeyType> type = KeyTypeOf(key);
+    if (!type) {
+        return std::nullopt;
+    }
     const KeyModifiers modifiers = ModifiersOf(key);
-    switch (key.type) {
+    switch (*type) {
         case TERMKEY_TYPE_UNICODE:
             if (key.code.codepoint < 0x20 || key.code.codepoint > 0x7E) {
                 return std::nullopt;
             }
             return CharacterKeystroke(key.code.codepoint, modifiers);
-        case TERMKEY_TYPE_KEYSYM:
+        case TERMKEY_TYPE_KEYSYM: {
+            const std::optional<TermKeySym> symbol = KeySymOf(key);
             for (const SymbolKey& row : kSymbolKeys) {
-                if (row.symbol == key.code.sym) {
+                if (symbol && row.symbol == *symbol) {
                     return PcKeystroke{row.key, modifiers};
                 }
             }
             return std::nullopt;
+        }
         case TERMKEY_TYPE_FUNCTION:
             if (key.code.number < 1 || key.code.number > static_cast<int>(kFunctionKeys.size())) {
                 return std::nullopt;

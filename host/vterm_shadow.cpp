@@ -7,6 +7,9 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "host/cp437.h"
 
@@ -76,9 +79,17 @@ std::string CellSgr(const VTermScreenCell& cell) {
         sgr += ";9";
     }
     AppendColour(sgr, cell.fg, false);
-    AppendColour(sgr, cell.bg, true);
-    sgr += 'm';
-    return sgr;
+    std::string background;
+    AppendColour(background, cell.bg, true);
+    // Every attribute and two direct colours make 17 parameters, more than some terminals
+    // (libvterm 0.1.4 among them) hold in one sequence: the background then comes in a second.
+    constexpr long kMostParameters = 16;
+    if (std::count(sgr.begin(), sgr.end(), ';') +
+            std::count(background.begin(), background.end(), ';') + 1 >
+        kMostParameters) {
+        return sgr + "m\x1b[" + background.substr(1) + 'm';
+    }
+    return sgr + background + 'm';
 }
 
 bool IsPlainBlank(const VTermScreenCell& cell) {
@@ -110,7 +121,53 @@ int OnDamage(VTermRect, void*) {
 
 }  // namespace
 
+// Lines kept for a taller screen; held text is cut to keep as many.
+constexpr size_t kScrolledOffLines = 256;
+
+TerminalSize ModelOf(TerminalSize size) {
+    constexpr int kLeastColumns = 4;
+    constexpr int kLeastRows = 2;
+    return TerminalSize{std::max(size.columns, kLeastColumns), std::max(size.rows, kLeastRows)};
+}
+
+struct VtermShadow::ScrolledOffLines {
+    std::deque<std::vector<VTermScreenCell>> lines;
+};
+
 struct ShadowCallbacks {
+    static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
+        auto* shadow = static_cast<VtermShadow*>(user);
+        auto& lines = shadow->scrolledOff_->lines;
+        lines.emplace_back(cells, cells + std::max(columns, 0));
+        if (lines.size() > kScrolledOffLines) {
+            lines.pop_front();
+        }
+        return 1;
+    }
+    static int PopLine(int columns, VTermScreenCell* cells, void* user) {
+        auto* shadow = static_cast<VtermShadow*>(user);
+        auto& lines = shadow->scrolledOff_->lines;
+        if (lines.empty() || columns <= 0) {
+            return 0;
+        }
+        const std::vector<VTermScreenCell>& line = lines.back();
+        const auto count = std::min(line.size(), static_cast<size_t>(columns));
+        std::copy_n(line.begin(), count, cells);
+        // A wide character cut in half at the new edge would leave its right half alone.
+        if (count > 0 && count == static_cast<size_t>(columns) && cells[count - 1].width > 1) {
+            cells[count - 1].chars[0] = ' ';
+            cells[count - 1].chars[1] = 0;
+            cells[count - 1].width = 1;
+        }
+        VTermScreenCell blank{};
+        blank.width = 1;
+        vterm_state_get_default_colors(vterm_obtain_state(shadow->vterm_), &blank.fg, &blank.bg);
+        blank.fg.type |= VTERM_COLOR_DEFAULT_FG;
+        blank.bg.type |= VTERM_COLOR_DEFAULT_BG;
+        std::fill(cells + static_cast<long>(count), cells + columns, blank);
+        lines.pop_back();
+        return 1;
+    }
     static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
         auto* shadow = static_cast<VtermShadow*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) {
@@ -131,8 +188,8 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .settermprop = ShadowCallbacks::SetTermProp,
     .bell = nullptr,
     .resize = nullptr,
-    .sb_pushline = nullptr,
-    .sb_popline = nullptr,
+    .sb_pushline = ShadowCallbacks::PushLine,
+    .sb_popline = ShadowCallbacks::PopLine,
 };
 
 // The SGR sequence that gives the terminal the child's current pen.
@@ -161,7 +218,12 @@ std::string PenSgr(VTermState* state) {
 }  // namespace
 
 VtermShadow::VtermShadow(TerminalSize size, ReplySink replies)
-    : vterm_(vterm_new(size.rows, size.columns)), size_(size), replies_(std::move(replies)) {
+    : vterm_(vterm_new(ModelOf(size).rows, ModelOf(size).columns)),
+      size_(size),
+      model_(ModelOf(size)),
+      replies_(std::move(replies)),
+      scrolledOff_(std::make_unique<ScrolledOffLines>()),
+      framer_([this](const FramedSequence& sequence) { WatchMargins(sequence); }) {
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, OnOutput, &replies_);
     screen_ = vterm_obtain_screen(vterm_);
@@ -180,6 +242,8 @@ namespace {
 // Held text beyond this is written through even without a line break, so that a stream
 // without one does not grow the buffer.
 constexpr size_t kHeldTextLimit = 1 << 20;
+// A run of text longer than this is handed on without waiting for its end.
+constexpr size_t kLongestPendingText = 1 << 16;
 
 // The start of the text after the n-th line break from the end ("\r\n", so that the column
 // is 0 there), or npos.
@@ -200,15 +264,10 @@ size_t AfterNthLastLineBreak(std::string_view text, int n) {
 
 }  // namespace
 
-bool VtermShadow::IsPlainText(std::string_view bytes, bool& afterC2) {
+bool VtermShadow::IsPlainText(std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        // U+0080 to U+009F, encoded C2 80 to C2 9F, are the C1 controls.
-        if (afterC2 && byte >= 0x80 && byte <= 0x9F) {
-            return false;
-        }
-        afterC2 = byte == 0xC2;
-        if (byte >= 0x20 && byte != 0x7F) {
+        if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
             continue;
         }
         if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
@@ -219,17 +278,39 @@ bool VtermShadow::IsPlainText(std::string_view bytes, bool& afterC2) {
 }
 
 void VtermShadow::Write(std::string_view bytes) {
-    bool afterC2 = afterC2_;
-    if (!marginsMayBeSet_ && IsPlainText(bytes, afterC2)) {
-        afterC2_ = afterC2;
-        heldText_ += bytes;
+    // Plain text only where what went before ended cleanly (not inside a control string or a
+    // character), so that cutting it leaves libvterm where the whole text would have.
+    const bool clean = !pendingText_.empty() || framer_.HandedOnClean();
+    std::string framed = std::exchange(pendingText_, {});
+    const size_t run = framer_.Frame(bytes, framed);
+    // The text at the end waits for what follows it: libvterm treats a run of text cut between
+    // two writes differently from the whole (combining characters, the character set), so
+    // each run reaches it in one piece wherever the output was cut.
+    std::string tail;
+    if (framed.size() - run <= kLongestPendingText) {
+        tail = framed.substr(run);
+        framed.resize(run);
+    }
+    if (!framed.empty()) {
+        WriteFramed(std::move(framed), clean);
+    }
+    pendingText_ = std::move(tail);
+}
+
+void VtermShadow::WriteFramed(std::string framed, bool clean) {
+    if (!marginsMayBeSet_ && clean && IsPlainText(framed)) {
+        heldText_ += framed;
         // Once the text before its last screenful has broken the line twice as often as the
-        // screen has rows, nothing from before it is left on the screen.
-        const size_t keep = AfterNthLastLineBreak(heldText_, size_.rows + 1);
-        if (keep != std::string_view::npos && keep > 0) {
+        // screen has rows, nothing from before it is left on the screen. (Not in the middle
+        // of a character, though.)
+        const size_t keep =
+            AfterNthLastLineBreak(heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
+        if (keep != std::string_view::npos && keep > 0 &&
+            (keep == heldText_.size() ||
+             (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
             const auto lineFeeds = static_cast<int>(
                 std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
-            if (lineFeeds >= 2 * size_.rows) {
+            if (lineFeeds >= 2 * model_.rows) {
                 heldText_.erase(0, keep);
                 heldTextClearsScreen_ = true;
             }
@@ -240,22 +321,23 @@ void VtermShadow::Write(std::string_view bytes) {
         return;
     }
     Settle();
-    afterC2_ = afterC2;
-    WatchMargins(bytes);
-    Feed(bytes);
+    Feed(framed);
 }
 
 void VtermShadow::Settle() const {
     if (heldTextClearsScreen_) {
         // As many line feeds as scroll every row away, each scrolling in a blank line in the
         // current pen as the text's own did; then the text from the start of its line.
-        Feed(std::string(static_cast<size_t>(2 * size_.rows), '\n') + "\r");
+        Feed(std::string(static_cast<size_t>(2 * model_.rows), '\n') + "\r");
         heldTextClearsScreen_ = false;
     }
     if (!heldText_.empty()) {
         const std::string text = std::move(heldText_);
         heldText_.clear();
         Feed(text);
+    }
+    if (!pendingText_.empty()) {
+        Feed(std::exchange(pendingText_, {}));
     }
 }
 
@@ -266,45 +348,31 @@ void VtermShadow::Feed(std::string_view bytes) const {
 
 // Follows DECSTBM (CSI t;b r), DECLRMM (CSI ? 69 h/l) and RIS (ESC c). A region that is the
 // whole screen, or none, counts as none.
-void VtermShadow::WatchMargins(std::string_view bytes) {
-    for (const char c : bytes) {
-        switch (marginScan_) {
-            case MarginScan::Text:
-                if (c == '\x1b') {
-                    marginScan_ = MarginScan::Escape;
-                }
-                break;
-            case MarginScan::Escape:
-                if (c == '[') {
-                    marginScan_ = MarginScan::Csi;
-                    csi_.clear();
-                } else {
-                    if (c == 'c') {
-                        marginsMayBeSet_ = false;
-                    }
-                    marginScan_ = c == '\x1b' ? MarginScan::Escape : MarginScan::Text;
-                }
-                break;
-            case MarginScan::Csi:
-                if (c >= 0x40 && c <= 0x7E) {
-                    if (c == 'r' && !csi_.starts_with('?')) {
-                        const size_t separator = csi_.find(';');
-                        const std::string top = csi_.substr(0, separator);
-                        const std::string bottom =
-                            separator == std::string::npos ? "" : csi_.substr(separator + 1);
-                        const bool fromTop = top.empty() || top == "0" || top == "1";
-                        const bool toBottom =
-                            bottom.empty() || bottom == "0" || bottom == std::to_string(size_.rows);
-                        marginsMayBeSet_ = !(fromTop && toBottom);
-                    } else if ((c == 'h' || c == 'l') && csi_ == "?69") {
-                        marginsMayBeSet_ = c == 'h' || marginsMayBeSet_;
-                    }
-                    marginScan_ = MarginScan::Text;
-                } else if (csi_.size() < 32) {
-                    csi_ += c;
-                }
-                break;
+void VtermShadow::WatchMargins(const FramedSequence& sequence) {
+    if (!sequence.csi) {
+        if (sequence.final == 'c' && sequence.intermediates.empty()) {
+            marginsMayBeSet_ = false;
+            leftRightMargins_ = false;
         }
+        return;
+    }
+    if (!sequence.intermediates.empty()) {
+        return;
+    }
+    if (sequence.final == 'r' && sequence.leader.empty()) {
+        const std::string_view parameters = sequence.parameters;
+        const size_t separator = parameters.find_first_of(";:");
+        const std::string_view top = parameters.substr(0, separator);
+        const std::string_view bottom =
+            separator == std::string_view::npos ? "" : parameters.substr(separator + 1);
+        const bool fromTop = top.empty() || top == "0" || top == "1";
+        const bool toBottom =
+            bottom.empty() || bottom == "0" || bottom == std::to_string(model_.rows);
+        marginsMayBeSet_ = !(fromTop && toBottom);
+    } else if ((sequence.final == 'h' || sequence.final == 'l') && sequence.leader == "?" &&
+               sequence.parameters == "69") {
+        marginsMayBeSet_ = sequence.final == 'h' || marginsMayBeSet_;
+        leftRightMargins_ = sequence.final == 'h';
     }
 }
 
@@ -314,8 +382,26 @@ void VtermShadow::Resize(TerminalSize size) {
     }
     Settle();
     size_ = size;
-    vterm_set_size(vterm_, size.rows, size.columns);
+    if (ModelOf(size) == model_) {
+        return;
+    }
+    model_ = ModelOf(size);
+    vterm_set_size(vterm_, model_.rows, model_.columns);
     vterm_screen_flush_damage(screen_);
+    // libvterm 0.1.4 keeps the margins of the old size (and then moves rows past the screen's
+    // end) and moves the cursor up by as many rows as it scrolls away when the screen gets
+    // lower, above the top if there was text below the cursor. A terminal resets its margins
+    // on a resize (xterm does); the cursor goes to the nearest cell.
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+    const int row = std::clamp(cursor.row, 0, model_.rows - 1);
+    const int column = std::clamp(cursor.col, 0, model_.columns - 1);
+    std::string reset = "\x1b[r";
+    if (leftRightMargins_) {
+        reset += "\x1b[s";
+    }
+    Feed(reset + "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H');
+    marginsMayBeSet_ = leftRightMargins_;
 }
 
 ShadowCursor VtermShadow::Cursor() const {
@@ -342,6 +428,40 @@ std::string VtermShadow::RowText(int row) const {
     }
     text.resize(kept);
     return text;
+}
+
+ShadowCell VtermShadow::CellAt(int row, int column) const {
+    Settle();
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    ShadowCell shadow;
+    shadow.sgr = CellSgr(cell);
+    if (cell.chars[0] == kContinuationCell) {
+        shadow.width = 0;
+    } else {
+        AppendCellText(shadow.text, cell);
+        shadow.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        shadow.width = cell.width == 2 ? 2 : 1;
+    }
+    auto colour = [this](VTermColor value, bool isDefault) {
+        ShadowColour out;
+        out.isDefault = isDefault;
+        if (VTERM_COLOR_IS_INDEXED(&value)) {
+            out.paletteIndex = value.indexed.idx;
+            vterm_screen_convert_color_to_rgb(screen_, &value);
+        }
+        out.red = value.rgb.red;
+        out.green = value.rgb.green;
+        out.blue = value.rgb.blue;
+        return out;
+    };
+    shadow.foreground = colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    shadow.background = colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    shadow.bold = cell.attrs.bold != 0;
+    shadow.underline = cell.attrs.underline != VTERM_UNDERLINE_OFF;
+    shadow.blink = cell.attrs.blink != 0;
+    shadow.reverse = cell.attrs.reverse != 0;
+    return shadow;
 }
 
 std::string VtermShadow::PaintBack() const {
@@ -391,9 +511,9 @@ std::string VtermShadow::PaintBack() const {
     }
     const ShadowCursor cursor = Cursor();
     out += "\x1b[";
-    AppendNumber(out, cursor.row + 1);
+    AppendNumber(out, std::min(cursor.row, size_.rows - 1) + 1);
     out += ';';
-    AppendNumber(out, cursor.column + 1);
+    AppendNumber(out, std::min(cursor.column, size_.columns - 1) + 1);
     out += 'H';
     if (cursor.visible) {
         out += "\x1b[?25h";

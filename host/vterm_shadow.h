@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/shadow_framer.h"
 #include "host/terminal_renderer.h"
 
 struct VTerm;
@@ -20,6 +22,30 @@ struct ShadowCursor {
     bool visible = true;
 
     bool operator==(const ShadowCursor&) const = default;
+};
+
+// One colour of a shadow cell: the terminal's default, one of the 256 palette entries, or
+// direct colour; `red`, `green` and `blue` hold its value in every case but the default.
+struct ShadowColour {
+    bool isDefault = true;
+    int paletteIndex = -1;  // 0-255, or -1 for direct colour
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// One cell of the shadow as the child drew it.
+struct ShadowCell {
+    std::string text;  // UTF-8; a blank for an empty cell, empty for a wide character's right half
+    char32_t character = U' ';  // the first code point of `text`
+    int width = 1;              // 2 for a wide character, 0 for its right half
+    std::string sgr;            // the SGR sequence, from a reset, that gives the cell its look
+    ShadowColour foreground;
+    ShadowColour background;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
 };
 
 class VtermShadow {
@@ -44,6 +70,9 @@ class VtermShadow {
         return alternateScreen_;
     }
 
+    // One cell; row and column within Size().
+    ShadowCell CellAt(int row, int column) const;
+
     // The characters of one row, UTF-8, with trailing blanks dropped (wide characters once).
     std::string RowText(int row) const;
 
@@ -60,26 +89,33 @@ class VtermShadow {
     // such as `cat` of a large file then costs the shadow a few screens, not every line's
     // scroll. Everything that reads the shadow settles it first.
     void Settle() const;
+    void WriteFramed(std::string framed, bool clean);
     void Feed(std::string_view bytes) const;
-    void WatchMargins(std::string_view bytes);
-    static bool IsPlainText(std::string_view bytes, bool& afterC2);
+    void WatchMargins(const FramedSequence& sequence);
+    static bool IsPlainText(std::string_view bytes);
 
     VTerm* vterm_;
     VTermScreen* screen_;
     TerminalSize size_;
+    // The size libvterm models: at least 4 columns and 2 rows, as libvterm 0.1.4 writes past
+    // a row too narrow for a wide character.
+    TerminalSize model_;
     ReplySink replies_;
+    // Lines scrolled off the top of the normal screen, the latest last, for a taller screen to
+    // take back (a terminal keeps them as its saved lines).
+    struct ScrolledOffLines;
+    std::unique_ptr<ScrolledOffLines> scrolledOff_;
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
 
     mutable std::string heldText_;
+    mutable std::string pendingText_;  // the run of text the last write ended with
     mutable bool heldTextClearsScreen_ = false;
-    bool afterC2_ = false;  // the last byte written was C2h, which may start a C1 control
     // A scroll region or left and right margins may be in force: text then scrolls only part
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
-    enum class MarginScan : uint8_t { Text, Escape, Csi };
-    MarginScan marginScan_ = MarginScan::Text;
-    std::string csi_;
+    bool leftRightMargins_ = false;  // DECLRMM is set: CSI s sets the left and right margins
+    ShadowFramer framer_;
 };
 
 }  // namespace kestrelon

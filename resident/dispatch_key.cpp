@@ -1,14 +1,17 @@
 // The key table of the main loop: function keys by scan code, '+' and '-' by character, the
-// command letters in either case, and Enter. A command that does not exist yet is a row whose
-// routine does nothing, so its key is taken without a sound.
+// command letters in either case, and Enter.
 #include "resident/dispatch_key.h"
 
 #include <array>
 
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/marks.h"
 #include "browser/paths.h"
+#include "browser/purge.h"
 #include "browser/sort_settings.h"
+#include "commands/attribute_commands.h"
+#include "commands/disk_free_command.h"
 #include "commands/file_commands.h"
 #include "commands/list_command.h"
 #include "commands/tree_command.h"
@@ -23,9 +26,6 @@ namespace {
 
 constexpr uint8_t kLowerCaseBit = 0x20;
 
-// Commands that are still to come: the key is taken and nothing happens.
-void CommandNotBuilt(Shell&) {}
-
 // The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
 void KeyCardCommand(Shell& shell) {
     Key key = ShowKeyCard(shell);
@@ -38,23 +38,23 @@ constexpr std::array<DispatchRow, 25> kDispatchTable = {{
     {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10), ShowHelp},  // Alt+F10: help screen
     {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},      // F10: function-key card
     {KeyTest::Scan, ScanNumber(KeyScan::F1), ReadDirectory},        // F1: Read Directory
-    {KeyTest::Scan, ScanNumber(KeyScan::F2), CommandNotBuilt},      // F2: Disk Free Space
+    {KeyTest::Scan, ScanNumber(KeyScan::F2), DiskFreeCommand},      // F2: Disk Free Space
     {KeyTest::Scan, ScanNumber(KeyScan::F3), SystemPathnames},      // F3: System Pathnames
     {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
-    {KeyTest::Scan, ScanNumber(KeyScan::F5), CommandNotBuilt},      // F5: Hide/Unhide
-    {KeyTest::Scan, ScanNumber(KeyScan::F6), CommandNotBuilt},      // F6: Protect/Unprotect
+    {KeyTest::Scan, ScanNumber(KeyScan::F5), HideCommand},          // F5: Hide/Unhide
+    {KeyTest::Scan, ScanNumber(KeyScan::F6), ProtectCommand},       // F6: Protect/Unprotect
     {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
     {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
     {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
     {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
     {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
     {KeyTest::Letter, 'T', TreeCommand},                            // Tree
-    {KeyTest::Letter, 'F', CommandNotBuilt},                        // Find
+    {KeyTest::Letter, 'F', FindCommand},                            // Find
     {KeyTest::Letter, 'D', DirCommand},                             // Dir
     {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
     {KeyTest::Letter, 'E', EraseCommand},                           // Erase
     {KeyTest::Letter, 'S', SortCommand},                            // Sort
-    {KeyTest::Letter, 'P', CommandNotBuilt},                        // Purge
+    {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
     {KeyTest::Letter, 'R', RenameCommand},                          // Rename
     {KeyTest::Letter, 'C', CopyCommand},                            // Copy
     {KeyTest::Letter, 'V', ViewCommand},                            // View
@@ -83,7 +83,7 @@ std::span<const DispatchRow> DispatchTable() {
     return kDispatchTable;
 }
 
-CommandRoutine FindCommand(Key key) {
+CommandRoutine CommandForKey(Key key) {
     for (const DispatchRow& row : kDispatchTable) {
         if (Matches(row, key)) {
             return row.command;
@@ -93,7 +93,7 @@ CommandRoutine FindCommand(Key key) {
 }
 
 void DispatchKey(Shell& shell, Key key) {
-    if (CommandRoutine command = FindCommand(key)) {
+    if (CommandRoutine command = CommandForKey(key)) {
         command(shell);
     }
 }

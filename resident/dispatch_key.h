@@ -30,7 +30,7 @@ struct DispatchRow {
 std::span<const DispatchRow> DispatchTable();
 // The command of the first row that matches, or null: a key that matches nothing does nothing
 // and sounds nothing.
-CommandRoutine FindCommand(Key key);
+CommandRoutine CommandForKey(Key key);
 void DispatchKey(Shell& shell, Key key);
 
 }  // namespace kestrelon

@@ -53,6 +53,7 @@ void StartKestrelon(Kestrelon& kestrelon) {
     }
     kestrelon.shell.emplace(machine, dataSegment);
     ApplySettings(kestrelon.settings, *kestrelon.shell);
+    kestrelon.shell->longNames.setting = kestrelon.longNames;
 
     if (kestrelon.settings.executeOnly == kFlagSet) {
         ExecuteOnlyRun(*kestrelon.shell);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "browser/long_name.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
 #include "resident/resident_state.h"
@@ -29,6 +30,9 @@ class Kestrelon {
     Kestrelon& operator=(const Kestrelon&) = delete;
 
     Machine& GetMachine() { return machine_; }
+    // Chosen by whoever starts the program (the host's KESTRELON_LONG_NAMES), before the start;
+    // every start hands it to its shell.
+    LongNames longNames = LongNames::Shown;
     Settings settings;
     uint16_t psp = 0;
     std::optional<Shell> shell;        // built at start-up, in the program's own memory

@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "browser/entry_table.h"
+#include "browser/long_name.h"
 #include "browser/page_grid.h"
 #include "browser/path_state.h"
+#include "browser/purge_find_state.h"
 #include "browser/sort_settings.h"
+#include "commands/disk_free_state.h"
 #include "commands/prompt_state.h"
 #include "commands/tree_state.h"
 #include "platform/machine.h"
@@ -19,6 +22,7 @@
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/screen_exchange.h"
+#include "screen/status_notes.h"
 #include "screen/tones.h"
 #include "screen/video_state.h"
 
@@ -50,7 +54,12 @@ struct Shell {
     RunContext run;
     PathState paths;
     PromptState prompts;
+    DiskFreeState diskFree;
     TreeState tree;  // the tree scan's records, host-side (they exceed a segment)
+    PurgeState purge;
+    FindState find;
+    StatusNotes statusNotes;
+    LongNameState longNames;
 };
 
 }  // namespace kestrelon

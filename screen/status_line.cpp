@@ -1,10 +1,13 @@
 // The message line on row 24: error texts, prompts and the status text, centred on the row.
+// The status text gives way to the notice of a cut listing, and to the long name of the entry
+// under the bar.
 #include <algorithm>
 #include <string>
 
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
+#include "screen/status_notes.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -36,10 +39,26 @@ void ShowMessageLine(Shell& shell) {
 }
 
 void ShowStatusLine(Shell& shell) {
-    std::string status(kProductName);
-    status += kStatusHelpText;
-    SetMessageText(shell, status);
+    const StatusNotes& notes = shell.statusNotes;
+    // The notice wins over the long name: it is there only until the next key, while the
+    // long name comes back as long as the bar stays on its entry.
+    if (notes.cutNotice == kFlagSet) {
+        SetMessageText(shell, kCutListingNotice);
+    } else if (notes.longName[0] != '\0') {
+        SetMessageText(shell, std::string_view(notes.longName.data(), notes.longName.size()));
+    } else {
+        std::string status(kProductName);
+        status += kStatusHelpText;
+        SetMessageText(shell, status);
+    }
     ShowMessageLine(shell);
+}
+
+void EndCutNotice(Shell& shell) {
+    if (shell.statusNotes.cutNotice == kFlagSet) {
+        shell.statusNotes.cutNotice = kFlagClear;
+        ShowStatusLine(shell);
+    }
 }
 
 }  // namespace kestrelon

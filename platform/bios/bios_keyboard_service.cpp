@@ -21,8 +21,16 @@ void ReadKey(Machine& m) {
     }
 }
 
+// On the PC a key typed while a program works arrives by its interrupt, and the next status
+// call sees it. Here input comes in only while the machine waits, so an empty buffer first
+// gives the host a wait of no length, to feed in what the user typed meanwhile.
 void KeyStatus(Machine& m) {
     std::optional<uint16_t> key = PeekKey(m.memory);
+    if (!key && m.Host() != nullptr) {
+        m.WakeAt(m.Now());
+        m.Idle();
+        key = PeekKey(m.memory);
+    }
     m.cpu.Set(Flag::Zero, !key.has_value());
     if (key) {
         m.cpu.ax = *key;

@@ -113,6 +113,10 @@ class Dos {
     DosResult<std::pair<uint16_t, uint16_t>> GetFileTime(uint16_t handle);  // time, date
     DosResult<void> SetFileTime(uint16_t handle, uint16_t time, uint16_t date);
 
+    // Long names (dos_long_names.cpp): 7160h CL = 02h, the full long path of an existing
+    // path ("C:\Program Files\readme.txt"), in CP437, shorter than dos::kLongPathBuffer.
+    DosResult<std::string> LongPathName(std::string_view path);
+
     // Searches (dos_search_calls.cpp): results go to the DTA.
     void SetDta(FarPtr dta) { dta_ = dta; }
     DosResult<void> FindFirst(std::string_view pattern, uint8_t attributes);

@@ -43,6 +43,9 @@ inline constexpr uint8_t kVideoService = 0x10;
 inline constexpr uint8_t kKeyboardService = 0x16;
 inline constexpr uint8_t kPrinterService = 0x17;
 
+// DOS 7's long-name functions (71h): a long path's buffer, 260 characters and the zero.
+inline constexpr uint16_t kLongPathBuffer = 261;
+
 // Offsets inside the program segment prefix.
 namespace psp {
 inline constexpr uint16_t kTerminateInstruction = 0x00;  // CD 20
@@ -65,5 +68,21 @@ inline constexpr uint16_t kParagraphs = 0x10;  // 256 bytes
 inline constexpr uint8_t kHandleSlots = 20;
 inline constexpr uint8_t kTailCapacity = 126;  // characters before the CR
 }  // namespace psp
+
+// The record of function 7303h (DOS 7's free space of a drive): a word of its size, a word of
+// its version (0), then doublewords.
+namespace free_space_record {
+inline constexpr uint16_t kRecordSize = 0x2C;  // 44 bytes, 8 of them reserved at the end
+inline constexpr uint16_t kSize = 0x00;
+inline constexpr uint16_t kVersion = 0x02;
+inline constexpr uint16_t kSectorsPerCluster = 0x04;
+inline constexpr uint16_t kBytesPerSector = 0x08;
+inline constexpr uint16_t kFreeClusters = 0x0C;
+inline constexpr uint16_t kTotalClusters = 0x10;
+inline constexpr uint16_t kFreeSectors = 0x14;  // physical sectors, without compression
+inline constexpr uint16_t kTotalSectors = 0x18;
+inline constexpr uint16_t kFreeUnits = 0x1C;  // allocation units, without compression
+inline constexpr uint16_t kTotalUnits = 0x20;
+}  // namespace free_space_record
 
 }  // namespace kestrelon::dos

@@ -275,6 +275,27 @@ DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
     return host::HostPathOf(root, resolution.path.RelativeOf(resolution.path.Entry().hostName));
 }
 
+DosResult<HostNamePath> FileSystem::HostNamesOf(std::string_view dosPath) const {
+    DosResult<Resolution> resolved = Resolve(*state_, dosPath, Direction::Reading);
+    if (!resolved.ok()) {
+        return resolved.failure();
+    }
+    const Resolution& resolution = resolved.value();
+    HostNamePath names{resolution.target.drive, resolution.path.parent.hostNames};
+    if (resolution.path.NamesRoot()) {
+        return names;
+    }
+    if (!resolution.path.Found()) {
+        return DosError::FileNotFound;
+    }
+    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
+    if (!info.ok()) {
+        return info.failure();
+    }
+    names.hostNames.push_back(resolution.path.Entry().hostName);
+    return names;
+}
+
 std::optional<std::string> FileSystem::DosPathOf(std::string_view hostPath) const {
     const std::optional<std::string> real = host::RealPath(std::string(hostPath));
     if (!real) {

@@ -39,6 +39,12 @@ constexpr uint8_t AttributeBit(DosAttribute a) {
     return static_cast<uint8_t>(a);
 }
 
+// The host names on a DOS path, from the drive's root down to its last name (none for a root).
+struct HostNamePath {
+    uint8_t drive = 0;  // 0 = A
+    std::vector<std::string> hostNames;
+};
+
 // 64-bit, from statvfs: clusters x sectors x bytes gives the real sizes.
 struct DiskSpace {
     uint64_t bytesPerSector = 0;
@@ -98,6 +104,8 @@ class FileSystem {
     // directory ("C:\DOS\UTIL"), if a drive reaches it within DOS's path limits.
     DosResult<std::string> HostPathOf(std::string_view dosPath) const;
     std::optional<std::string> DosPathOf(std::string_view hostPath) const;
+    // The host names behind an existing DOS path, for DOS 7's long-name query.
+    DosResult<HostNamePath> HostNamesOf(std::string_view dosPath) const;
 
     // The back end's own state (drives, current directories, the directory cache).
     struct State;

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
@@ -238,6 +239,84 @@ void SetTime(Dos& dos, Registers& cpu) {
     cpu.ax.SetLow(change == ClockChange::Done ? 0x00 : kClockRefused);
 }
 
+constexpr uint16_t kBadStructureLength = 0x18;  // a record shorter than the call fills
+constexpr uint64_t kLargestCount = 0xFFFFFFFF;
+
+// The drive of a root path "X:\" or "X:" (0 = A); nothing for any other text.
+std::optional<uint8_t> DriveOfRoot(std::string_view root) {
+    if (root.size() < 2 || root.size() > 3 || root[1] != ':' ||
+        (root.size() == 3 && root[2] != '\\')) {
+        return std::nullopt;
+    }
+    const auto letter = static_cast<char>(root[0] & 0xDF);
+    if (letter < 'A' || letter > 'Z') {
+        return std::nullopt;
+    }
+    return static_cast<uint8_t>(letter - 'A');
+}
+
+// 7303h, DOS 7's free space of a drive in 32-bit counts (DS:DX "C:\", ES:DI the record of CX
+// bytes): the figures that 36h's 16-bit registers cannot hold. A count past 32 bits doubles
+// the cluster until it fits, as 36h does at 16 bits.
+void ExtendedFreeSpace(Dos& dos, Registers& cpu) {
+    namespace record = dos::free_space_record;
+    std::optional<std::string> root = ReadPath(dos, cpu, cpu.DsDx());
+    if (!root) {
+        return;
+    }
+    if (cpu.cx < record::kRecordSize) {
+        Fail(dos, cpu, kBadStructureLength);
+        return;
+    }
+    std::optional<uint8_t> drive = DriveOfRoot(*root);
+    if (!drive) {
+        Fail(dos, cpu, DosError::InvalidDrive);
+        return;
+    }
+    DosResult<DiskSpace> space = dos.FreeSpace(static_cast<uint8_t>(*drive + 1));
+    if (!Check(dos, cpu, space)) {
+        return;
+    }
+    uint64_t sectorsPerCluster = std::max<uint64_t>(space.value().sectorsPerCluster, 1);
+    uint64_t total = space.value().totalClusters;
+    uint64_t free = std::min(space.value().freeClusters, total);
+    while (total > kLargestCount && sectorsPerCluster <= kLargestCount / 2) {
+        sectorsPerCluster *= 2;
+        total /= 2;
+        free /= 2;
+    }
+    auto clamp = [](uint64_t value) {
+        return static_cast<uint32_t>(std::min(value, kLargestCount));
+    };
+    Memory& memory = dos.GetMachine().memory;
+    const FarPtr at = cpu.EsDi();
+    auto put32 = [&](uint16_t offset, uint64_t value) {
+        const uint32_t word = clamp(value);
+        memory.Write16(at + offset, static_cast<uint16_t>(word & 0xFFFF));
+        memory.Write16(at + static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(word >> 16));
+    };
+    memory.Write16(at + record::kSize, record::kRecordSize);
+    memory.Write16(at + record::kVersion, 0);
+    put32(record::kSectorsPerCluster, sectorsPerCluster);
+    put32(record::kBytesPerSector, space.value().bytesPerSector);
+    put32(record::kFreeClusters, free);
+    put32(record::kTotalClusters, total);
+    put32(record::kFreeSectors, free * sectorsPerCluster);
+    put32(record::kTotalSectors, total * sectorsPerCluster);
+    put32(record::kFreeUnits, free);
+    put32(record::kTotalUnits, total);
+    cpu.ax = 0;
+}
+
+// 73h: DOS 7's drive functions; only 03h is kept.
+void ExtendedDriveFunctions(Dos& dos, Registers& cpu) {
+    if (cpu.ax.Low() != 0x03) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    ExtendedFreeSpace(dos, cpu);
+}
+
 void Version(Dos&, Registers& cpu) {
     cpu.ax.SetLow(kDosMajor);
     cpu.ax.SetHigh(kDosMinor);
@@ -418,13 +497,8 @@ void ReplaceFile(Dos& dos, Registers& cpu) {
     }
 }
 
-// The DOS 7 functions of 71h that the kernel answers: A6h, the file behind a handle.
-void LongNameFunctions(Dos& dos, Registers& cpu) {
-    constexpr uint8_t kFileInfoByHandle = 0xA6;
-    if (cpu.ax.Low() != kFileInfoByHandle) {
-        Fail(dos, cpu, DosError::InvalidFunction);
-        return;
-    }
+// 71A6h: the file behind a handle (BX), into the record at DS:DX.
+void FileInfoByHandle(Dos& dos, Registers& cpu) {
     DosResult<HandleFileInfo> info = dos.FileInfo(cpu.bx);
     if (!Check(dos, cpu, info)) {
         return;
@@ -451,6 +525,44 @@ void LongNameFunctions(Dos& dos, Registers& cpu) {
     put32(0x28, file.links);
     put32(0x2C, static_cast<uint32_t>(file.fileIndex >> 32));
     put32(0x30, static_cast<uint32_t>(file.fileIndex));
+}
+
+// 7160h, "get long path name" with CL = 02h: DS:SI the path, ES:DI a buffer of 261 bytes.
+// Another CL (true name, short path name) fails with "invalid function".
+void GetLongPathName(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kGetLongPathName = 0x02;
+    if (cpu.cx.Low() != kGetLongPathName) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    std::optional<std::string> path = ReadPath(dos, cpu, cpu.DsSi());
+    if (!path) {
+        return;
+    }
+    DosResult<std::string> longPath = dos.LongPathName(*path);
+    if (Check(dos, cpu, longPath)) {
+        dos.GetMachine().memory.WriteString(cpu.EsDi(), longPath.value());
+        cpu.ax = 0;
+    }
+}
+
+// The DOS 7 functions of 71h that the kernel answers, by AL: 60h and A6h. Any other answers
+// AX = 7100h, as DOS does for a long-name function it does not offer.
+void LongNameFunctions(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kLongPathName = 0x60;
+    constexpr uint8_t kFileInfoByHandle = 0xA6;
+    constexpr uint16_t kNotSupported = 0x7100;
+    switch (cpu.ax.Low()) {
+        case kLongPathName:
+            GetLongPathName(dos, cpu);
+            return;
+        case kFileInfoByHandle:
+            FileInfoByHandle(dos, cpu);
+            return;
+        default:
+            cpu.SetCarry(true);
+            cpu.ax = kNotSupported;
+    }
 }
 
 void FileTime(Dos& dos, Registers& cpu) {
@@ -482,6 +594,8 @@ void FindNext(Dos& dos, Registers& cpu) {
         cpu.ax = 0;
     }
 }
+
+// --- Long names ----------------------------------------------------------------------------
 
 // --- Memory ------------------------------------------------------------------------------
 
@@ -564,6 +678,7 @@ constexpr Function kFunctions[] = {
     {0x62, &GetPsp},
     {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh
     {0x71, &LongNameFunctions},
+    {0x73, &ExtendedDriveFunctions},
 };
 
 constexpr std::array<Entry, 256> BuildTable() {

@@ -1,6 +1,9 @@
 // INT 21h wrappers for drives, directories, searches, names and the clock.
 #include "platform/services/dos_calls.h"
 
+#include <limits>
+
+#include "platform/dos/dos_layout.h"
 #include "platform/services/dos_call.h"
 #include "platform/services/shell_data.h"
 
@@ -21,7 +24,23 @@ DosResult<void> PathCall(const Services& services, DosFunction function, std::st
     return Outcome(CallDos(services, function, [&](Registers& cpu) { cpu.dx = text.offset; }));
 }
 
+uint64_t SaturatingProduct(uint64_t a, uint64_t b, uint64_t c) {
+    uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product) || __builtin_mul_overflow(product, c, &product)) {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return product;
+}
+
 }  // namespace
+
+uint64_t ExtendedDiskFree::FreeBytes() const {
+    return SaturatingProduct(sectorsPerCluster, bytesPerSector, freeClusters);
+}
+
+uint64_t ExtendedDiskFree::TotalBytes() const {
+    return SaturatingProduct(sectorsPerCluster, bytesPerSector, totalClusters);
+}
 
 uint8_t DosCurrentDrive(const Services& services) {
     return CallDos(services, DosFunction::GetCurrentDrive).ax.Low();
@@ -116,6 +135,26 @@ ParsedName DosParseName(const Services& services, std::string_view name, uint8_t
     return parsed;
 }
 
+DosResult<std::string> DosLongPathName(const Services& services, std::string_view path) {
+    constexpr uint8_t kLongNameSubfunction = 0x60;
+    constexpr uint8_t kGetLongPathName = 0x02;
+    constexpr uint16_t kNotSupported = 0x7100;
+    FarPtr text = PlaceString(services, shell_data::kPath, kPathAreaSize, path);
+    FarPtr answer = services.Data(shell_data::kLongPath);
+    Memory& memory = services.machine.memory;
+    memory.Write8(answer, 0);
+    Registers out = CallDos(services, DosFunction::LongNameFunctions, [&](Registers& cpu) {
+        cpu.ax.SetLow(kLongNameSubfunction);
+        cpu.cx.SetLow(kGetLongPathName);
+        cpu.si = text.offset;
+        cpu.di = answer.offset;
+    });
+    if (out.Carry()) {
+        return out.ax.x == kNotSupported ? DosError::InvalidFunction : ErrorOf(out);
+    }
+    return memory.ReadString(answer, kLongPathAreaSize - 1);
+}
+
 DosDate DosGetDate(const Services& services) {
     Registers out = CallDos(services, DosFunction::GetDate);
     return DosDate{out.cx, out.dx.High(), out.dx.Low(), out.ax.Low()};
@@ -158,6 +197,34 @@ DosResult<DiskFree> DosGetFreeSpace(const Services& services, uint8_t drive) {
         return DosError::InvalidDrive;
     }
     return DiskFree{out.ax, out.bx, out.cx, out.dx};
+}
+
+DosResult<ExtendedDiskFree> DosGetExtendedFreeSpace(const Services& services, uint8_t drive) {
+    namespace record = dos::free_space_record;
+    const std::string root{static_cast<char>('A' + drive), ':', '\\'};
+    FarPtr text = PlaceString(services, shell_data::kPath, kPathAreaSize, root);
+    Memory& memory = services.machine.memory;
+    const FarPtr area = services.Data(shell_data::kFreeSpace);
+    memory.Write16(area + record::kSize, 0);
+    memory.Write16(area + record::kVersion, 0);
+    Registers out = CallDos(services, DosFunction::ExtendedDrive, [&](Registers& cpu) {
+        cpu.ax.SetLow(0x03);
+        cpu.dx = text.offset;
+        cpu.di = area.offset;
+        cpu.cx = record::kRecordSize;
+    });
+    if (out.Carry()) {
+        return ErrorOf(out);
+    }
+    if (memory.Read16(area + record::kSize) < record::kRecordSize) {
+        return DosError::InvalidFunction;
+    }
+    auto read32 = [&](uint16_t offset) {
+        return uint32_t{memory.Read16(area + offset)} |
+               uint32_t{memory.Read16(area + static_cast<uint16_t>(offset + 2))} << 16;
+    };
+    return ExtendedDiskFree{read32(record::kSectorsPerCluster), read32(record::kBytesPerSector),
+                            read32(record::kFreeClusters), read32(record::kTotalClusters)};
 }
 
 }  // namespace kestrelon

@@ -47,8 +47,10 @@ enum class DosFunction : uint8_t {
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
     CreateNewFile = 0x5B,
-    ReplaceFile = 0x6E,        // the kernel's own: a finished file takes an existing one's place
-    LongNameFunctions = 0x71,  // DOS 7; AL A6h: the file behind a handle
+    ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
+    // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
+    LongNameFunctions = 0x71,
+    ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
@@ -79,12 +81,23 @@ struct DiskFree {
     uint16_t freeClusters = 0;
     uint16_t bytesPerSector = 0;
     uint16_t totalClusters = 0;
-    uint32_t FreeBytes() const {
-        return uint32_t{sectorsPerCluster} * bytesPerSector * freeClusters;
+    // Three 16-bit factors: 64 bits always hold the product.
+    uint64_t FreeBytes() const {
+        return uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters;
     }
-    uint32_t TotalBytes() const {
-        return uint32_t{sectorsPerCluster} * bytesPerSector * totalClusters;
+    uint64_t TotalBytes() const {
+        return uint64_t{sectorsPerCluster} * bytesPerSector * totalClusters;
     }
+};
+
+// Function 7303h's figures: 32-bit counts. The byte figures stop at 2^64 - 1 rather than wrap.
+struct ExtendedDiskFree {
+    uint32_t sectorsPerCluster = 0;
+    uint32_t bytesPerSector = 0;
+    uint32_t freeClusters = 0;
+    uint32_t totalClusters = 0;
+    uint64_t FreeBytes() const;
+    uint64_t TotalBytes() const;
 };
 
 // Function 29h's answer in AL.
@@ -130,6 +143,10 @@ DosResult<void> DosFindNextIn(const Services& services, FarPtr dta);
 ParsedName DosParseName(const Services& services, std::string_view name,
                         uint8_t options = kParseOptions);
 
+// 7160h CL = 02h: the long path of an existing path, drive and host names in CP437
+// ("C:\HOME\Read me.txt"); InvalidFunction on a DOS without long names (AX = 7100h).
+DosResult<std::string> DosLongPathName(const Services& services, std::string_view path);
+
 // 2Ah-2Dh. The setters fail with InvalidFunction when DOS refuses the value (AL = FFh).
 DosDate DosGetDate(const Services& services);
 DosResult<void> DosSetDate(const Services& services, const DosDate& date);
@@ -138,5 +155,8 @@ DosResult<void> DosSetTime(const Services& services, const DosTime& time);
 
 // 36h of a drive (0 = current, 1 = A); InvalidDrive when DOS answers AX = FFFFh.
 DosResult<DiskFree> DosGetFreeSpace(const Services& services, uint8_t drive);
+// 7303h of a drive (0 = A), asked with its root "A:\"; InvalidFunction from a DOS without the
+// call (it answers AL = 00h and fills nothing).
+DosResult<ExtendedDiskFree> DosGetExtendedFreeSpace(const Services& services, uint8_t drive);
 
 }  // namespace kestrelon

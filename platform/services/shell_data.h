@@ -15,6 +15,7 @@ inline constexpr size_t kSearchDtaBytes = 43;     // the DOS disk transfer area 
 inline constexpr size_t kFcbSize = 37;            // the control block function 29h fills
 inline constexpr size_t kPathAreaSize = 128;      // the longest DOS path (79) plus what is appended
 inline constexpr size_t kDirectoryAreaSize = 64;  // function 47h's answer, with its zero
+inline constexpr size_t kLongPathAreaSize = 261;  // function 7160h's answer, with its zero
 // Directory levels below the root a 63-character DOS directory text can hold ("A\B\..."), plus
 // the root's own search.
 inline constexpr size_t kTreeLevels = 33;
@@ -33,12 +34,15 @@ struct ShellData {
     std::array<char, kPathAreaSize> secondName;      // a command's second name (Rename: new)
     std::array<char, kPathAreaSize> treeSearchPath;  // the tree scan's search path
     std::array<DtaBytes, kTreeLevels> treeDTAs;      // the tree scan's search of each level
+    std::array<char, 264> longPath;                  // function 7160h's answer (261 used)
+    std::array<uint8_t, 48> freeSpace;               // function 7303h's record (44 used)
 };
 
 static_assert(sizeof(ShellData::searchDTA) >= kSearchDtaBytes &&
               sizeof(ShellData::fcb) >= kFcbSize);
 static_assert(offsetof(ShellData, searchDTA) == 0x0000, "the listing's DTA opens the segment");
-static_assert(sizeof(ShellData) == 0x0988, "the layout moved: check the offsets below");
+static_assert(sizeof(ShellData::longPath) >= kLongPathAreaSize);
+static_assert(sizeof(ShellData) == 0x0AC0, "the layout moved: check the offsets below");
 static_assert(sizeof(ShellData) <= 0x10000, "one segment");
 
 // Offsets in the data segment, for the wrappers and for tests that read the bytes.
@@ -54,6 +58,8 @@ inline constexpr uint16_t kFirstName = offsetof(ShellData, firstName);
 inline constexpr uint16_t kSecondName = offsetof(ShellData, secondName);
 inline constexpr uint16_t kTreeSearchPath = offsetof(ShellData, treeSearchPath);
 inline constexpr uint16_t kTreeDtas = offsetof(ShellData, treeDTAs);
+inline constexpr uint16_t kLongPath = offsetof(ShellData, longPath);
+inline constexpr uint16_t kFreeSpace = offsetof(ShellData, freeSpace);
 inline constexpr uint16_t kSize = sizeof(ShellData);
 inline constexpr uint16_t kParagraphs = (kSize + 15) / 16;
 

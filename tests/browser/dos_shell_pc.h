@@ -1,4 +1,4 @@
-// The shell on the modelled PC with its real DOS kernel: drives A: and C: on temporary host
+// The shell on the modelled PC with its real DOS kernel: drives A:, C: and D: on temporary host
 // directories, the shell's resident data in a block DOS allocated for it.
 #pragma once
 
@@ -26,7 +26,7 @@ inline constexpr uint16_t kShellParagraphs = shell_data::kFootprintParagraphs;
 class DosShellPc {
   public:
     DosShellPc()
-        : pc(PcConfig{.drives = Drives(driveA, driveC), .wallClock = &clock}),
+        : pc(PcConfig{.drives = Drives(driveA, driveC, driveD), .wallClock = &clock}),
           keyboard(pc),
           dos(pc.DosKernel()) {
         pc.machine.SetHost(&keyboard);
@@ -38,10 +38,12 @@ class DosShellPc {
         shell->video.monoMode = kFlagClear;
     }
 
-    static DriveConfig Drives(const TempDirectory& a, const TempDirectory& c) {
+    static DriveConfig Drives(const TempDirectory& a, const TempDirectory& c,
+                              const TempDirectory& d) {
         DriveConfig config;
         config.roots['A'] = a.Path().string();
         config.roots['C'] = c.Path().string();
+        config.roots['D'] = d.Path().string();
         config.workingDirectory = c.Path().string();
         return config;
     }
@@ -52,6 +54,7 @@ class DosShellPc {
 
     TempDirectory driveA;
     TempDirectory driveC;
+    TempDirectory driveD;
     FixedWallClock clock;
     Pc pc;
     KeyboardHost keyboard;

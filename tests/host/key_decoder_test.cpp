@@ -193,6 +193,63 @@ TEST(KeyDecoder, UnknownTerminalStillDecodesTheCommonSequences) {
     EXPECT_EQ(keys, (std::vector<Key>{{kEsc + "OP", Tap(0x3B)}, {kEsc + "[A", Tap(0x48)}}));
 }
 
+// Sequences libtermkey 0.22 crashes on or misreads (an intermediate byte, a private marker as
+// in a terminal's own replies, long or huge parameters, the 8-bit introducer with a stray
+// byte): their bytes come back as keys without a keystroke, in one push or split anywhere,
+// and the key after them decodes.
+TEST(KeyDecoder, SequencesLibtermkeyMishandlesAreUnknownKeys) {
+    std::string manyParameters = kEsc + "[1";
+    for (int i = 2; i <= 40; ++i) {
+        manyParameters += ";" + std::to_string(i);
+    }
+    const std::vector<std::string> sequences = {
+        kEsc + "[+C",
+        kEsc + "[ A",
+        kEsc + "[2 Q",
+        kEsc + "[1;2+C",
+        kEsc + "[/C",
+        kEsc + "[?C",
+        kEsc + "[>C",
+        kEsc + "[?1;0;256S",
+        "\x9b?9\xa9"
+        "B",
+        kEsc + "[" + std::string(300, '9') + "u",
+        kEsc + "[1114112u",
+        kEsc + "[99999999999999999999;5A",
+        manyParameters + "u",
+        manyParameters + "~",
+        kEsc + "[<0;10;5M",
+        kEsc + "P1$r0m" + kEsc + "\\",
+    };
+    for (const char* term : {"xterm", "linux"}) {
+        for (const std::string& sequence : sequences) {
+            const std::string input = sequence + "x";
+            for (size_t split = 0; split <= input.size(); ++split) {
+                const std::vector<Key> keys = Decode(term, input, split);
+                ASSERT_FALSE(keys.empty());
+                EXPECT_EQ(keys.back(), (Key{"x", Tap(0x2D)})) << term << " split " << split;
+                std::string bytes;
+                for (size_t i = 0; i + 1 < keys.size(); ++i) {
+                    EXPECT_TRUE(keys[i].scanCodes.empty()) << term << " split " << split;
+                    bytes += keys[i].bytes;
+                }
+                EXPECT_EQ(bytes, sequence) << term << " split " << split;
+            }
+        }
+    }
+}
+
+// The five bytes that made libtermkey return a key type outside its enum, alone in a fresh
+// decoder.
+TEST(KeyDecoder, KeyTypeOutsideTheEnumIsNoKeystroke) {
+    std::optional<KeyDecoder> decoder = KeyDecoder::Create("xterm");
+    ASSERT_TRUE(decoder);
+    std::vector<Key> keys;
+    Collect(keys, decoder->Push("\x9b\x3f\x39\xa9\x42"));
+    Collect(keys, decoder->Flush());
+    EXPECT_EQ(keys, (std::vector<Key>{{"\x9b\x3f\x39\xa9\x42", {}}}));
+}
+
 // A paste longer than libtermkey's buffer loses nothing.
 TEST(KeyDecoder, LongInputKeepsEveryByte) {
     std::optional<KeyDecoder> decoder = KeyDecoder::Create("xterm");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,20 @@ const std::string& ContinuationText() {
 
 // Feeds `child` to the shadow and to a reference terminal, paints the shadow back onto a
 // scribbled terminal and compares every cell and the cursor with the reference.
-void ExpectPaintBackMatches(const std::vector<std::string>& writes, TerminalSize size) {
+// `shown`, if given, is what the reference terminal is fed instead: the safe form of hostile
+// output.
+void ExpectPaintBackMatches(const std::vector<std::string>& writes, TerminalSize size,
+                            const std::optional<std::string>& shown = std::nullopt) {
     VtermShadow shadow(size, nullptr);
     VtermScreen reference(size.rows, size.columns);
     for (const std::string& bytes : writes) {
         shadow.Write(bytes);
-        reference.Feed(bytes);
+        if (!shown) {
+            reference.Feed(bytes);
+        }
+    }
+    if (shown) {
+        reference.Feed(*shown);
     }
 
     VtermScreen painted(size.rows, size.columns);
@@ -160,12 +169,6 @@ TEST(VtermShadow, LongTextStreamsComeOutAsTheTerminalShowsThem) {
         {"a stream of bare line feeds",
          std::string(200, '\n') + "after" + Lines(300, "n "),
          {80, 25}},
-        {"a C1 control inside the text",
-         Lines(300, "a ") +
-             "\xc2\x9b"
-             "2J" +
-             Lines(10, "b "),
-         {80, 25}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -175,6 +178,69 @@ TEST(VtermShadow, LongTextStreamsComeOutAsTheTerminalShowsThem) {
     // be left beside the new lines.
     SCOPED_TRACE("a stream from the top of a full screen");
     ExpectPaintBackMatches({FullScreen(25) + "\x1b[1;41H", Lines(200, "l ") + "end"}, {80, 25});
+}
+
+// Output that crashes libvterm 0.1.4 or that arrives in awkward pieces: the shadow shows its
+// safe form (a long SGR as the attributes it sets, the rest of a CSI's parameters beyond 16
+// dropped, C1 controls written as UTF-8 printing nothing, REP only after a character), in one
+// write and cut anywhere into two.
+TEST(VtermShadow, HostileOutputIsShownSafelyWhereverItIsCut) {
+    struct Row {
+        const char* what;
+        std::string child;
+        std::string shown;
+    };
+    std::string seq80;  // seq 1 80 through a terminal's line discipline
+    for (int i = 1; i <= 80; ++i) {
+        seq80 += std::to_string(i) + "\r\n";
+    }
+    std::string crlf8;
+    for (int i = 0; i < 8; ++i) {
+        crlf8 += "\r\n";
+    }
+    const Row rows[] = {
+        {"an SGR of 17 parameters", "\x1b[0;1;3;4;5;7;9;38;2;10;20;30;48;2;40;50;60mX\x1b[m\n",
+         "\x1b[0;1;3;4;5;7;9;38;2;10;20;30m\x1b[48;2;40;50;60mX\x1b[m\n"},
+        {"an SGR of 18 empty parameters", "\x1b[31m\x1b[;;;;;;;;;;;;;;;;;mX", "\x1b[31m\x1b[mX"},
+        {"sub-parameters in a long SGR", "\x1b[1;2;3;4;5;7;9;1;2;3;4;5;7;38:2::1:2:3;9mX",
+         "\x1b[1;2;3;4;5;7;9;1;2;3;4;5;7m\x1b[38:2::1:2:3;9mX"},
+        {"a cursor move of 20 parameters", "ab\x1b[;;;;;;;;;;;;;;;;;;;HX", "ab\x1b[HX"},
+        {"a long CSI of huge numbers",
+         "\x1b[5;5H\x1b[99999999999999999999;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1AX",
+         "\x1b[5;5H\x1b[65535AX"},
+        {"a C1 control written as UTF-8 in insert mode",
+         "ab\x1b[4h\xc2\x9b"
+         "dX",
+         "ab\x1b[4hdX"},
+        {"C1 controls as UTF-8 in text",
+         Lines(30, "a ") + "\xc2\x9b"
+                           "2J\xc2\x85z\xc2\xa0!",
+         Lines(30, "a ") + "2Jz\xc2\xa0!"},
+        {"REP before any character", "\x1b[b\x1b[5bX", "X"},
+        {"REP after a character", "A\x1b[3b|\xe2\x94\x80\x1b[2b",
+         "AAAA|\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"},
+        {"a scroll region whose CSI comes in two writes", "A\x1b[3;20rTOP\n" + seq80,
+         "A\x1b[3;20rTOP\n" + seq80},
+        {"controls inside an escape sequence",
+         "\x1b"
+         "A" +
+             crlf8 + "z\x1b[1" + crlf8 + "Cy",
+         "\x1b"
+         "A" +
+             crlf8 + "z\x1b[1" + crlf8 + "Cy"},
+        {"a title string cut anywhere", "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end",
+         "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExpectPaintBackMatches({row.child}, {80, 25}, row.shown);
+        const size_t step = row.child.size() > 100 ? 3 : 1;
+        for (size_t split = 1; split < row.child.size(); split += step) {
+            SCOPED_TRACE("cut at " + std::to_string(split));
+            ExpectPaintBackMatches({row.child.substr(0, split), row.child.substr(split)}, {80, 25},
+                                   row.shown);
+        }
+    }
 }
 
 TEST(VtermShadow, FullScreenProgramKeepsTheShellScreenUnderneath) {
@@ -224,6 +290,53 @@ TEST(VtermShadow, ResizeKeepsTheTextAndTheSize) {
     EXPECT_EQ(shadow.RowText(0), "top line");
     shadow.Write("\x1b[40;120HX");
     EXPECT_EQ(shadow.RowText(39), std::string(119, ' ') + "X");
+}
+
+// clear; seq 1 24, then the terminal made smaller and bigger again: at the small size the
+// screen shows the last rows (those above went off the top), and back at the full size the
+// rows that went off come back, as a terminal that keeps its saved lines shows them.
+TEST(VtermShadow, ResizeSmallerAndBackKeepsTheRowsThatWentOffTheTop) {
+    std::string seq = "\x1b[H\x1b[2J";
+    for (int i = 1; i <= 24; ++i) {
+        seq += std::to_string(i) + "\r\n";
+    }
+    for (const bool throughSmall : {false, true}) {
+        VtermShadow shadow({80, 25}, nullptr);
+        shadow.Write(seq);
+        shadow.Resize({40, 10});
+        EXPECT_EQ(shadow.RowText(0), "16");
+        EXPECT_EQ(shadow.RowText(8), "24");
+        EXPECT_EQ(shadow.Cursor(), (ShadowCursor{9, 0, true}));
+        if (throughSmall) {
+            shadow.Resize({20, 5});
+            shadow.Resize({60, 18});
+        }
+        shadow.Resize({80, 25});
+        VtermScreen reference;
+        reference.Feed(seq);
+        ExpectPaintBackMatches({seq}, {80, 25});
+        VtermScreen painted;
+        painted.Feed(Scribble({80, 25}));
+        painted.Feed(shadow.PaintBack());
+        for (int row = 0; row < 25; ++row) {
+            EXPECT_EQ(painted.Cell(row, 0).text, reference.Cell(row, 0).text) << row;
+            EXPECT_EQ(painted.Cell(row, 1).text, reference.Cell(row, 1).text) << row;
+        }
+        EXPECT_EQ(shadow.Cursor(), (ShadowCursor{24, 0, true}));
+    }
+}
+
+// A terminal too small for a wide character (libvterm 0.1.4 writes past the row then).
+TEST(VtermShadow, TinyTerminalTakesWideCharacters) {
+    for (const TerminalSize size : {TerminalSize{1, 1}, TerminalSize{2, 1}, TerminalSize{3, 2}}) {
+        VtermShadow shadow(size, nullptr);
+        shadow.Write(
+            "\xe5\xad\x97\xa2\xe6\xac\xa2\x1b#6\xe5\xad\x97"
+            "ab\xe5\xad\x97");
+        shadow.Resize({1, 1});
+        shadow.Write("\xe5\xad\x97");
+        EXPECT_FALSE(shadow.PaintBack().empty());
+    }
 }
 
 }  // namespace

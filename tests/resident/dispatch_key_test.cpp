@@ -30,22 +30,22 @@ TEST(DispatchKey, LettersActInEitherCaseAndFunctionKeysOnlyUnmodified) {
     for (char letter : std::string_view("TFDMESPRCVL")) {
         const auto upper = static_cast<uint16_t>(letter);
         const auto lower = static_cast<uint16_t>(letter | 0x20);
-        ASSERT_NE(FindCommand(Word(upper)), nullptr) << letter;
-        EXPECT_EQ(FindCommand(Word(lower)), FindCommand(Word(upper))) << letter;
+        ASSERT_NE(CommandForKey(Word(upper)), nullptr) << letter;
+        EXPECT_EQ(CommandForKey(Word(lower)), CommandForKey(Word(upper))) << letter;
     }
-    EXPECT_EQ(FindCommand(Word(0x1F73)), SortCommand) << "s";
-    EXPECT_EQ(FindCommand(Word(0x1F53)), SortCommand) << "S";
-    EXPECT_EQ(FindCommand(Word(0x0D2B)), MarkEntry) << "+";
-    EXPECT_EQ(FindCommand(Word(0x4E2B)), MarkEntry) << "keypad +";
-    EXPECT_EQ(FindCommand(Word(0x0C2D)), UnmarkEntry) << "-, tested before Enter's 0Dh";
-    EXPECT_EQ(FindCommand(Word(0x3B00)), ReadDirectory) << "F1";
-    EXPECT_EQ(FindCommand(Word(0x320D)), FindCommand(Word(0x1C0D))) << "Ctrl+M acts as Enter";
+    EXPECT_EQ(CommandForKey(Word(0x1F73)), SortCommand) << "s";
+    EXPECT_EQ(CommandForKey(Word(0x1F53)), SortCommand) << "S";
+    EXPECT_EQ(CommandForKey(Word(0x0D2B)), MarkEntry) << "+";
+    EXPECT_EQ(CommandForKey(Word(0x4E2B)), MarkEntry) << "keypad +";
+    EXPECT_EQ(CommandForKey(Word(0x0C2D)), UnmarkEntry) << "-, tested before Enter's 0Dh";
+    EXPECT_EQ(CommandForKey(Word(0x3B00)), ReadDirectory) << "F1";
+    EXPECT_EQ(CommandForKey(Word(0x320D)), CommandForKey(Word(0x1C0D))) << "Ctrl+M acts as Enter";
 
     // Alt+T, a digit, Shift+F1, Ctrl+F1, Alt+F1, Ctrl+F10, letters with no command.
     const uint16_t unassigned[] = {0x1400, 0x0635, 0x5400, 0x5E00, 0x6800,
                                    0x6700, 0x1071, 0x2D78, 0x0000};
     for (uint16_t word : unassigned) {
-        EXPECT_EQ(FindCommand(Word(word)), nullptr) << std::hex << word;
+        EXPECT_EQ(CommandForKey(Word(word)), nullptr) << std::hex << word;
     }
 }
 

@@ -137,5 +137,20 @@ TEST_F(ExecuteOnly, OpeningPanelIsAFramedWindowInBrightWhiteOnBlue) {
     EXPECT_EQ(shell.video.attrWindow, 0x70);
 }
 
+// The starter's long-name choice reaches the shell of the start.
+class ExecuteOnlyLongNames : public ExecuteOnly, public ::testing::WithParamInterface<LongNames> {};
+
+TEST_P(ExecuteOnlyLongNames, TheSettingOfTheStartDecidesRowTwentyFour) {
+    pc.MakeFile(pc.driveC.Path() / "clang-format-14");
+    kestrelon.longNames = GetParam();
+    EXPECT_THROW(Start("X"), OutOfKeys);
+    EXPECT_EQ(Page().Text(24, 21, 58), GetParam() == LongNames::Shown
+                                           ? "           clang-format-14            "
+                                           : "Kestrelon - Press <Alt> <F10> for help");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSettings, ExecuteOnlyLongNames,
+                         ::testing::Values(LongNames::Shown, LongNames::Off));
+
 }  // namespace
 }  // namespace kestrelon

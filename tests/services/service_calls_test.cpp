@@ -41,13 +41,33 @@ TEST_F(ServiceCalls, FailuresCarryTheDosErrorCode) {
          DosError::NoMoreFiles},
         {"close unopened", DosClose(services(), 19).error(), DosError::InvalidHandle},
         {"free space of no drive", DosGetFreeSpace(services(), 26).error(), DosError::InvalidDrive},
+        {"extended free space of no drive", DosGetExtendedFreeSpace(services(), 25).error(),
+         DosError::InvalidDrive},
         {"directory of no drive", DosCurrentDirectory(services(), 26).error(),
          DosError::InvalidDrive},
+        {"long name of missing", DosLongPathName(services(), "C:\\NONE.TXT").error(),
+         DosError::FileNotFound},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.expected) << c.what;
     }
     EXPECT_TRUE(std::filesystem::exists(driveC.Path() / "TAKEN.TXT"));
+}
+
+TEST_F(ServiceCalls, FreeSpaceFiguresAreSixtyFourBitProducts) {
+    DosResult<ExtendedDiskFree> space = DosGetExtendedFreeSpace(services(), 2);
+    ASSERT_TRUE(space.ok());
+    EXPECT_EQ(space.value().bytesPerSector, 512u);
+    EXPECT_LE(space.value().FreeBytes(), space.value().TotalBytes());
+    EXPECT_EQ(pc.machine.memory.ReadString(shell->Data(shell_data::kPath), 4), "C:\\");
+
+    const ExtendedDiskFree twoTiB{8, 512, 536870912, 536870912};
+    EXPECT_EQ(twoTiB.TotalBytes(), uint64_t{2} << 40);
+    const ExtendedDiskFree widest{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0};
+    EXPECT_EQ(widest.FreeBytes(), UINT64_MAX) << "stops at the largest figure, never wraps";
+    EXPECT_EQ(widest.TotalBytes(), 0u);
+    const DiskFree sixteenBit{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    EXPECT_EQ(sixteenBit.FreeBytes(), uint64_t{0xFFFF} * 0xFFFF * 0xFFFF);
 }
 
 TEST_F(ServiceCalls, FileRoundTripThroughTheCopyBuffer) {
@@ -105,6 +125,22 @@ TEST_F(ServiceCalls, SearchInAChosenDtaLeavesTheOtherAlone) {
     EXPECT_EQ(memory.ReadString(scan + 0x1E, 12), "A.TXT");
     EXPECT_EQ(DosGetDta(services()), listing);
     EXPECT_EQ(DosFindNextIn(services(), listing).error(), DosError::NoMoreFiles);
+}
+
+TEST_F(ServiceCalls, LongPathNameComesBackInCodePage437) {
+    MakeFile(driveC.Path() /
+             "Stra\xC3\x9F"
+             "e und Pl\xC3\xA4tze.txt");
+    DosSetDta(services(), shell->Data(shell_data::kSearchDta));
+    ASSERT_TRUE(DosFindFirst(services(), "C:\\*.TXT", kListSearchAttribute).ok());
+    const std::string alias =
+        pc.machine.memory.ReadString(shell->Data(shell_data::kSearchDta) + 0x1E, 12);
+    DosResult<std::string> longPath = DosLongPathName(services(), "C:\\" + alias);
+    ASSERT_TRUE(longPath.ok());
+    EXPECT_EQ(longPath.value(),
+              "C:\\Stra\xE1"
+              "e und Pl\x84tze.txt")
+        << "ß E1h, ä 84h";
 }
 
 TEST_F(ServiceCalls, ClockAndNames) {

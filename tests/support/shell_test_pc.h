@@ -41,10 +41,15 @@ inline constexpr uint8_t kF1 = 0x3B;
 inline constexpr uint8_t kBreak = 0x80;
 }  // namespace scan
 
+// When a scripted key is typed: at the next wait for a key, or already while the program works
+// and only looks whether a key is there.
+enum class TypedWhen : uint8_t { ProgramWaits, ProgramWorks };
+
 // One keystroke: the make and break codes, wrapped in Shift when asked.
 struct Keystroke {
     uint8_t make = 0;
     bool shifted = false;
+    TypedWhen when = TypedWhen::ProgramWaits;
 
     std::vector<uint8_t> Codes() const {
         std::vector<uint8_t> codes;
@@ -108,8 +113,11 @@ class KeyboardHost : public MachineHost {
     void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override {
         bool bufferEmpty = ReadBios16(machine.memory, BiosField::KeyBufferHead) ==
                            ReadBios16(machine.memory, BiosField::KeyBufferTail);
-        if (bufferEmpty && !script_.empty() && pc_.Keyboard().QueuedCount() == 0 &&
-            !pc_.Keyboard().HasLatchedCode()) {
+        // A wait of no length: the program only looks for a key while it works.
+        const bool looking = deadline && *deadline <= machine.Now();
+        if (bufferEmpty && !script_.empty() &&
+            (!looking || script_.front().when == TypedWhen::ProgramWorks) &&
+            pc_.Keyboard().QueuedCount() == 0 && !pc_.Keyboard().HasLatchedCode()) {
             pc_.Keyboard().PushScanCodes(script_.front().Codes());
             script_.pop_front();
             return;

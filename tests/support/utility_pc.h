@@ -79,6 +79,16 @@ class ScriptedKeyboard : public MachineHost {
                                  ReadBios16(machine.memory, BiosField::KeyBufferTail);
         const bool keyboardIdle =
             pc_.Keyboard().QueuedCount() == 0 && !pc_.Keyboard().HasLatchedCode();
+        // A wait of no length: the program only looks whether a key is there while it works.
+        // The script moves on at real waits, but for a key typed while the program works.
+        if (deadline && *deadline <= machine.Now()) {
+            if (bufferEmpty && keyboardIdle && !script_.empty() && script_.front().key &&
+                script_.front().key->when == TypedWhen::ProgramWorks) {
+                pc_.Keyboard().PushScanCodes(script_.front().key->Codes());
+                script_.pop_front();
+            }
+            return;
+        }
         // Nothing is typed or looked at while a tone sounds: the program is not waiting for a key.
         if (pc_.Sound().Sounding()) {
             if (!deadline) {

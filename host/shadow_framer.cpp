@@ -1,0 +1,369 @@
+// The model of libvterm 0.1.4's parser: NUL and DEL are ignored everywhere; CAN and SUB cancel
+// any sequence; ESC aborts a CSI and starts an escape (ESC \ ends a control string, any other
+// escape ends it too, and ESC with a byte from 40h to 5Fh is a C1 control after any
+// intermediate bytes); other C0 controls act at once, also in the middle of a sequence; a CSI
+// is leader bytes (3Ch-3Fh), parameters (digits, ';' and ':', each separator one more
+// argument), intermediate bytes (20h-2Fh) and a final byte (40h-7Eh), and any other byte
+// abandons it. A C0 control inside a CSI is handed on before the CSI, which libvterm would
+// have acted on at the same point.
+#include "host/shadow_framer.h"
+
+#include <algorithm>
+
+namespace kestrelon {
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kCancel = 0x18;
+constexpr unsigned char kSubstitute = 0x1A;
+constexpr unsigned char kBell = 0x07;
+
+// libvterm's argument array.
+constexpr size_t kMostArguments = 16;
+// Leader and intermediate bytes libvterm keeps (it drops the rest).
+constexpr size_t kMostMarkers = 15;
+// Larger parameters are taken as this (libvterm keeps them in a long that a flag bit shares).
+constexpr size_t kMostDigits = 5;
+constexpr std::string_view kLargestParameter = "65535";
+
+// Characters whose width is one column in libvterm's table, which REP can repeat: printable
+// ASCII, Latin letters and signs up to U+02FF (no combining marks there, but the soft
+// hyphen), box drawing and block elements.
+bool Repeatable(uint32_t codePoint) {
+    return (codePoint >= 0x20 && codePoint <= 0x7E) ||
+           (codePoint >= 0xA0 && codePoint <= 0x2FF && codePoint != 0xAD) ||
+           (codePoint >= 0x2500 && codePoint <= 0x259F);
+}
+
+int ContinuationsAfter(unsigned char byte) {
+    if (byte >= 0xC0 && byte <= 0xDF) {
+        return 1;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 2;
+    }
+    if (byte >= 0xF0 && byte <= 0xF7) {
+        return 3;
+    }
+    if (byte >= 0xF8 && byte <= 0xFB) {
+        return 4;
+    }
+    if (byte >= 0xFC && byte <= 0xFD) {
+        return 5;
+    }
+    return 0;
+}
+
+}  // namespace
+
+size_t ShadowFramer::Frame(std::string_view bytes, std::string& out) {
+    size_t runStart = 0;
+    for (const char c : bytes) {
+        if (!Take(static_cast<unsigned char>(c), out)) {
+            runStart = out.size();
+        }
+    }
+    return runStart;
+}
+
+bool ShadowFramer::Take(unsigned char byte, std::string& out) {
+    const char c = static_cast<char>(byte);
+    // A character is handed on whole: libvterm does not join one cut between writes, and
+    // keeps a broken one pending across controls. One broken off by anything but its
+    // continuation bytes is U+FFFD, as libvterm shows it.
+    if (!character_.empty() && (byte < 0x80 || byte > 0xBF)) {
+        out += "\xEF\xBF\xBD";
+        character_.clear();
+        utf8Needed_ = 0;
+        repeatable_ = false;
+        afterNonAscii_ = true;
+    }
+    if (byte < 0x20 || byte == 0x7F || escape_ || csi_ != Csi::None) {
+        afterNonAscii_ = false;  // libvterm's run of text ends here
+    }
+    if (byte == 0x00 || byte == 0x7F) {
+        out += c;
+        return false;
+    }
+    if (byte == kCancel || byte == kSubstitute) {
+        escape_ = false;
+        inString_ = false;
+        csi_ = Csi::None;
+        out += c;
+        return false;
+    }
+    if (byte == kEscape) {
+        csi_ = Csi::None;
+        escape_ = true;
+        escapeIntermediates_.clear();
+        return false;
+    }
+    if (byte == kBell && inString_ && !escape_) {
+        inString_ = false;
+        out += c;
+        return false;
+    }
+    if (byte < 0x20) {
+        if (byte == 0x0E || byte == 0x0F) {
+            shiftedIn_ = byte == 0x0F ? 0 : 1;  // SI and SO invoke G0 and G1
+        }
+        out += c;
+        return false;
+    }
+    if (escape_) {
+        // libvterm makes a C1 control of ESC and a byte from 40h to 5Fh even after
+        // intermediate bytes, which it then forgets (ESC # [ starts a CSI), and also inside a
+        // control string, which that ends.
+        if (byte >= 0x40 && byte <= 0x5F) {
+            escape_ = false;
+            inString_ = false;
+            if (byte == '[') {
+                StartCsi();
+                return false;
+            }
+            out += static_cast<char>(kEscape);
+            out += c;
+            if (byte == 'N' || byte == 'O') {
+                singleShift_ = true;
+            }
+            // OSC and DCS; libvterm 0.1.4 has no SOS, PM or APC strings.
+            inString_ = byte == ']' || byte == 'P';
+            return false;
+        }
+        inString_ = false;
+        if (byte >= 0x20 && byte <= 0x2F) {
+            if (escapeIntermediates_.size() < kMostMarkers) {
+                escapeIntermediates_ += c;
+            }
+        } else if (byte >= 0x30 && byte <= 0x7E) {
+            escape_ = false;
+            out += static_cast<char>(kEscape);
+            out += escapeIntermediates_;
+            out += c;
+            NoteEscape(c);
+            FramedSequence sequence;
+            sequence.intermediates = escapeIntermediates_;
+            sequence.final = c;
+            watch_(sequence);
+        }
+        // Any other byte is dropped and the escape goes on, as libvterm does.
+        return false;
+    }
+    switch (csi_) {
+        case Csi::None:
+            break;
+        case Csi::Leader:
+            if (byte >= 0x3C && byte <= 0x3F) {
+                if (leader_.size() < kMostMarkers) {
+                    leader_ += c;
+                }
+                return false;
+            }
+            csi_ = Csi::Arguments;
+            [[fallthrough]];
+        case Csi::Arguments:
+            if (byte >= '0' && byte <= '9') {
+                std::string& parameter = parameters_.back();
+                if (parameter == "0") {
+                    parameter.clear();  // leading zeros say nothing
+                }
+                if (parameter.size() < kMostDigits) {
+                    parameter += c;
+                } else {
+                    parameter = kLargestParameter;
+                }
+                if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
+                    parameter = kLargestParameter;
+                }
+                return false;
+            }
+            if (byte == ';' || byte == ':') {
+                separators_ += c;
+                parameters_.emplace_back();
+                return false;
+            }
+            csi_ = Csi::Intermediates;
+            [[fallthrough]];
+        case Csi::Intermediates:
+            if (byte >= 0x20 && byte <= 0x2F) {
+                if (intermediates_.size() < kMostMarkers) {
+                    intermediates_ += c;
+                }
+                return false;
+            }
+            if (byte >= 0x40 && byte <= 0x7E) {
+                EndCsi(c, out);
+            }
+            // Any other byte abandons the sequence.
+            csi_ = Csi::None;
+            return false;
+    }
+    TakeText(byte, out);
+    if (inString_) {
+        repeatable_ = false;  // nothing printed: REP is not risked on what libvterm did
+        return false;
+    }
+    return true;
+}
+
+void ShadowFramer::StartCsi() {
+    csi_ = Csi::Leader;
+    leader_.clear();
+    parameters_.assign(1, std::string());
+    separators_.clear();
+    intermediates_.clear();
+}
+
+void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
+    if (byte >= 0x80 && byte <= 0xBF) {
+        if (character_.empty()) {
+            out += static_cast<char>(byte);  // a stray continuation byte prints U+FFFD
+            repeatable_ = false;
+            afterNonAscii_ = true;
+            return;
+        }
+        // U+0080 to U+009F, the C1 controls written as UTF-8: libvterm would print them as
+        // characters of width -1. They print nothing.
+        if (character_ == "\xC2" && byte <= 0x9F) {
+            character_.clear();
+            utf8Needed_ = 0;
+            return;
+        }
+        character_ += static_cast<char>(byte);
+        codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
+        if (--utf8Needed_ == 0) {
+            out += character_;
+            character_.clear();
+            NoteCharacter(codePoint_);
+            afterNonAscii_ = true;
+        }
+        return;
+    }
+    const int needed = ContinuationsAfter(byte);
+    if (needed == 0) {
+        // libvterm takes a run of text that starts with a UTF-8 character through the UTF-8
+        // decoder to its end, ASCII included, and one that starts with ASCII through the
+        // character set invoked: where a run begins would decide whether the line drawing
+        // set applies. A NUL (which libvterm ignores) starts each ASCII run afresh.
+        if (byte < 0x80 && afterNonAscii_ && !inString_) {
+            out += '\0';
+        }
+        afterNonAscii_ = byte >= 0x80;
+        out += static_cast<char>(byte);
+        NoteCharacter(byte < 0x80 ? byte : 0xFFFD);
+        return;
+    }
+    character_.assign(1, static_cast<char>(byte));
+    utf8Needed_ = needed;
+    codePoint_ = byte & (0x3Fu >> needed);
+    repeatable_ = false;
+}
+
+// Character sets: REP is risked only on a character printed through ASCII, the UK set or
+// the DEC line drawing set (an unknown set may print nothing, which REP would repeat for
+// ever).
+void ShadowFramer::NoteEscape(char final) {
+    if (escapeIntermediates_.empty()) {
+        if (final == 'c') {
+            repeatable_ = false;  // a full reset forgets the last character and the sets
+            knownSets_ = kKnownAtReset;
+            shiftedIn_ = 0;
+        } else if (final == 'n' || final == 'o') {
+            shiftedIn_ = final == 'n' ? 2 : 3;  // LS2, LS3
+        }
+        return;
+    }
+    constexpr std::string_view kDesignate94 = "()*+";
+    constexpr std::string_view kDesignate96 = "-./";
+    const char how = escapeIntermediates_[0];
+    size_t set = kDesignate94.find(how);
+    const bool known = set != std::string_view::npos && escapeIntermediates_.size() == 1 &&
+                       (final == 'B' || final == 'A' || final == '0');
+    if (set == std::string_view::npos) {
+        set = kDesignate96.find(how);
+        if (set == std::string_view::npos) {
+            return;
+        }
+        ++set;
+    }
+    knownSets_ = static_cast<uint8_t>(known ? knownSets_ | (1u << set) : knownSets_ & ~(1u << set));
+}
+
+void ShadowFramer::NoteCharacter(uint32_t codePoint) {
+    repeatable_ = Repeatable(codePoint) && !singleShift_ && ((knownSets_ >> shiftedIn_) & 1u) != 0;
+    singleShift_ = false;
+}
+
+void ShadowFramer::EndCsi(char final, std::string& out) {
+    const bool plain = leader_.empty() && intermediates_.empty();
+    if (plain && final == 'b' && !repeatable_) {
+        return;  // REP with no character of known width to repeat
+    }
+    if (plain && final == 'm' && parameters_.size() > kMostArguments) {
+        EmitSgr(out);
+        return;
+    }
+    EmitCsi(0, std::min(parameters_.size(), kMostArguments), final, out);
+}
+
+// Parameters [first, first + count) as one CSI with this sequence's leader, intermediates and
+// final byte.
+void ShadowFramer::EmitCsi(size_t first, size_t count, char final, std::string& out) {
+    std::string parameters;
+    for (size_t i = first; i < first + count; ++i) {
+        if (i > first) {
+            parameters += separators_[i - 1];
+        }
+        parameters += parameters_[i];
+    }
+    out += "\x1b[";
+    out += leader_;
+    out += parameters;
+    out += intermediates_;
+    out += final;
+    watch_(FramedSequence{.csi = true,
+                          .leader = leader_,
+                          .parameters = parameters,
+                          .intermediates = intermediates_,
+                          .final = final});
+}
+
+// A long SGR as several, each of whole attributes: a parameter with its ':' sub-parameters,
+// and 38, 48 or 58 with the ";5;n" or ";2;r;g;b" of its colour.
+void ShadowFramer::EmitSgr(std::string& out) {
+    const size_t total = parameters_.size();
+    size_t start = 0;  // of the SGR being gathered
+    size_t at = 0;
+    while (at < total) {
+        size_t end = at + 1;
+        while (end < total && separators_[end - 1] == ':') {
+            ++end;
+        }
+        const std::string& value = parameters_[at];
+        if (end == at + 1 && (value == "38" || value == "48" || value == "58") && end < total &&
+            separators_[at] == ';') {
+            if (parameters_[end] == "5") {
+                end = std::min(total, at + 3);
+            } else if (parameters_[end] == "2") {
+                end = std::min(total, at + 5);
+            }
+        }
+        if (end - start > kMostArguments) {
+            if (at > start) {
+                EmitCsi(start, at - start, 'm', out);
+                start = at;
+            }
+            if (end - start > kMostArguments) {
+                EmitCsi(start, kMostArguments, 'm', out);  // one attribute of too many parts
+                start = end;
+            }
+        }
+        at = end;
+    }
+    if (start < total) {
+        EmitCsi(start, total - start, 'm', out);
+    }
+}
+
+}  // namespace kestrelon

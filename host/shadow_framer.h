@@ -1,0 +1,81 @@
+// The child's output framed before libvterm 0.1.4 sees it. That version writes past its
+// 16-entry argument array on a CSI with more parameters (a long SGR colour sequence is enough),
+// loops for ever on REP before any character has been printed, and scrolls by a negative width
+// when a C1 control arrives as UTF-8 text in insert mode. The framer follows libvterm's parser
+// state and hands it only what it takes safely: each CSI whole, with its parameters capped at
+// 16 (a long SGR split into several that set the same attributes), REP only after a character
+// of known width, and no C1 controls written as UTF-8 (they print nothing). Everything else
+// passes unchanged, so the framed stream does not depend on how the output was cut into writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrelon {
+
+// A control sequence as it reaches libvterm: a CSI (its leader such as '?', parameters,
+// intermediate bytes and final byte) or, with csi false, an escape sequence's final byte.
+struct FramedSequence {
+    bool csi = false;
+    std::string_view leader;
+    std::string_view parameters;
+    std::string_view intermediates;
+    char final = 0;
+};
+
+class ShadowFramer {
+  public:
+    using SequenceWatch = std::function<void(const FramedSequence&)>;
+
+    explicit ShadowFramer(SequenceWatch watch) : watch_(std::move(watch)) {}
+
+    // Appends to `out` what libvterm is to be given for these bytes. The start of an
+    // unfinished sequence is kept for the next call. Returns where in `out` the run of text at
+    // its end begins: after the last control or sequence appended, 0 if none.
+    size_t Frame(std::string_view bytes, std::string& out);
+
+    // What has been handed on ends outside any sequence, control string and character: text
+    // after it is plain text wherever it is cut.
+    bool HandedOnClean() const { return !inString_; }
+
+  private:
+    enum class Csi : uint8_t { None, Leader, Arguments, Intermediates };
+
+    bool Take(unsigned char byte, std::string& out);  // true for a byte of text
+    void TakeText(unsigned char byte, std::string& out);
+    void NoteCharacter(uint32_t codePoint);
+    void NoteEscape(char final);
+    void StartCsi();
+    void EndCsi(char final, std::string& out);
+    void EmitCsi(size_t first, size_t count, char final, std::string& out);
+    void EmitSgr(std::string& out);
+
+    SequenceWatch watch_;
+
+    bool escape_ = false;  // after ESC (with escapeIntermediates_)
+    std::string escapeIntermediates_;
+    bool inString_ = false;  // inside OSC or DCS
+    Csi csi_ = Csi::None;
+    std::string leader_;
+    std::vector<std::string> parameters_;
+    std::string separators_;  // ';' or ':' after each parameter but the last
+    std::string intermediates_;
+
+    std::string character_;  // the UTF-8 character begun, kept until it is whole
+    int utf8Needed_ = 0;     // continuation bytes it still needs
+    uint32_t codePoint_ = 0;
+    bool repeatable_ = false;     // the last character printed is one REP may repeat
+    bool afterNonAscii_ = false;  // text handed on so far ends in a UTF-8 character
+    // The character sets G0-G3 known to print ASCII, UK or line drawing, a bit each; the set
+    // invoked; a single shift pending.
+    static constexpr uint8_t kKnownAtReset = 1;
+    uint8_t knownSets_ = kKnownAtReset;
+    int shiftedIn_ = 0;
+    bool singleShift_ = false;
+};
+
+}  // namespace kestrelon

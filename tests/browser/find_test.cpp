@@ -1,0 +1,230 @@
+#include "browser/find.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/paths.h"
+#include "platform/services/dos_calls.h"
+#include "tests/browser/list_fixture.h"
+
+namespace kestrelon {
+namespace {
+
+using shell_testing::ListFixture;
+using shell_testing::OutOfKeys;
+using shell_testing::TypeKeys;
+
+namespace fs = std::filesystem;
+
+TEST(FindMatching, NamesMatchByDosWildcardRules) {
+    struct Case {
+        const char* pattern;  // as DOS function 29h gives it
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"README  TXT", "README.TXT", true}, {"README  TXT", "READ.TXT", false},
+        {"????????TXT", "A.TXT", true},      {"????????TXT", "A.TX", false},
+        {"A???????   ", "ABC", true},        {"A???????   ", "ABC.D", false},
+        {"???????????", "X.Y", true},        {"F?O     ???", "FOO.C", true},
+        {"F?O     ???", "FO.C", false},      {"????????   ", "NOEXT", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesFcbPattern(c.pattern, FcbFormOf(c.name)), c.matches)
+            << c.pattern << " " << c.name;
+    }
+    EXPECT_EQ(FcbFormOf("README.TXT"), "README  TXT");
+    EXPECT_EQ(FcbFormOf("A"), "A          ");
+}
+
+class Find : public ListFixture {
+  protected:
+    Find() {
+        const fs::path c = pc.driveC.Path();
+        fs::create_directories(c / "DOCS" / "OLD");
+        fs::create_directories(c / "SRC");
+        fs::create_directories(c / "NOTE.TXT");  // a directory: entered, never listed
+        pc.MakeFile(c / "A.TXT");
+        pc.MakeFile(c / "B.DOC");
+        pc.MakeFile(c / "DOCS" / "C.TXT");
+        pc.MakeFile(c / "DOCS" / "OLD" / "D.TXT");
+        pc.MakeFile(c / "DOCS" / ".hidden.txt");
+        pc.MakeFile(c / "NOTE.TXT" / "E.TXT");
+        pc.MakeFile(c / "SRC" / "MAIN.C");
+        pc.MakeFile(c / "Z.TXT");
+    }
+    // Runs Find over the keys typed, up to a key wait that has no key left.
+    void FindUpToLastWait(std::string_view keys) {
+        TypeKeys(pc, keys);
+        EXPECT_THROW(FindCommand(shell), OutOfKeys);
+    }
+    std::vector<std::string> ResultLines(int first, int last) {
+        std::vector<std::string> lines;
+        for (int row = first; row <= last; ++row) {
+            lines.push_back(Page().Text(row, 8, 30));
+        }
+        return lines;
+    }
+    static std::string Padded(std::string text) {
+        text.resize(23, ' ');
+        return text;
+    }
+};
+
+TEST_F(Find, SearchesTheWholeDriveDepthFirstAndListsFullPaths) {
+    Show();
+    FindUpToLastWait("<Enter>*.TXT<Enter>");
+    std::vector<std::string> expected;
+    for (const char* path : {"C:\\A.TXT", "C:\\DOCS\\C.TXT", "C:\\DOCS\\HIDDEN~1.TXT",
+                             "C:\\DOCS\\OLD\\D.TXT", "C:\\NOTE.TXT\\E.TXT", "C:\\Z.TXT"}) {
+        expected.push_back(Padded(path));
+    }
+    EXPECT_EQ(ResultLines(14, 19), expected);
+    EXPECT_EQ(Page().Text(13, 8, 30), Padded(""));
+    std::string bottom = "╚═FINDing *.TXT";
+    for (int column = 20; column < 42; ++column) {
+        bottom += "═";
+    }
+    EXPECT_EQ(Page().Text(20, 5, 75), bottom + "Press any key to return to menu══╝");
+    // The search frame one column outside the window, in the window's colour.
+    EXPECT_EQ(Page().Text(10, 5, 6), "║║");
+    EXPECT_EQ(Page().Text(10, 74, 75), "║║");
+    EXPECT_EQ(Page().Attr(10, 5), 0x2E);
+    EXPECT_EQ(Page().Attr(20, 42), 0x20) << "the closing prompt in the title colour";
+    EXPECT_EQ(Page().Attr(20, 72), 0x20);
+    EXPECT_EQ(Page().Text(0, 6, 12), "╔═C:\\══");
+    EXPECT_EQ(Page().Text(2, 8, 35), "FIND what file? *.TXT       ");
+}
+
+TEST_F(Find, EverySeventeenLinesTheSearchWaitsAndEscThereStopsIt) {
+    for (int i = 0; i < 20; ++i) {
+        pc.MakeFile(pc.driveC.Path() / "SRC" / ("M" + std::to_string(10 + i) + ".C"));
+    }
+    Show();
+    FindUpToLastWait("<Enter>*.C<Enter>");
+    EXPECT_EQ(Page().Text(19, 8, 30), Padded("C:\\SRC\\M26.C")) << "the 17th line";
+    EXPECT_EQ(ReadCursorPos(shell), (ScreenPos{19, 20})) << "after the last line";
+
+    Show();
+    TypeKeys(pc, "<Enter><Enter><Esc><Enter>");
+    FindCommand(shell);
+    EXPECT_TRUE(pc.keyboard.Done());
+    EXPECT_EQ(Page().Attr(0, 0), 0x00) << "the list is back";
+}
+
+TEST_F(Find, EscTypedDuringTheSearchStopsIt) {
+    for (int i = 0; i < 30; ++i) {
+        fs::create_directories(pc.driveC.Path() / ("DIR" + std::to_string(i)));
+    }
+    pc.MakeFile(pc.driveC.Path() / "DIR29" / "LAST.TXT");
+    Show();
+    // The search takes the Esc that waits when it enters a directory.
+    TypeKeys(pc, "<Enter>LAST.TXT<Enter>");
+    pc.keyboard.Add(shell_testing::Keystroke{shell_testing::scan::kEsc, false,
+                                             shell_testing::TypedWhen::ProgramWorks});
+    EXPECT_THROW(FindCommand(shell), OutOfKeys);
+    EXPECT_NE(Page().Text(19, 8, 22), "C:\\DIR29\\LAST.TXT");
+}
+
+TEST_F(Find, NothingFoundIsReported) {
+    Show();
+    FindUpToLastWait("<Enter>*.XYZ<Enter>");
+    EXPECT_EQ(Page().Text(24, 16, 63), "File not found - Press any key to return to menu");
+}
+
+TEST_F(Find, DriveIsPutBackAndTheFilespecKeptForTheNextFind) {
+    fs::create_directories(pc.driveA.Path() / "X");
+    pc.MakeFile(pc.driveA.Path() / "X" / "ON_A.TXT");
+    Show();
+    PutCursor(1, 0);
+    FindUpToLastWait("<Enter><Enter>");  // the default filespec: every file
+    EXPECT_EQ(Page().Text(2, 24, 35), "*.*         ");
+
+    Show();
+    PutCursor(1, 0);
+    TypeKeys(pc, "a<Enter>*.TXT<Enter><Enter>");
+    FindCommand(shell);
+    EXPECT_EQ(DosCurrentDrive(shell.services), 2) << "C: again";
+    EXPECT_EQ(Cursor(), (shell_testing::Cell{1, 0}));
+    EXPECT_EQ(std::string(shell.find.findSpec.data()), "*.TXT");
+
+    Show();
+    FindUpToLastWait("<Enter><Enter>");
+    EXPECT_EQ(Page().Text(1, 8, 15), "Drive? A") << "the drive chosen last";
+    EXPECT_EQ(Page().Text(2, 24, 35), "*.TXT       ");
+    EXPECT_EQ(Page().Text(19, 8, 20), "A:\\X\\ON_A.TXT");
+    EXPECT_EQ(GetCurrentPath(shell), "A:\\") << "the chosen drive is current during the search";
+}
+
+TEST_F(Find, EscAtTheDriveClosesTheWindow) {
+    Show();
+    PutCursor(0, 2);
+    TypeKeys(pc, "<Esc>");
+    FindCommand(shell);
+    EXPECT_EQ(Cursor(), (shell_testing::Cell{0, 2}));
+    EXPECT_EQ(Page().Attr(0, 0), 0x00);
+}
+
+TEST_F(Find, SymbolicLinksAreNeverFollowed) {
+    const fs::path c = pc.driveC.Path();
+    fs::create_directories(c / "LOOP");
+    pc.MakeFile(c / "LOOP" / "IN.DAT");
+    fs::create_directory_symlink("..", c / "LOOP" / "UP");
+    fs::create_directory_symlink(".", c / "LOOP" / "SELF");
+    fs::create_symlink("IN.DAT", c / "LOOP" / "LINK.DAT");
+    Show();
+    std::vector<std::string> found;
+    const DriveSearch search{
+        [](std::string_view) { return WalkStep::Continue; },
+        [&](std::string_view directory, std::string_view name) {
+            found.push_back(std::string(directory) + std::string(name));
+            return WalkStep::Continue;
+        },
+    };
+    EXPECT_EQ(SearchDrive(shell, 'C', "???????????", search), SearchEnd::Finished);
+    std::vector<std::string> inLoop;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(inLoop),
+                 [](const std::string& path) { return path.starts_with("C:\\LOOP\\"); });
+    EXPECT_EQ(inLoop, std::vector<std::string>{"C:\\LOOP\\IN.DAT"});
+}
+
+TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
+    // 31 levels of "ABC": a directory text of 127 characters; DOS stops at 63 (16 levels).
+    fs::path deep = pc.driveC.Path();
+    for (int level = 0; level < 31; ++level) {
+        deep /= "ABC";
+    }
+    fs::create_directories(deep);
+    pc.MakeFile(deep / "DEEP.DAT");
+    pc.MakeFile(pc.driveC.Path() / "ABC" / "ABC" / "DEEP.DAT");
+    Show();
+    std::vector<std::string> directories;
+    std::vector<std::string> found;
+    const DriveSearch search{
+        [&](std::string_view directory) {
+            directories.emplace_back(directory);
+            return WalkStep::Continue;
+        },
+        [&](std::string_view directory, std::string_view name) {
+            found.push_back(std::string(directory) + std::string(name));
+            return WalkStep::Continue;
+        },
+    };
+    EXPECT_EQ(SearchDrive(shell, 'C', "DEEP    DAT", search), SearchEnd::Finished);
+    EXPECT_EQ(found, std::vector<std::string>{"C:\\ABC\\ABC\\DEEP.DAT"});
+    size_t longest = 0;
+    for (const std::string& directory : directories) {
+        if (directory.size() > 3) {  // C:\ and the text, with a backslash at its end
+            longest = std::max(longest, directory.size() - 4);
+        }
+    }
+    EXPECT_EQ(longest, 63u);
+}
+
+}  // namespace
+}  // namespace kestrelon

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Purge and Find with the real binary in an 80x25 tmux pane: files offered one by one and
+# deleted with Y, and a file found in a subdirectory of the drive.
+. "$(dirname "$0")/lib.sh"
+
+PURGE=$DRIVE/purge
+make_files "$PURGE" A.BAK B.BAK C.BAK KEEP.TXT
+
+TREE=$DRIVE/tree
+mkdir -p "$TREE/deep/sub"
+make_files "$TREE" top.txt
+make_files "$TREE/deep/sub" target.txt
+
+test_purge_deletes_the_files_answered_yes_and_reads_the_list_again() {
+    start_kestrelon "$PURGE"
+    keys p
+    wait_for "Drive? D"
+    keys Enter
+    wait_for "PURGE Filespec? *.*"
+    keys -l '*.bak'
+    keys Enter
+    wait_for "A.BAK        Delete? (Y/N)"
+    keys y
+    wait_for "B.BAK        Delete? (Y/N)"
+    keys n
+    wait_for "C.BAK        Delete? (Y/N)"
+    keys y
+    wait_for "2 Files PURGEd"
+    wait_for "Press any key to return to menu"
+    keys Enter
+    wait_row 4 '│ \. +│ B +BAK +│ KEEP +TXT +│'
+    [ ! -e "$PURGE/A.BAK" ] && [ -e "$PURGE/B.BAK" ] && [ ! -e "$PURGE/C.BAK" ]
+}
+
+test_find_lists_a_file_deep_in_the_drive_and_returns_to_the_list() {
+    start_kestrelon "$TREE"
+    keys f
+    wait_for "Drive? D"
+    keys Enter
+    wait_for "FIND what file?"
+    keys -l 'target.txt'
+    keys Enter
+    wait_for 'D:\TREE\DEEP\SUB\TARGET.TXT'
+    wait_for "FINDing target.txt"
+    wait_for "Press any key to return to menu"
+    keys Enter
+    wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+    screen_text | grep -qvF "FINDing"
+}
+
+# Two links back to their own directory: followed, the walk would go on until its paths reach
+# DOS's 63 characters.
+LOOP=$WORK/loop
+mkdir -p "$LOOP/L"
+ln -s . "$LOOP/L/A"
+ln -s . "$LOOP/L/B"
+
+# 30,000 directories: a search long enough to be stopped.
+BIG=$WORK/big
+mkdir -p "$BIG"
+(cd "$BIG" && mkdir -p d{1..30}/e{1..1000})
+: >"$BIG/d30/e999/needle.txt"
+
+start_find_on() {
+    KESTRELON_ENV="$KESTRELON_ENV KESTRELON_DRIVES=C=/,D=$DRIVE,E=$LOOP,F=$BIG"
+    start_kestrelon "$TREE"
+    keys f
+    wait_for "Drive? D"
+    keys "$1" Enter
+    wait_for "FIND what file?"
+    keys -l "$2"
+    keys Enter
+}
+
+test_find_never_follows_a_link_loop() {
+    start_find_on e nothing.txt
+    wait_for "File not found - Press any key to return to menu"
+    keys Enter
+    wait_for "Press any key to return to menu"
+    keys Enter
+    wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+}
+
+test_esc_stops_a_search_that_shows_where_it_is() {
+    start_find_on f needle.txt
+    wait_row 24 'F:\\D[0-9]+\\E[0-9]+\\'
+    keys Escape
+    wait_for "Press any key to return to menu"
+    screen_text | grep -qvF 'NEEDLE.TXT'
+    keys Enter
+    wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+}
+
+test_esc_at_the_drive_closes_either_window() {
+    start_kestrelon "$TREE"
+    for command in p f; do
+        keys "$command"
+        wait_for "Drive? D"
+        keys Escape
+        wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+        wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -qF 'Drive?'"
+    done
+}
+
+run_tests
