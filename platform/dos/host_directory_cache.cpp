@@ -12,7 +12,11 @@ namespace {
 // Coarse file system clocks (a kernel tick, or a server's clock) stamp changes made within the
 // same tick alike; two seconds is beyond any of them.
 constexpr int64_t kSettleNanoseconds = 2'000'000'000;
-constexpr size_t kMostDirectories = 512;
+// The bounds are on names as well as directories, and far above a walk of a large drive (two
+// thousand directories of ten names each take a few megabytes): a walk larger than the cache
+// would find nothing kept when it comes round again, and read every name and attribute anew.
+constexpr size_t kMostDirectories = 16384;
+constexpr size_t kMostNames = 200'000;
 
 int64_t Nanoseconds(const timespec& at) {
     return static_cast<int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
@@ -78,7 +82,9 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
             if (!names.ok()) {
                 return SysResult<CachedDirectory*>::Failure(names.error());
             }
+            names_ -= found->second.table.Entries().size();
             found->second.table.Update(std::move(names.value()));
+            names_ += found->second.table.Entries().size();
         }
     } else {
         SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
@@ -88,6 +94,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         found = directories_.emplace(key, CachedDirectory{}).first;
         found->second.table = AliasTable(std::move(names.value()));
         found->second.lastUse = ++uses_;
+        names_ += found->second.table.Entries().size();
     }
     found->second.modified = info.st_mtim;
     found->second.settled = Settled(info.st_mtim, now);
@@ -124,7 +131,7 @@ void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostN
 }
 
 void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
-    if (directories_.size() <= kMostDirectories) {
+    if (directories_.size() <= kMostDirectories && names_ <= kMostNames) {
         return;
     }
     // The least recently used go first; the pinned ones (the drives' current directories,
@@ -137,9 +144,13 @@ void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
         }
     }
     std::sort(byUse.begin(), byUse.end());
-    const size_t keep = kMostDirectories * 3 / 4;
-    for (size_t i = 0; i < byUse.size() && directories_.size() > keep; ++i) {
-        directories_.erase(byUse[i].second);
+    const size_t keepDirectories = kMostDirectories * 3 / 4;
+    const size_t keepNames = kMostNames * 3 / 4;
+    for (size_t i = 0;
+         i < byUse.size() && (directories_.size() > keepDirectories || names_ > keepNames); ++i) {
+        const auto gone = directories_.find(byUse[i].second);
+        names_ -= gone->second.table.Entries().size();
+        directories_.erase(gone);
     }
 }
 

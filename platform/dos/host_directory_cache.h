@@ -60,14 +60,15 @@ class DirectoryCache {
     // After a change of our own: the entry's attributes are read again next time.
     static void Forget(CachedDirectory& directory, const std::string& hostName);
 
-    // Bounds the memory kept, forgetting the directories least recently used but never the
-    // pinned ones; call between operations only. A directory forgotten and read again gives
-    // its names in sorted order.
+    // Bounds the memory kept (directories and names), forgetting the directories least recently
+    // used but never the pinned ones; call between operations only. A directory forgotten and read
+    // again gives its names in sorted order.
     void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
     std::map<DirectoryKey, CachedDirectory> directories_;
     uint64_t uses_ = 0;
+    size_t names_ = 0;  // the names of all kept tables
 };
 
 }  // namespace kestrelon::host
