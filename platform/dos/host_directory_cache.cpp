@@ -117,8 +117,10 @@ std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* direct
         return stored.value;
     }
     const SysResult<std::optional<std::string>> text =
-        source.follow == Follow::Links ? GetExtendedAttribute(source.path, kDosAttributeName)
-                                       : GetLinkExtendedAttribute(source.path, kDosAttributeName);
+        source.directory >= 0
+            ? GetLinkExtendedAttributeAt(source.directory, source.path, kDosAttributeName)
+        : source.follow == Follow::Links ? GetExtendedAttribute(source.path, kDosAttributeName)
+                                         : GetLinkExtendedAttribute(source.path, kDosAttributeName);
     stored.value = text.ok() && text.value() ? ParseDosAttribute(*text.value()) : std::nullopt;
     stored.inode = info.st_ino;
     stored.changed = info.st_ctim;

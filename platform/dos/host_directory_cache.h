@@ -37,10 +37,12 @@ struct CachedDirectory {
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
-// name is followed.
+// name is followed; or, when `directory` is an open directory, the name `path` in it, a link
+// not followed.
 struct AttributeSource {
     std::string path;
     Follow follow = Follow::Links;
+    int directory = -1;
 };
 
 class DirectoryCache {

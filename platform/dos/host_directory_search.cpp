@@ -49,8 +49,7 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
     EntryNow now;
     if (!S_ISLNK(own.value().st_mode)) {
         now.info = own.value();
-        now.source = {DescriptorPath(search.directory.get()) + "/" + entry.hostName,
-                      Follow::NotLinks};
+        now.source = {entry.hostName, Follow::NotLinks, search.directory.get()};
         return now;
     }
     if ((search.searchAttribute & kSearchWithoutLinks) != 0) {

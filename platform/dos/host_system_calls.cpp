@@ -273,6 +273,42 @@ SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string
         [&](char* into, size_t size) { return lgetxattr(path.c_str(), name, into, size); });
 }
 
+namespace {
+
+// getxattrat(2) (Linux 6.13): an attribute of a name in an open directory, with no path walked
+// again. Its number is the same on every architecture; older kernels, and filters that refuse
+// calls they do not know, answer ENOSYS or EPERM, and the name is then read through the
+// descriptor's /proc path.
+constexpr long kGetXattrAt = 464;
+struct XattrArguments {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+bool getXattrAtMissing = false;
+
+}  // namespace
+
+SysResult<std::optional<std::string>> GetLinkExtendedAttributeAt(int directory,
+                                                                 const std::string& entry,
+                                                                 const char* name) {
+    if (!getXattrAtMissing) {
+        const SysResult<std::optional<std::string>> read =
+            ReadExtendedAttribute([&](char* into, size_t size) {
+                XattrArguments arguments{reinterpret_cast<uintptr_t>(into),
+                                         static_cast<uint32_t>(size), 0};
+                return static_cast<ssize_t>(syscall(kGetXattrAt, directory, entry.c_str(),
+                                                    AT_SYMLINK_NOFOLLOW, name, &arguments,
+                                                    sizeof arguments));
+            });
+        if (read.ok() || (read.error() != ENOSYS && read.error() != EPERM)) {
+            return read;
+        }
+        getXattrAtMissing = true;
+    }
+    return GetLinkExtendedAttribute(DescriptorPath(directory) + "/" + entry, name);
+}
+
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name) {
     return ReadExtendedAttribute(
         [&](char* into, size_t size) { return fgetxattr(fd, name, into, size); });

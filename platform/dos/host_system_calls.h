@@ -94,6 +94,10 @@ SysStatus SetExtendedAttribute(const std::string& path, const char* name, const 
 // As GetExtendedAttribute, but a symbolic link as the last name is read itself, never followed.
 SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string& path,
                                                                const char* name);
+// As GetLinkExtendedAttribute for the name `entry` in the open directory `directory`.
+SysResult<std::optional<std::string>> GetLinkExtendedAttributeAt(int directory,
+                                                                 const std::string& entry,
+                                                                 const char* name);
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name);
 SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value);
 
