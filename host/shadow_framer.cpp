@@ -10,6 +10,7 @@
 #include "host/shadow_framer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrelon {
 
@@ -82,6 +83,9 @@ void ShadowFramer::Interrupt(std::string& out) {
     out += static_cast<char>(kCancel);
     afterNonAscii_ = false;
     inString_ = false;
+    if (escape_ && !escapeIntermediates_.empty()) {
+        return;  // libvterm, given the escape so far, would have left the string already
+    }
     droppingString_ = true;
     escapeInDropped_ = escape_;
     escape_ = false;
@@ -182,13 +186,17 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
         // libvterm starts a CSI, an OSC or a DCS at ESC [, ESC ] and ESC P even after
         // intermediate bytes, which it then forgets (ESC # [ starts a CSI); ESC and another
         // byte from 40h to 5Fh is a C1 control only without them (ESC ( B designates ASCII).
-        // Either ends a control string.
+        // What is handed on of an escape ends a control string libvterm is in; a CSI that
+        // ends one ends it at once, as the framer may drop the CSI (or it may never end).
         if (byte == '[' || byte == ']' || byte == 'P' ||
             (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F)) {
             escape_ = false;
-            inString_ = false;
             if (byte == '[') {
                 StartCsi();
+                if (std::exchange(inString_, false)) {
+                    out += static_cast<char>(kCancel);
+                    return Taken::Control;
+                }
                 return Taken::Nothing;
             }
             out += static_cast<char>(kEscape);
@@ -200,13 +208,13 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
             inString_ = byte == ']' || byte == 'P';
             return Taken::Control;
         }
-        inString_ = false;
         if (byte >= 0x20 && byte <= 0x2F) {
             if (escapeIntermediates_.size() < kMostMarkers) {
                 escapeIntermediates_ += c;
             }
         } else if (byte >= 0x30 && byte <= 0x7E) {
             escape_ = false;
+            inString_ = false;
             out += static_cast<char>(kEscape);
             out += escapeIntermediates_;
             out += c;

@@ -67,7 +67,7 @@ class ShadowFramer {
 
     bool escape_ = false;  // after ESC (with escapeIntermediates_)
     std::string escapeIntermediates_;
-    bool inString_ = false;  // inside OSC or DCS
+    bool inString_ = false;  // libvterm, given what has been handed on, is inside OSC or DCS
     // Inside a string cancelled by Interrupt, and after an ESC in it (ESC \ ends it too).
     bool droppingString_ = false;
     bool escapeInDropped_ = false;

@@ -232,6 +232,10 @@ TEST(VtermShadow, HostileOutputIsShownSafelyWhereverItIsCut) {
          "\x1b(0lqk\x1b(Bxyz\x1b)0\x0elqk\x0fxyz"},
         {"a combining mark after a broken CSI, on the last column",
          std::string(79, 'a') + "j\x1b[\xfc\xcc\x81", std::string(79, 'a') + "j\xcc\x81"},
+        {"REP after a DCS that a CSI ends", "\x1bPd\x1b[3b\xe2\x94\x80\x1b[1b",
+         "\xe2\x94\x80\xe2\x94\x80"},
+        {"text after an OSC that a broken CSI ends", "\x1b]0;t\x1b[\xfcvisible",
+         "\x1b]0;t\x1b[\xfcvisible"},
         {"a title string cut anywhere", "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end",
          "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end"},
     };
