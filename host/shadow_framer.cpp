@@ -151,6 +151,7 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
         character_.clear();
         utf8Needed_ = 0;
         repeatable_ = false;
+        afterNonAscii_ = true;
     }
     if (byte == 0x00 || byte == 0x7F) {
         out += c;
@@ -170,7 +171,7 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
         return Taken::Nothing;
     }
     if (byte == kBell && inString_) {
-        // The ESC before it (held here) has not reached libvterm: the BEL ends the string.
+        // libvterm ends the string here, also after an ESC the framer still holds.
         inString_ = false;
         out += c;
         return Taken::Control;

@@ -230,6 +230,8 @@ TEST(VtermShadow, HostileOutputIsShownSafelyWhereverItIsCut) {
              crlf8 + "z\x1b[1" + crlf8 + "Cy"},
         {"line drawing and back to ASCII", "\x1b(0lqk\x1b(Bxyz\x1b)0\x0elqk\x0fxyz",
          "\x1b(0lqk\x1b(Bxyz\x1b)0\x0elqk\x0fxyz"},
+        {"ASCII after a broken character, in the line drawing set", "\x1b(0\xe2l",
+         "\xef\xbf\xbd\x1b(0l"},
         {"a combining mark after a broken CSI, on the last column",
          std::string(79, 'a') + "j\x1b[\xfc\xcc\x81", std::string(79, 'a') + "j\xcc\x81"},
         {"REP after a DCS that a CSI ends", "\x1bPd\x1b[3b\xe2\x94\x80\x1b[1b",
