@@ -12,6 +12,9 @@
 set -euo pipefail
 
 KESTRELON=${KESTRELON:?path of the kestrelon binary}
+# The programs start in a directory of their own, so a relative path would not find it.
+KESTRELON=$(realpath "$KESTRELON")
+[ -x "$KESTRELON" ] || { echo "no kestrelon binary at $KESTRELON" >&2; exit 1; }
 MEGABYTES=${1:-200}
 WORK=$(mktemp -d)
 trap 'tmux -L kestrelon-bench kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT

@@ -14,6 +14,8 @@ class Bell : public ToneSink {
     Bell(TerminalOutput& output, Sound sound) : output_(output), sound_(sound) {}
 
     void ToneStarted(uint32_t frequencyHz) override;
+    // One bell of the host's own (keys dropped), unless silenced.
+    void Ring() { ToneStarted(0); }
 
   private:
     TerminalOutput& output_;

@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +12,6 @@
 namespace kestrelon {
 
 namespace {
-
-constexpr size_t kReadChunk = 4096;
 
 bool TooSmall(TerminalSize size) {
     return size.columns < kPageColumns || size.rows < kPageRows;
@@ -30,28 +27,12 @@ HostLoop::HostLoop(Pc& pc, TerminalOutput& output, KeyDecoder decoder, ColourSup
                    HostTerminal terminal)
     : pc_(pc),
       output_(output),
-      decoder_(std::move(decoder)),
+      clock_(pc.machine),
+      input_(std::move(decoder), clock_),
       renderer_(colours),
       terminal_(terminal),
       size_(SizeOf(terminal.outputFd)),
-      repaint_(true),
-      origin_(std::chrono::steady_clock::now()),
-      offset_(pc.machine.Now()) {}
-
-Nanoseconds HostLoop::RealNow() const {
-    return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now() - origin_);
-}
-
-// The machine's clock runs ahead of real time while the program polls ports (each read
-// costs bus time); it is never held back to wait for real time, so the offset grows instead.
-void HostLoop::SyncClock(Machine& machine) {
-    const Nanoseconds mapped = RealNow() + offset_;
-    if (mapped < machine.Now()) {
-        offset_ += machine.Now() - mapped;
-    } else {
-        machine.AdvanceTo(mapped);
-    }
-}
+      repaint_(true) {}
 
 void HostLoop::ShowFrame() {
     const DisplaySnapshot display = SnapshotOf(pc_);
@@ -74,70 +55,43 @@ void HostLoop::TakeResize() {
     repaint_ = true;
 }
 
-HostLoop::Fed HostLoop::Feed(const std::vector<DecodedKey>& keys) {
-    Fed fed = Fed::Nothing;
+bool HostLoop::Take(const std::vector<DecodedKey>& keys) {
+    std::vector<PcKeystroke> strokes;
     for (const DecodedKey& key : keys) {
-        if (!key.keystroke) {
-            continue;
-        }
         // While the page cannot be shown, keys would act unseen; only Esc, which leaves
         // whatever is open, goes through.
-        if (TooSmall(size_) && key.keystroke->key != ScanCode::Escape) {
-            continue;
+        if (key.keystroke && (!TooSmall(size_) || key.keystroke->key == ScanCode::Escape)) {
+            strokes.push_back(*key.keystroke);
         }
-        pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
-        fed = Fed::Keys;
     }
-    return fed;
-}
-
-HostLoop::Fed HostLoop::ReadInput() {
-    char buffer[kReadChunk];
-    const ssize_t count = read(terminal_.inputFd, buffer, sizeof buffer);
-    if (count < 0) {
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
-            return Fed::Nothing;
-        }
-        throw TerminalClosed{errno};
+    if (queue_.Offer(strokes) == KeyQueue::Offered::Overflowed && terminal_.bell != nullptr) {
+        terminal_.bell->Ring();
     }
-    if (count == 0) {
-        throw TerminalClosed{0};
-    }
-    const Fed fed = Feed(decoder_.Push(std::string_view(buffer, static_cast<size_t>(count))));
-    if (!decoder_.NextTimeout()) {
-        escapeSince_.reset();
-    } else if (!escapeSince_) {
-        escapeSince_ = RealNow();
-    }
-    return fed;
+    return queue_.FeedKeyboard(pc_);
 }
 
 void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
-    SyncClock(machine);
+    clock_.Sync(machine);
+    // Keys typed ahead go on as soon as the program has made room for them.
+    if (queue_.FeedKeyboard(pc_)) {
+        return;
+    }
     ShowFrame();
     for (;;) {
-        // The nearest of the program's deadline and the end of a pending escape sequence. A
-        // deadline already due (a program that looks for a key while it works) still takes
-        // the input that is there, without waiting.
-        std::optional<Nanoseconds> timeout;
-        bool due = false;
-        if (deadline) {
-            due = *deadline <= machine.Now();
-            timeout = due ? Nanoseconds{0} : *deadline - machine.Now();
+        // The nearest of the program's deadline and the escape timeout. A deadline already due
+        // (a program that looks for a key while it works) still takes the input that is
+        // there, without waiting.
+        const bool due = deadline && *deadline <= machine.Now();
+        std::optional<Nanoseconds> wake = deadline;
+        if (const std::optional<Nanoseconds> escape = input_.EscapeDeadline()) {
+            wake = wake ? std::min(*wake, *escape) : *escape;
         }
-        if (escapeSince_) {
-            const std::optional<std::chrono::milliseconds> escape = decoder_.NextTimeout();
-            const Nanoseconds left =
-                escape ? *escapeSince_ + Nanoseconds(*escape) - RealNow() : Nanoseconds{0};
-            if (left <= Nanoseconds{0}) {
-                escapeSince_.reset();
-                if (Feed(decoder_.Flush()) == Fed::Keys) {
-                    SyncClock(machine);
-                    return;
-                }
-                continue;
+        if (input_.EscapeDeadline() && *input_.EscapeDeadline() <= clock_.Now()) {
+            if (Take(input_.FlushIfDue())) {
+                clock_.Sync(machine);
+                return;
             }
-            timeout = timeout ? std::min(*timeout, left) : left;
+            continue;
         }
 
         pollfd fds[2] = {{terminal_.inputFd, POLLIN, 0}, {-1, POLLIN, 0}};
@@ -145,15 +99,16 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
             fds[1].fd = terminal_.resizes->Fd();
         }
         timespec wait{};
-        if (timeout) {
-            wait.tv_sec = static_cast<time_t>(timeout->count() / 1'000'000'000);
-            wait.tv_nsec = static_cast<long>(timeout->count() % 1'000'000'000);
+        if (wake) {
+            const Nanoseconds left = std::max(Nanoseconds{0}, *wake - clock_.Now());
+            wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
         }
-        const int ready = ppoll(fds, 2, timeout ? &wait : nullptr, nullptr);
+        const int ready = ppoll(fds, 2, wake ? &wait : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
             throw TerminalClosed{errno};
         }
-        SyncClock(machine);
+        clock_.Sync(machine);
         if (ready <= 0) {
             if (due) {
                 return;
@@ -165,7 +120,11 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
             ShowFrame();
         }
         if ((fds[0].revents & POLLIN) != 0) {
-            if (ReadInput() == Fed::Keys) {
+            TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
+            if (read.status == TerminalKeys::Status::Closed) {
+                throw TerminalClosed{read.error};
+            }
+            if (Take(read.keys)) {
                 return;
             }
         } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {

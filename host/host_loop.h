@@ -1,14 +1,17 @@
-// The machine's host on a real terminal: when the modelled program waits, the frame goes out,
-// then the process sleeps in poll(2) on the terminal and the resize notice until a key, a
-// resize or the program's deadline (or the end of a pending escape sequence); the machine's
-// clock follows the monotonic clock, and each key goes to the keyboard as its scan codes.
+// The terminal host of the execute-only run: when the modelled program waits, the frame goes
+// out, then the process sleeps in poll(2) on the terminal and the resize notice until a key, a
+// resize or the program's deadline (or the escape timeout); the clock, the key decoding, the
+// escape timeout and the key queue are the ones the resident run uses too.
 #pragma once
 
-#include <chrono>
 #include <optional>
 
+#include "host/bell.h"
+#include "host/host_clock.h"
 #include "host/key_decoder.h"
+#include "host/key_queue.h"
 #include "host/terminal.h"
+#include "host/terminal_keys.h"
 #include "host/terminal_output.h"
 #include "host/terminal_renderer.h"
 #include "platform/machine_host.h"
@@ -25,6 +28,7 @@ struct HostTerminal {
     int inputFd = 0;
     int outputFd = 1;
     ResizeWatch* resizes = nullptr;  // none: the size is read once
+    Bell* bell = nullptr;            // rings when typed keys had to be dropped
 };
 
 class HostLoop : public MachineHost {
@@ -41,24 +45,20 @@ class HostLoop : public MachineHost {
     TerminalSize Size() const { return size_; }
 
   private:
-    enum class Fed : uint8_t { Nothing, Keys };
-
-    Nanoseconds RealNow() const;
-    void SyncClock(Machine& machine);
-    Fed ReadInput();
-    Fed Feed(const std::vector<DecodedKey>& keys);
+    // Takes keys into the queue (while the page cannot be shown, only Esc); whether the
+    // keyboard got any.
+    bool Take(const std::vector<DecodedKey>& keys);
     void TakeResize();
 
     Pc& pc_;
     TerminalOutput& output_;
-    KeyDecoder decoder_;
+    HostClock clock_;
+    TerminalKeys input_;
+    KeyQueue queue_;
     TerminalRenderer renderer_;
     HostTerminal terminal_;
     TerminalSize size_;
     bool repaint_ = false;
-    std::chrono::steady_clock::time_point origin_;
-    Nanoseconds offset_{0};  // machine time minus real time since origin_
-    std::optional<Nanoseconds> escapeSince_;
 };
 
 }  // namespace kestrelon

@@ -65,7 +65,7 @@ const Entry* FindByName(const Entry (&table)[N], std::string_view value) {
     return nullptr;
 }
 
-std::optional<std::string> Setting(const DriveConfig::Lookup& lookup, std::string_view name) {
+std::optional<std::string> Setting(const SettingLookup& lookup, std::string_view name) {
     std::optional<std::string> value = lookup(name);
     if (value && value->empty()) {
         return std::nullopt;
@@ -75,10 +75,16 @@ std::optional<std::string> Setting(const DriveConfig::Lookup& lookup, std::strin
 
 }  // namespace
 
-std::variant<HostSettings, SettingsError> ReadHostSettings(const DriveConfig::Lookup& lookup,
+std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
                                                            std::string workingDirectory) {
     HostSettings settings;
-    settings.drives = DriveConfig::FromSettings(lookup, std::move(workingDirectory));
+    auto drives =
+        ReadDriveSettings([&lookup](std::string_view name) { return Setting(lookup, name); },
+                          std::move(workingDirectory));
+    if (auto* error = std::get_if<SettingsError>(&drives)) {
+        return std::move(*error);
+    }
+    settings.drives = std::move(std::get<DriveConfig>(drives));
 
     if (std::optional<std::string> adapter = Setting(lookup, "KESTRELON_ADAPTER")) {
         const AdapterName* found = FindByName(kAdapterNames, *adapter);

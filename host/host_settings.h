@@ -1,6 +1,6 @@
-// The host's settings, read once at start from the environment: the drive map, the adapter
-// modelled, the bell, the printers behind LPT1 to LPT3, the file that receives the directory
-// on leaving, the colours the terminal shows, and whether row 24 shows long names.
+// The host's settings, read once at start from the environment, all of them here: the drive map,
+// the adapter modelled, the bell, the printers behind LPT1 to LPT3, the file that receives the
+// directory on leaving, the colours the terminal shows, and whether row 24 shows long names.
 #pragma once
 
 #include <array>
@@ -10,9 +10,9 @@
 
 #include "browser/long_name.h"
 #include "host/cell_style.h"
+#include "host/drive_settings.h"
 #include "platform/devices/printer_port.h"
 #include "platform/devices/video_adapter.h"
-#include "platform/dos/drive_config.h"
 
 namespace kestrelon {
 
@@ -31,13 +31,9 @@ struct HostSettings {
     LongNames longNames = LongNames::Shown;                          // KESTRELON_LONG_NAMES
 };
 
-// A setting with a value the host does not know.
-struct SettingsError {
-    std::string message;
-};
-
-// The settings from variables looked up by name (unset and empty alike mean the default).
-std::variant<HostSettings, SettingsError> ReadHostSettings(const DriveConfig::Lookup& lookup,
+// The settings from variables looked up by name (unset and empty alike mean the default); the
+// first value the host does not take is refused, with the variable named.
+std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
                                                            std::string workingDirectory);
 
 // ReadHostSettings over this process's environment and working directory.

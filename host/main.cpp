@@ -1,6 +1,7 @@
 // The kestrelon command: the host's options, the checks of the terminal and the settings, then
 // the program run on the modelled PC over the real terminal, which is put back on every way
 // out. The directory the user leaves in goes to KESTRELON_EXIT_PATH_FILE when it is set.
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,18 +15,16 @@
 #include <variant>
 #include <vector>
 
-#include "host/bell.h"
 #include "host/exit_path.h"
 #include "host/host_loop.h"
 #include "host/host_options.h"
+#include "host/host_pc.h"
 #include "host/host_settings.h"
 #include "host/key_decoder.h"
-#include "host/printer_sinks.h"
 #include "host/program_run.h"
 #include "host/resident_run.h"
 #include "host/terminal.h"
 #include "host/terminal_output.h"
-#include "platform/pc/pc.h"
 
 #ifndef KESTRELON_VERSION
 #define KESTRELON_VERSION "1.0"
@@ -48,39 +47,17 @@ struct RunOutcome {
     std::optional<std::string> exitPath;
 };
 
-RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& settings,
-                         KeyDecoder decoder) {
-    TerminalOutput output(STDOUT_FILENO);
-    Bell bell(output, settings.sound);
-    std::array<std::unique_ptr<HostPrinterSink>, kPrinterCount> printers;
-    PcConfig config;
-    config.adapter = settings.adapter;
-    config.toneSink = &bell;
-    config.drives = settings.drives;
-    for (int i = 0; i < kPrinterCount; ++i) {
-        if (settings.printers[i]) {
-            printers[i] = std::make_unique<HostPrinterSink>(*settings.printers[i]);
-            config.printers[i] = printers[i].get();
-        }
-    }
-    Pc pc(config);
-
+RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settings, HostPc& pc,
+                          TerminalOutput& output, KeyDecoder decoder) {
     ResizeWatch::OpenResult resizes = ResizeWatch::Open();
-    TerminalSession::OpenResult session = TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO);
-    if (!session.session) {
-        RunOutcome failed;
-        failed.status = kFailureExitStatus;
-        failed.message = std::string("cannot set up the terminal: ") + std::strerror(session.error);
-        return failed;
-    }
-    HostLoop loop(pc, output, std::move(decoder), settings.colours,
-                  HostTerminal{STDIN_FILENO, STDOUT_FILENO, resizes.watch.get()});
-    pc.machine.SetHost(&loop);
+    HostLoop loop(pc.Get(), output, std::move(decoder), settings.colours,
+                  HostTerminal{STDIN_FILENO, STDOUT_FILENO, resizes.watch.get(), &pc.GetBell()});
+    pc.Get().machine.SetHost(&loop);
 
     RunOutcome outcome;
     try {
         const ProgramRunResult run =
-            RunKestrelonProgram(pc, options.commandTail, settings.longNames);
+            RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
         if (!run.started) {
             outcome.status = kFailureExitStatus;
             outcome.message = "the program could not be started";
@@ -92,7 +69,46 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
                               ? std::string("the terminal was closed")
                               : std::string("the terminal failed: ") + std::strerror(closed.error);
     }
-    pc.machine.SetHost(nullptr);
+    pc.Get().machine.SetHost(nullptr);
+    return outcome;
+}
+
+// Both runs: the same terminal check, key decoder and PC; the execute-only run on the
+// alternate screen, the resident run on the screen the user sees.
+RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& settings,
+                         KeyDecoder decoder) {
+    const bool executeOnly = ExecuteOnlyRequested(options.commandTail);
+    std::optional<termios> userSettings;
+    if (termios current{}; tcgetattr(STDIN_FILENO, &current) == 0) {
+        userSettings = current;
+    }
+    TerminalOutput output(STDOUT_FILENO);
+    HostPc pc(settings, output);
+    TerminalSession::OpenResult session =
+        TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO,
+                              executeOnly ? SessionScreen::Alternate : SessionScreen::Current);
+    if (!session.session) {
+        RunOutcome failed;
+        failed.status = kNoTerminalExitStatus;
+        failed.message = std::string("cannot set up the terminal: ") + std::strerror(session.error);
+        return failed;
+    }
+    if (executeOnly) {
+        return RunExecuteOnly(options, settings, pc, output, std::move(decoder));
+    }
+    ResidentOptions resident;
+    resident.commandTail = options.commandTail;
+    resident.childCommand = options.childCommand;
+    resident.colours = settings.colours;
+    resident.longNames = settings.longNames;
+    resident.userSettings = userSettings;
+    resident.bell = &pc.GetBell();
+    resident.inputFd = STDIN_FILENO;
+    resident.outputFd = STDOUT_FILENO;
+    ResidentOutcome ended = RunResident(resident, pc.Get(), output, std::move(decoder));
+    RunOutcome outcome;
+    outcome.status = ended.status;
+    outcome.message = std::move(ended.message);
     return outcome;
 }
 
@@ -112,14 +128,15 @@ int Main(const std::vector<std::string>& arguments) {
             break;
     }
 
-    if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return kNoTerminalExitStatus;
-    }
+    // A bad setting is reported whatever the terminal.
     std::variant<HostSettings, SettingsError> settings = HostSettingsFromEnvironment();
     if (const auto* error = std::get_if<SettingsError>(&settings)) {
         Complain(error->message);
         return kUsageExitStatus;
+    }
+    if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return kNoTerminalExitStatus;
     }
     const char* term = std::getenv("TERM");
     std::optional<KeyDecoder> decoder = KeyDecoder::Create(term);
@@ -129,16 +146,12 @@ int Main(const std::vector<std::string>& arguments) {
     }
 
     const HostSettings& host = std::get<HostSettings>(settings);
-    if (!ExecuteOnlyRequested(options.commandTail)) {
-        return RunResident(ResidentOptions{options.commandTail, options.childCommand, host,
-                                           STDIN_FILENO, STDOUT_FILENO});
-    }
     const RunOutcome outcome = RunOnTerminal(options, host, std::move(*decoder));
     if (outcome.message) {
         Complain(*outcome.message);
         return outcome.status;
     }
-    if (host.exitPathFile) {
+    if (host.exitPathFile && ExecuteOnlyRequested(options.commandTail)) {
         if (!outcome.exitPath) {
             Complain("the directory left in cannot be reached, so " + *host.exitPathFile +
                      " is not written");

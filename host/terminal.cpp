@@ -192,6 +192,11 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, Ses
     gSession.outputFd = outputFd;
     gSession.original = original;
     gSession.raw = RawSettings(original);
+    if (screen == SessionScreen::Current) {
+        // The child's bytes pass through as they are: its own terminal has already turned
+        // its line feeds into CR LF.
+        gSession.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    }
     gSession.screen = screen;
     gSession.hangUpPid = 0;
     if (!gSession.atExitRegistered) {

@@ -37,8 +37,9 @@ termios RawSettings(const termios& original);
 // Where a session draws.
 enum class SessionScreen : uint8_t {
     Alternate,  // the alternate screen with the cursor hidden: the user's screen comes back
-    Current,    // the screen the terminal shows, cursor as it is: the resident mode, where the
-                // child's output goes straight through and the child picks its screens itself
+    Current,    // the screen the terminal shows, cursor as it is, output not translated: the
+                // resident mode, where the child's output goes straight through and the child
+                // picks its screens itself
 };
 
 // Holds the terminal in the program's state for as long as it lives; only one at a time.

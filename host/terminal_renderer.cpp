@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/shadow_page.h"
 #include "host/terminal_sequences.h"
 
 namespace kestrelon {
@@ -12,6 +13,8 @@ namespace kestrelon {
 namespace {
 
 constexpr uint8_t kCursorOff = 0x20;
+// What shown_ holds for a cell that shows the backdrop's exact cell: no attribute resolves to it.
+constexpr TerminalCell kShowsBackdrop{0, CellStyle{0xFD, 0xFD}};
 constexpr uint8_t kScanLineMask = 0x1F;
 
 // A run of identical one-byte moves ("\b", "\n") or the counted sequence ESC [ n <final>.
@@ -100,6 +103,7 @@ std::string TerminalRenderer::DrawOver(const DisplaySnapshot& display, TerminalS
     shown_.fill(TerminalCell{0, CellStyle{0xFE, 0xFE}});
     drawn_.reset();
     style_.reset();
+    backdropPen_.reset();
     cursor_.reset();
     cursorState_.reset();
     shows_ = Shows::Page;
@@ -112,6 +116,7 @@ void TerminalRenderer::ClearToBlank(std::string& out) {
     shown_.fill(TerminalCell{});
     drawn_.reset();
     style_ = CellStyle{};
+    backdropPen_.reset();
     cursor_ = Position{0, 0};
     shows_ = Shows::Blank;
 }
@@ -121,23 +126,74 @@ void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& disp
     // are; only the others are resolved and compared.
     const bool sameRules =
         drawn_ && drawn_->adapter == display.adapter && drawn_->blink == display.blink;
+    auto unchanged = [&](int index) {
+        return sameRules && drawn_->page[2 * index] == display.page[2 * index] &&
+               drawn_->page[2 * index + 1] == display.page[2 * index + 1];
+    };
     for (int index = 0; index < kPageCells; ++index) {
-        if (sameRules && drawn_->page[2 * index] == display.page[2 * index] &&
-            drawn_->page[2 * index + 1] == display.page[2 * index + 1]) {
+        // A wide backdrop character spans two cells: a change of either redraws both.
+        const bool pairChanged =
+            backdrop_ != nullptr &&
+            ((index + 1 < kPageCells && backdrop_->cells[index].width == 2 &&
+              !unchanged(index + 1)) ||
+             (index > 0 && backdrop_->cells[index].width == 0 && !unchanged(index - 1)));
+        if (unchanged(index) && !pairChanged) {
+            continue;
+        }
+        if (const int width = BackdropWidth(display, index); width > 0) {
+            if (shown_[index] != kShowsBackdrop ||
+                (width == 2 && shown_[index + 1] != kShowsBackdrop) || pairChanged) {
+                DrawBackdropCell(out, index, width);
+            }
+            index += width - 1;
             continue;
         }
         const TerminalCell wanted = WantedCell(display, index, colours_);
-        if (wanted == shown_[index]) {
+        if (wanted == shown_[index] && !pairChanged) {
             continue;
         }
         MoveTo(out, Position{index / kPageColumns, index % kPageColumns});
         AppendStyleChange(out, style_, wanted.style, colours_);
         style_ = wanted.style;
+        backdropPen_.reset();
         AppendCp437Glyph(out, wanted.character);
         shown_[index] = wanted;
         cursor_->column += 1;
     }
     drawn_ = DrawnPage{display.page, display.adapter, display.blink};
+}
+
+int TerminalRenderer::BackdropWidth(const DisplaySnapshot& display, int index) const {
+    if (backdrop_ == nullptr) {
+        return 0;
+    }
+    auto same = [&](int i) {
+        return display.page[2 * i] == backdrop_->page[2 * i] &&
+               display.page[2 * i + 1] == backdrop_->page[2 * i + 1];
+    };
+    const int width = backdrop_->cells[index].width;
+    if (width == 1) {
+        return same(index) ? 1 : 0;
+    }
+    if (width == 2) {
+        return index % kPageColumns + 1 < kPageColumns && same(index) && same(index + 1) ? 2 : 0;
+    }
+    return 0;  // a right half alone is drawn from the page
+}
+
+void TerminalRenderer::DrawBackdropCell(std::string& out, int index, int width) {
+    const PageBackdrop::Exact& exact = backdrop_->cells[index];
+    MoveTo(out, Position{index / kPageColumns, index % kPageColumns});
+    if (style_ || backdropPen_ != exact.sgr) {
+        out += exact.sgr;
+        backdropPen_ = exact.sgr;
+        style_.reset();
+    }
+    out += exact.text;
+    for (int i = 0; i < width; ++i) {
+        shown_[index + i] = kShowsBackdrop;
+    }
+    cursor_->column += width;
 }
 
 void TerminalRenderer::MoveTo(std::string& out, Position target) {

@@ -49,9 +49,16 @@ struct TerminalSize {
 // The notice shown while the terminal cannot hold the page.
 std::string TooSmallMessage(TerminalSize size);
 
+struct PageBackdrop;
+
 class TerminalRenderer {
   public:
     explicit TerminalRenderer(ColourSupport colours) : colours_(colours) {}
+
+    // While set, a cell whose bytes are the backdrop's is drawn as the backdrop's exact cell
+    // (the child's own colours and characters under the pop-up). The backdrop must outlive its
+    // use; null ends it.
+    void SetBackdrop(const PageBackdrop* backdrop) { backdrop_ = backdrop; }
 
     // The bytes that bring the terminal from what it shows to this frame.
     std::string Render(const DisplaySnapshot& display, TerminalSize size);
@@ -77,6 +84,10 @@ class TerminalRenderer {
 
     void ClearToBlank(std::string& out);
     void DrawChanges(std::string& out, const DisplaySnapshot& display);
+    // The backdrop's exact cell at `index` if the page shows it there (a wide character only
+    // when both its cells do); how many cells it covers, 0 when it is not drawn so.
+    int BackdropWidth(const DisplaySnapshot& display, int index) const;
+    void DrawBackdropCell(std::string& out, int index, int width);
     void MoveTo(std::string& out, Position target);
     std::string MoveSequence(Position target) const;
     void PlaceCursor(std::string& out, const DisplaySnapshot& display);
@@ -97,6 +108,8 @@ class TerminalRenderer {
     std::optional<CellStyle> style_;
     std::optional<Position> cursor_;
     std::optional<CursorState> cursorState_;
+    const PageBackdrop* backdrop_ = nullptr;
+    std::optional<std::string> backdropPen_;  // the last backdrop SGR sent, while style_ is unknown
 };
 
 }  // namespace kestrelon

@@ -432,6 +432,40 @@ std::string VtermShadow::RowText(int row) const {
     return text;
 }
 
+ShadowCell VtermShadow::CellAt(int row, int column) const {
+    Settle();
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    ShadowCell shadow;
+    shadow.sgr = CellSgr(cell);
+    if (cell.chars[0] == kContinuationCell) {
+        shadow.width = 0;
+    } else {
+        AppendCellText(shadow.text, cell);
+        shadow.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        shadow.width = cell.width == 2 ? 2 : 1;
+    }
+    auto colour = [this](VTermColor value, bool isDefault) {
+        ShadowColour out;
+        out.isDefault = isDefault;
+        if (VTERM_COLOR_IS_INDEXED(&value)) {
+            out.paletteIndex = value.indexed.idx;
+            vterm_screen_convert_color_to_rgb(screen_, &value);
+        }
+        out.red = value.rgb.red;
+        out.green = value.rgb.green;
+        out.blue = value.rgb.blue;
+        return out;
+    };
+    shadow.foreground = colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+    shadow.background = colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+    shadow.bold = cell.attrs.bold != 0;
+    shadow.underline = cell.attrs.underline != VTERM_UNDERLINE_OFF;
+    shadow.blink = cell.attrs.blink != 0;
+    shadow.reverse = cell.attrs.reverse != 0;
+    return shadow;
+}
+
 std::string VtermShadow::PaintBack() const {
     Settle();
     std::string out = "\x1b[?25l\x1b[m";

@@ -24,6 +24,30 @@ struct ShadowCursor {
     bool operator==(const ShadowCursor&) const = default;
 };
 
+// One colour of a shadow cell: the terminal's default, one of the 256 palette entries, or
+// direct colour; `red`, `green` and `blue` hold its value in every case but the default.
+struct ShadowColour {
+    bool isDefault = true;
+    int paletteIndex = -1;  // 0-255, or -1 for direct colour
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// One cell of the shadow as the child drew it.
+struct ShadowCell {
+    std::string text;  // UTF-8; a blank for an empty cell, empty for a wide character's right half
+    char32_t character = U' ';  // the first code point of `text`
+    int width = 1;              // 2 for a wide character, 0 for its right half
+    std::string sgr;            // the SGR sequence, from a reset, that gives the cell its look
+    ShadowColour foreground;
+    ShadowColour background;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
 class VtermShadow {
   public:
     // Where the terminal's answers to the child's queries go (device attributes, cursor
@@ -45,6 +69,9 @@ class VtermShadow {
         Settle();
         return alternateScreen_;
     }
+
+    // One cell; row and column within Size().
+    ShadowCell CellAt(int row, int column) const;
 
     // The characters of one row, UTF-8, with trailing blanks dropped (wide characters once).
     std::string RowText(int row) const;

@@ -33,6 +33,13 @@ KeyStore StoreKey(Memory& memory, uint16_t key) {
     return KeyStore::Stored;
 }
 
+size_t KeysStored(const Memory& memory) {
+    const uint16_t head = Sane(ReadBios16(memory, BiosField::KeyBufferHead));
+    const uint16_t tail = Sane(ReadBios16(memory, BiosField::KeyBufferTail));
+    const int bytes = tail >= head ? tail - head : (kEnd - kStart) - (head - tail);
+    return static_cast<size_t>(bytes / 2);
+}
+
 std::optional<uint16_t> PeekKey(const Memory& memory) {
     uint16_t head = Sane(ReadBios16(memory, BiosField::KeyBufferHead));
     if (head == Sane(ReadBios16(memory, BiosField::KeyBufferTail))) {

@@ -3,6 +3,7 @@
 // so it holds 15 keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -15,7 +16,11 @@ enum class KeyStore : uint8_t {
     Full,
 };
 
+inline constexpr size_t kKeyBufferCapacity = 15;
+
 KeyStore StoreKey(Memory& memory, uint16_t key);
+// The key words waiting, 0 to kKeyBufferCapacity.
+size_t KeysStored(const Memory& memory);
 std::optional<uint16_t> PeekKey(const Memory& memory);
 std::optional<uint16_t> TakeKey(Memory& memory);
 void FlushKeys(Memory& memory);

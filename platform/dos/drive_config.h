@@ -1,12 +1,9 @@
 // Which host directory stands behind each DOS drive letter, where the program starts, and the
-// volume labels: read once at start-up from the environment.
+// volume labels. The host reads them from its settings; the model only takes them.
 #pragma once
 
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace kestrelon {
 
@@ -15,12 +12,9 @@ struct DriveConfig {
     std::string workingDirectory;        // host working directory at start
     std::map<char, std::string> labels;  // volume labels, only when set
 
-    // KESTRELON_DRIVES ("C=/,D=/mnt/usb"; default C: = "/"), KESTRELON_LABEL_<X>, getcwd.
-    static DriveConfig FromEnvironment();
-
-    // The same from given settings: `lookup` returns a variable's value, if set.
-    using Lookup = std::function<std::optional<std::string>(std::string_view name)>;
-    static DriveConfig FromSettings(const Lookup& lookup, std::string workingDirectory);
+    // C: = "/", starting in the process's working directory, no labels: the map of a PC built
+    // without one.
+    static DriveConfig HostDefault();
 };
 
 }  // namespace kestrelon

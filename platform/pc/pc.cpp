@@ -38,9 +38,9 @@ Pc::Pc(const PcConfig& config)
       printers_(MakePrinters(machine, config)),
       bios_(machine, MakeBiosConfig(config)) {
     speaker_.SetSink(config.toneSink);
-    dos_ = std::make_unique<Dos>(machine,
-                                 config.drives ? *config.drives : DriveConfig::FromEnvironment(),
-                                 config.wallClock != nullptr ? *config.wallClock : hostClock_);
+    dos_ =
+        std::make_unique<Dos>(machine, config.drives ? *config.drives : DriveConfig::HostDefault(),
+                              config.wallClock != nullptr ? *config.wallClock : hostClock_);
     dos_->Install();
     machine.EnableInterrupts();
 }

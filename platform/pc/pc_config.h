@@ -20,7 +20,7 @@ struct PcConfig {
     std::array<PrinterSink*, kPrinterCount> printers{};
     ToneSink* toneSink = nullptr;
     uint32_t ticksSinceMidnight = 0;
-    // The DOS drives; without them, the map from the environment.
+    // The DOS drives; without them, C: = "/" from the working directory.
     std::optional<DriveConfig> drives;
     // DOS's date and time source; null for the host's local time.
     WallClock* wallClock = nullptr;

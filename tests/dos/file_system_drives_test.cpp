@@ -11,36 +11,6 @@ namespace {
 
 namespace fs_ = std::filesystem;
 
-TEST(DriveConfigTest, SettingsGiveTheDriveMapAndLabels) {
-    struct Case {
-        std::optional<std::string> drives;
-        std::map<char, std::string> roots;
-    };
-    const Case cases[] = {
-        {std::nullopt, {{'C', "/"}}},
-        {"C=/,D=/mnt/usb", {{'C', "/"}, {'D', "/mnt/usb"}}},
-        {"d=/x/,junk,E=,1=/y", {{'D', "/x"}}},
-        {"", {{'C', "/"}}},
-        {"C=/,E=media/disk", {{'C', "/"}, {'E', "/home/media/disk"}}},
-    };
-    for (const Case& c : cases) {
-        const DriveConfig config = DriveConfig::FromSettings(
-            [&](std::string_view name) -> std::optional<std::string> {
-                if (name == "KESTRELON_DRIVES") {
-                    return c.drives;
-                }
-                if (name == "KESTRELON_LABEL_D") {
-                    return "usb stick 2024";
-                }
-                return std::nullopt;
-            },
-            "/home");
-        EXPECT_EQ(config.roots, c.roots) << c.drives.value_or("<unset>");
-        EXPECT_EQ(config.labels, (std::map<char, std::string>{{'D', "USB STICK 2"}}));
-        EXPECT_EQ(config.workingDirectory, "/home");
-    }
-}
-
 class FileSystemDrivesTest : public ::testing::Test {
   protected:
     FileSystemDrivesTest() {

@@ -30,7 +30,8 @@ test_the_shell_function_follows_the_exit_path() {
     shell_run "k; echo now=\$(pwd)"
     wait_for "$PAGE_READY"
     keys Escape
-    wait_for "now="
+    # The typed line shows "now=$(pwd)"; only the output shows the directory after it.
+    wait_for "now=$REAL"
     screen_text | grep -qxF "now=$REAL"
 }
 

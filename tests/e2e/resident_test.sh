@@ -198,6 +198,24 @@ test_full_screen_program_comes_back_whole() {
     wait_until at_prompt
 }
 
+test_child_output_reaches_the_terminal_unchanged() {
+    # What kestrelon writes to its terminal, as script(1) records it: each line ends in the one
+    # CR LF that the child's own terminal made of its LF, not in a second CR. The child ends,
+    # and with it kestrelon and script(1).
+    printf '%s\n' "printf 'LINE1\\nLINE2\\n'" 'echo "END""MARK"' >"$WORK/child.sh"
+    E2E_ENV="$CHILD_ENV" start_pane "$WORK" \
+        "script -q -f -E never --log-out $WORK/typescript -c '$KESTRELON -- sh $WORK/child.sh'"
+    wait_until grep -q ENDMARK "$WORK/typescript"
+    wait_until pane_dead
+    grep -q $'LINE1\r$' "$WORK/typescript"
+    grep -q $'^LINE2\r$' "$WORK/typescript"
+    if grep -q $'\r\r' "$WORK/typescript"; then
+        echo "a doubled carriage return:" >&2
+        od -c "$WORK/typescript" | head -n 20 >&2
+        return 1
+    fi
+}
+
 # E2E_ONLY=word runs only the tests whose names hold it.
 for name in $(declare -F | awk '{print $3}' | grep '^test_'); do
     [[ $name == *"${E2E_ONLY:-}"* ]] || unset -f "$name"

@@ -9,11 +9,12 @@ HERE=$DRIVE/here
 make_files "$HERE" one two
 
 # In the shell: the terminal's settings before, kestrelon X, its status and the settings after.
+# Each marker is typed with an empty quote inside it, so that only the output shows it whole.
 run_kestrelon_from_shell() {
     start_shell "$HERE"
-    shell_run "stty -a >$WORK/before; echo before-marker"
+    shell_run "stty -a >$WORK/before; echo before-''marker"
     wait_for "before-marker"
-    shell_run "kestrelon X; echo status=\$?; stty -a >$WORK/after; echo after-marker"
+    shell_run "kestrelon X; echo status=\$?; stty -a >$WORK/after; echo after-''marker"
     wait_for "$PAGE_READY"
 }
 
@@ -37,7 +38,7 @@ test_sigterm_ends_with_the_terminal_sane() {
     screen_text | grep -qx "status=143"
     expect_eq "$(cat "$WORK/after")" "$(cat "$WORK/before")"
     # The shell reads lines and echoes again.
-    shell_run "echo echoed-back"
+    shell_run "echo echoed-''back"
     wait_for "echoed-back"
 }
 
@@ -117,6 +118,14 @@ test_help_version_and_unknown_options() {
     message=$("$KESTRELON" --drive=C 2>&1) || status=$?
     expect_eq "$status" 2
     echo "$message" | grep -q "unknown option '--drive=C'"
+    # A bad setting is refused with its variable named, in both modes.
+    local words
+    for words in X ""; do
+        status=0
+        message=$(KESTRELON_DRIVES=C:/tmp "$KESTRELON" $words 2>&1 </dev/null) || status=$?
+        expect_eq "$status" 2
+        echo "$message" | grep -q "^kestrelon: KESTRELON_DRIVES: 'C:/tmp' is not a drive letter"
+    done
 }
 
 run_tests

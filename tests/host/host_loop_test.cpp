@@ -153,6 +153,39 @@ TEST_F(HostLoopOnPty, KeysTypedOnTheTerminalBecomeTheBiosKeyWords) {
     EXPECT_EQ(TakeKeys(), expected);
 }
 
+// A pasted path, four times the BIOS buffer's 15 keys, read by the program key by key: the host
+// holds what does not fit and hands it on as the buffer empties, so it all arrives, in order,
+// and the buffer never overflows with its beep.
+TEST_F(HostLoopOnPty, ABurstOfKeysArrivesWholeInOrderWithoutBells) {
+    output_ = TerminalOutput(slave_);
+    Start(Sound::Bell);
+    Wait(milliseconds(1));
+    Written();
+    std::string pasted;
+    for (int i = 0; pasted.size() < 64; ++i) {
+        pasted += "/dir" + std::to_string(i);
+    }
+    pasted.resize(64);
+    Type(pasted);
+    std::string read;
+    Machine& machine = pc_->machine;
+    const Nanoseconds limit = machine.Now() + seconds(5);
+    while (read.size() < pasted.size() && machine.Now() < limit) {
+        machine.cpu.ax = 0x0100;
+        machine.Interrupt(kKeyboardService);
+        if (machine.cpu.Test(Flag::Zero)) {
+            machine.WakeAt(machine.Now() + milliseconds(50));
+            machine.Idle();
+            continue;
+        }
+        machine.cpu.ax = 0x0000;
+        machine.Interrupt(kKeyboardService);
+        read += static_cast<char>(machine.cpu.ax & 0xFF);
+    }
+    EXPECT_EQ(read, pasted);
+    EXPECT_EQ(Written().find('\a'), std::string::npos);
+}
+
 TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
     output_ = TerminalOutput(slave_);
     Start();

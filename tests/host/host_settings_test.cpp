@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
+
+#include "tests/support/temp_directory.h"
 
 namespace kestrelon {
 namespace {
@@ -82,6 +85,81 @@ TEST(HostSettings, ColoursFollowColortermAndNoColor) {
     for (const Case& c : cases) {
         EXPECT_EQ(ReadValid(c.variables).colours, c.colours)
             << ::testing::PrintToString(c.variables);
+    }
+}
+
+// Each row: the variables set, then either the drive map and labels they give or the whole
+// message that refuses them.
+TEST(HostSettings, GoodAndBadValuesGiveTheirSettingsOrTheirMessages) {
+    const testing_support::TempDirectory root;
+    const std::string dir = root.Path().string();
+    std::ofstream(root.Path() / "file") << "x";
+    const std::string file = dir + "/file";
+
+    struct Row {
+        Variables variables;
+        std::map<char, std::string> roots;  // when the values are taken
+        std::map<char, std::string> labels;
+        std::string message;  // when they are refused
+    };
+    const Row rows[] = {
+        {{}, {{'C', "/"}}, {}, ""},
+        {{{"KESTRELON_DRIVES", ""}}, {{'C', "/"}}, {}, ""},
+        {{{"KESTRELON_DRIVES", "C=/,D=/mnt/usb"}}, {{'C', "/"}, {'D', "/mnt/usb"}}, {}, ""},
+        // Either case; trailing slashes dropped; relative to the working directory; empty
+        // items between commas skipped; a directory that does not exist is a drive not ready.
+        {{{"KESTRELON_DRIVES", "d=/x/,,E=media/disk,"}},
+         {{'D', "/x"}, {'E', "/home/user/media/disk"}},
+         {},
+         ""},
+        {{{"KESTRELON_DRIVES", "C=" + dir + "/gone"}}, {{'C', dir + "/gone"}}, {}, ""},
+        {{{"KESTRELON_LABEL_D", "usb stick 2024"}}, {{'C', "/"}}, {{'D', "USB STICK 2"}}, ""},
+        {{{"KESTRELON_DRIVES", "C:/tmp"}},
+         {},
+         {},
+         "KESTRELON_DRIVES: 'C:/tmp' is not a drive letter, '=' and a directory (as in "
+         "C=/,D=/mnt/usb)"},
+        {{{"KESTRELON_DRIVES", "C=/,junk"}},
+         {},
+         {},
+         "KESTRELON_DRIVES: 'junk' is not a drive letter, '=' and a directory (as in "
+         "C=/,D=/mnt/usb)"},
+        {{{"KESTRELON_DRIVES", "1=/y"}},
+         {},
+         {},
+         "KESTRELON_DRIVES: '1=/y' names no drive: a drive letter is A to Z"},
+        {{{"KESTRELON_DRIVES", "C=/,D=" + file}},
+         {},
+         {},
+         "KESTRELON_DRIVES: drive D: is " + file + ", which is not a directory"},
+        {{{"KESTRELON_DRIVES", "C=/,c=/tmp"}}, {}, {}, "KESTRELON_DRIVES: drive C: is given twice"},
+        {{{"KESTRELON_DRIVES", "E="}},
+         {},
+         {},
+         "KESTRELON_DRIVES: 'E=' gives drive E: no directory"},
+        {{{"KESTRELON_ADAPTER", "cga2"}},
+         {},
+         {},
+         "KESTRELON_ADAPTER is 'cga2'; it takes colour or mono"},
+        {{{"KESTRELON_SOUND", "loud"}}, {}, {}, "KESTRELON_SOUND is 'loud'; it takes on or off"},
+        {{{"KESTRELON_LONG_NAMES", "short"}},
+         {},
+         {},
+         "KESTRELON_LONG_NAMES is 'short'; it takes on or off"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.variables));
+        std::variant<HostSettings, SettingsError> read = Read(row.variables);
+        if (!row.message.empty()) {
+            ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
+            EXPECT_EQ(std::get<SettingsError>(read).message, row.message);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<HostSettings>(read))
+            << std::get<SettingsError>(read).message;
+        EXPECT_EQ(std::get<HostSettings>(read).drives.roots, row.roots);
+        EXPECT_EQ(std::get<HostSettings>(read).drives.labels, row.labels);
+        EXPECT_EQ(std::get<HostSettings>(read).drives.workingDirectory, "/home/user");
     }
 }
 

@@ -1,0 +1,265 @@
+// The bridge: a program on the modelled PC for each program the child runs in the foreground.
+// It reports their starts and ends as DOS's load and terminate calls, and calls the keyboard
+// service for a pop-up request once the child waits for keys, with the child's screen in
+// video memory for the shell to save and draw over.
+#include <signal.h>
+
+#include <stdexcept>
+
+#include "host/resident_host.h"
+#include "platform/bios/key_buffer.h"
+#include "platform/services/bios_calls.h"
+#include "platform/services/vectors.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr uint8_t kModifyMemoryBlock = 0x4A;
+constexpr uint8_t kLoadAndExecute = 0x4B;
+constexpr uint8_t kTerminateWithCode = 0x4C;
+
+// The bridge keeps a small block, so that DOS has memory for the programs it reports.
+constexpr uint16_t kBridgeParagraphs = 0x40;
+// In the bridge's block: the name of the program it starts, and 4Bh's parameter block.
+constexpr uint16_t kProgramNameOffset = 0x0100;
+constexpr uint16_t kExecBlockOffset = 0x0120;
+constexpr uint16_t kPspTailOffset = 0x0080;
+constexpr uint16_t kPspFirstFcbOffset = 0x005C;
+constexpr uint16_t kPspSecondFcbOffset = 0x006C;
+
+constexpr std::string_view kBridgeName = "BRIDGE.COM";
+// The program that stands for one foreground program of the child.
+constexpr std::string_view kStandInName = "FOREGRND.COM";
+
+constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
+
+}  // namespace
+
+void ResidentHost::RegisterPrograms() {
+    pc_.DosKernel().RegisterProgram(std::string(kStandInName),
+                                    ModelledProgram{[this](Machine& m) { Bridge(m); }});
+}
+
+void ResidentHost::RunBridge() {
+    startingGroup_ = child_.Pid();
+    pc_.machine.SetHost(this);
+    [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
+        ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
+    pc_.machine.SetHost(nullptr);
+    // The child's last words, then the terminal as the child left its screens.
+    ReadChild();
+    if (shadow_.AlternateScreen()) {
+        output_.Append(kLeaveAlternateScreenOnly);
+    }
+    output_.Flush();
+}
+
+int ResidentHost::ExitStatus() const {
+    return child_.ExitStatus().value_or(128 + SIGHUP);
+}
+
+// The child is reaped when SIGCHLD says so, or once its terminal has closed.
+bool ResidentHost::ChildGone() {
+    if (childMayHaveEnded_ || masterClosed_) {
+        childMayHaveEnded_ = false;
+        child_.PollExit();
+    }
+    return terminalGone_ || child_.ExitStatus().has_value();
+}
+
+void ResidentHost::Bridge(Machine& machine) {
+    const uint16_t psp = machine.cpu.ds;
+    Level level(levels_, startingGroup_);
+    machine.EnableInterrupts();
+
+    Registers& cpu = machine.cpu;
+    cpu.ax.SetHigh(kModifyMemoryBlock);
+    cpu.es = psp;
+    cpu.bx = kBridgeParagraphs;
+    machine.Interrupt(VectorNumber(Vector::Dos));
+
+    for (;;) {
+        if (ChildGone()) {
+            if (levels_.size() > 1) {
+                ReportEnd(machine, 0);
+            }
+            return;
+        }
+        if (foregroundDirty_ || status_.HotkeyRequested()) {
+            RefreshForeground();
+        }
+        switch (DecideForegroundChange(levels_, foreground_.group)) {
+            case ForegroundChange::Started:
+                ReportStart(machine, psp, foreground_.group);
+                continue;
+            case ForegroundChange::Ended:
+                ReportEnd(machine, 0);
+            case ForegroundChange::None:
+                break;
+        }
+        if (status_.HotkeyRequested()) {
+            ServeHotkey(machine);
+        } else {
+            requestWaited_ = false;
+        }
+        machine.Idle();
+    }
+}
+
+// DOS 4Bh with the stand-in for the new foreground program; it comes back when that program
+// has ended (its stand-in's 4Ch).
+void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
+    lastReport_ = clock_.Now();
+    requestWaited_ = requestWaited_ || status_.HotkeyRequested();
+    startingGroup_ = group;
+
+    Memory& memory = machine.memory;
+    FarPtr name{psp, kProgramNameOffset};
+    for (const char c : kStandInName) {
+        memory.Write8(name, static_cast<uint8_t>(c));
+        name.offset = static_cast<uint16_t>(name.offset + 1);
+    }
+    memory.Write8(name, 0);
+    const FarPtr block{psp, kExecBlockOffset};
+    memory.Write16(block, 0);  // the parent's environment
+    memory.WriteFarPtr(FarPtr{psp, kExecBlockOffset + 2}, FarPtr{psp, kPspTailOffset});
+    memory.WriteFarPtr(FarPtr{psp, kExecBlockOffset + 6}, FarPtr{psp, kPspFirstFcbOffset});
+    memory.WriteFarPtr(FarPtr{psp, kExecBlockOffset + 10}, FarPtr{psp, kPspSecondFcbOffset});
+
+    Registers& cpu = machine.cpu;
+    cpu.ax.SetHigh(kLoadAndExecute);
+    cpu.ax.SetLow(0);
+    cpu.ds = psp;
+    cpu.dx = kProgramNameOffset;
+    cpu.es = psp;
+    cpu.bx = kExecBlockOffset;
+    machine.Interrupt(VectorNumber(Vector::Dos));
+    lastReport_ = clock_.Now();
+    foregroundDirty_ = true;
+}
+
+void ResidentHost::ReportEnd(Machine& machine, uint8_t code) {
+    lastReport_ = clock_.Now();
+    requestWaited_ = requestWaited_ || status_.HotkeyRequested();
+    machine.cpu.ax.SetHigh(kTerminateWithCode);
+    machine.cpu.ax.SetLow(code);
+    machine.Interrupt(VectorNumber(Vector::Dos));
+    throw std::logic_error("DOS function 4Ch returned");
+}
+
+// A pop-up request: the keyboard service is asked once the child waits for keys.
+void ResidentHost::ServeHotkey(Machine& machine) {
+    if (shellShown_) {
+        return;
+    }
+    const Nanoseconds now = clock_.Now();
+    ServiceCheck check;
+    check.wait = foreground_.wait;
+    check.quietFor = quiet_.QuietFor(now);
+    check.requestWaitedForProgram = requestWaited_;
+    if (lastReport_) {
+        check.sinceReport = now - *lastReport_;
+    }
+    const ServiceDecision decision = DecideKeyboardService(check);
+    switch (decision.action) {
+        case ServiceAction::ChildRuns:
+            requestWaited_ = true;
+            machine.WakeAt(now + decision.retryIn);
+            return;
+        case ServiceAction::AwaitQuiet:
+        case ServiceAction::AwaitGuard:
+            machine.WakeAt(now + decision.retryIn);
+            return;
+        case ServiceAction::Call:
+            break;
+    }
+    SetDosDirectoryFromForeground();
+    const std::string pathBefore = DosCurrentPath();
+    // The keys in the BIOS buffer went to the child; the shell reads only its own.
+    FlushKeys(machine.memory);
+    // What the shell saves as the user's screen is the child's.
+    const AdapterKind adapter = pc_.Video().State().adapter == Adapter::Monochrome
+                                    ? AdapterKind::Monochrome
+                                    : AdapterKind::Colour;
+    backdrop_ = BackdropFromShadow(shadow_, adapter);
+    WriteBackdrop(pc_, *backdrop_);
+    renderer_.SetBackdrop(&*backdrop_);
+    machine.cpu.ax.SetHigh(static_cast<uint8_t>(BiosKeyboardCall::KeyStatus));
+    machine.Interrupt(VectorNumber(Vector::KeyboardService));
+    const bool poppedUp = shellShown_;
+    renderer_.SetBackdrop(nullptr);
+    requestWaited_ = false;
+    if (poppedUp) {
+        AfterPopup(pathBefore);
+    }
+}
+
+void ResidentHost::AfterPopup(const std::string& pathBefore) {
+    output_.Append(shadow_.PaintBack());
+    output_.Flush();
+    shellShown_ = false;
+    // Keys typed for the shell that it did not read are the shell's, not the child's.
+    queue_.Clear();
+
+    const std::string pathAfter = DosCurrentPath();
+    RefreshForeground();
+    DirectoryChangeCheck check;
+    check.exitPathChanged = pathAfter != pathBefore;
+    check.foregroundIsUserShell = foreground_.isUserShell;
+    check.prompt = shell_.Prompt();
+    check.wait = foreground_.wait;
+    if (DecideDirectoryChange(check) != DirectoryChange::Type) {
+        return;
+    }
+    const auto hostPath = pc_.DosKernel().Files().HostPathOf(pathAfter);
+    if (!hostPath.ok()) {
+        return;
+    }
+    if (auto input = DirectoryChangeInput(hostPath.value())) {
+        pendingInput_ += *input;
+        shell_.Input(*input);
+        WriteInput();
+    }
+}
+
+void ResidentHost::RefreshForeground() {
+    foregroundDirty_ = false;
+    if (masterClosed_) {
+        foreground_ = ForegroundState{};
+        return;
+    }
+    foreground_ = ReadForegroundState(child_.MasterFd(), child_.SlaveName(), child_.Pid());
+}
+
+// The DOS current directory becomes the foreground program's working directory, where a
+// drive reaches it.
+void ResidentHost::SetDosDirectoryFromForeground() {
+    std::optional<std::string> directory = foreground_.workingDirectory;
+    if (!directory && foreground_.isUserShell) {
+        directory = shell_.ReportedDirectory();
+    }
+    if (!directory) {
+        return;
+    }
+    Dos& dos = pc_.DosKernel();
+    const auto dosPath = dos.Files().DosPathOf(*directory);
+    if (!dosPath || dosPath->size() < 2) {
+        return;
+    }
+    dos.SelectDrive(static_cast<uint8_t>((*dosPath)[0] - 'A'));
+    [[maybe_unused]] const auto changed = dos.ChangeDirectory(*dosPath);
+}
+
+std::string ResidentHost::DosCurrentPath() {
+    Dos& dos = pc_.DosKernel();
+    std::string path(1, static_cast<char>('A' + dos.CurrentDrive()));
+    path += ":\\";
+    const auto directory = dos.CurrentDirectory(0);
+    if (directory.ok()) {
+        path += directory.value();
+    }
+    return path;
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,25 @@
+// SIGCHLD as a descriptor the resident host can poll, blocked for as long as the watch lives
+// (the pty child unblocks it for itself).
+#pragma once
+
+#include <signal.h>
+
+namespace kestrelon {
+
+class ChildEndWatch {
+  public:
+    ChildEndWatch();
+    ChildEndWatch(const ChildEndWatch&) = delete;
+    ChildEndWatch& operator=(const ChildEndWatch&) = delete;
+    ~ChildEndWatch();
+
+    int Fd() const { return fd_; }
+    // Empties the descriptor.
+    void Drain();
+
+  private:
+    int fd_ = -1;
+    sigset_t previous_{};
+};
+
+}  // namespace kestrelon

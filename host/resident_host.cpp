@@ -1,0 +1,293 @@
+// The resident run's host: the terminal, the child and the clock.
+#include "host/resident_host.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+
+#include "host/pc_display.h"
+#include "host/terminal_sequences.h"
+#include "platform/bios/key_buffer.h"
+
+namespace kestrelon {
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+// What one wake takes from the child before it looks at the keyboard again.
+constexpr size_t kReadPerWake = 1024 * 1024;
+
+// The terminal shown dark while the display is blanked over the child.
+constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
+
+bool IsHotkey(const DecodedKey& key) {
+    return key.keystroke && key.keystroke->key == ScanCode::Insert && key.keystroke->modifiers.ctrl;
+}
+
+}  // namespace
+
+ResidentHost::ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output, PtyChild& child,
+                           KeyDecoder decoder, ColourSupport colours, ChildEndWatch& childEnd,
+                           ResidentTerminal terminal)
+    : pc_(pc),
+      status_(status),
+      output_(output),
+      child_(child),
+      // The terminal answers what it is sent; the shadow answers only what the terminal does
+      // not see (while the shell is up or the screen is blank).
+      shadow_(terminal.size,
+              [this](std::string_view reply) {
+                  if (shellShown_ || blankShown_) {
+                      pendingInput_ += reply;
+                  }
+              }),
+      clock_(pc.machine),
+      input_(std::move(decoder), clock_),
+      renderer_(colours),
+      childEnd_(childEnd),
+      terminal_(terminal) {}
+
+void ResidentHost::ShowSignOn() {
+    const DisplaySnapshot display = SnapshotOf(pc_);
+    std::string bytes = renderer_.Repaint(display, terminal_.size);
+    bytes += kResetAttributes;
+    bytes += "\x1b[" + std::to_string(display.cursorRow + 1) + ";" +
+             std::to_string(display.cursorColumn + 1) + "H";
+    bytes += kShowCursor;
+    shadow_.Write(bytes);
+    output_.Append(bytes);
+    output_.Flush();
+}
+
+void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
+    clock_.Sync(machine);
+    // A child's end seen during a pop-up waits for the bridge, which looks only between its
+    // waits: it must not sleep on it (the signal has been taken).
+    if (childMayHaveEnded_ && !status_.PopupActive()) {
+        return;
+    }
+    // Keys typed ahead for the shell go on as soon as it has made room for them.
+    if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
+        return;
+    }
+    Present();
+    if (!output_.Empty()) {
+        output_.Flush();
+    }
+
+    std::optional<Nanoseconds> wake = deadline;
+    auto consider = [&wake](std::optional<Nanoseconds> time) {
+        if (time && (!wake || *time < *wake)) {
+            wake = time;
+        }
+    };
+    consider(recheckAt_);
+    consider(BlankingDeadline());
+    consider(input_.EscapeDeadline());
+    int timeoutMs = -1;
+    if (wake) {
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - clock_.Now());
+        timeoutMs = static_cast<int>(std::max<int64_t>(0, remaining.count()));
+    }
+
+    enum : size_t { kInput, kMaster, kResize, kChildEnd, kCount };
+    std::array<pollfd, kCount> fds{};
+    fds[kInput] = {terminalGone_ ? -1 : terminal_.inputFd, POLLIN, 0};
+    short masterEvents = POLLIN;
+    if (!pendingInput_.empty()) {
+        masterEvents = static_cast<short>(masterEvents | POLLOUT);
+    }
+    fds[kMaster] = {masterClosed_ ? -1 : child_.MasterFd(), masterEvents, 0};
+    fds[kResize] = {terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1, POLLIN, 0};
+    fds[kChildEnd] = {childEnd_.Fd(), POLLIN, 0};
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    clock_.Sync(machine);
+    if (recheckAt_ && clock_.Now() >= *recheckAt_) {
+        recheckAt_.reset();
+        foregroundDirty_ = true;
+    }
+    if (ready < 0) {
+        return;  // a signal: the loop looks again
+    }
+    if ((fds[kInput].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        ReadInput();
+    } else {
+        FeedKeys(input_.FlushIfDue());
+    }
+    if ((fds[kMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        ReadChild();
+    }
+    if ((fds[kMaster].revents & POLLOUT) != 0) {
+        WriteInput();
+    }
+    if ((fds[kResize].revents & POLLIN) != 0) {
+        TakeResize();
+    }
+    if ((fds[kChildEnd].revents & POLLIN) != 0) {
+        childEnd_.Drain();
+        childMayHaveEnded_ = true;
+    }
+}
+
+// The frame of the pop-up over the child, or the child's screen dark or back.
+void ResidentHost::Present() {
+    if (status_.PopupActive()) {
+        if (!shellShown_) {
+            ShowPopupOver();
+        } else {
+            output_.Append(renderer_.Render(SnapshotOf(pc_), terminal_.size));
+        }
+        return;
+    }
+    const bool displayOff = !pc_.Video().State().displayEnabled;
+    if (displayOff && !blankShown_) {
+        output_.Append(kBlankTerminal);
+        blankShown_ = true;
+    } else if (!displayOff && blankShown_) {
+        output_.Append(shadow_.PaintBack());
+        blankShown_ = false;
+    }
+}
+
+void ResidentHost::ShowPopupOver() {
+    output_.Append(renderer_.DrawOver(SnapshotOf(pc_), terminal_.size));
+    shellShown_ = true;
+    blankShown_ = false;
+}
+
+// When the blanking timeout will have switched the display off, if it is counting.
+std::optional<Nanoseconds> ResidentHost::BlankingDeadline() {
+    const std::optional<uint64_t> ticks = status_.TicksUntilBlank();
+    if (!ticks || !pc_.Video().State().displayEnabled) {
+        return std::nullopt;
+    }
+    return TickTime(pc_.machine.TicksDelivered() + *ticks);
+}
+
+void ResidentHost::ReadInput() {
+    TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
+    if (read.status == TerminalKeys::Status::Closed) {
+        // The terminal is gone: the child is hung up as a closed window hangs it up.
+        terminalGone_ = true;
+        child_.Hangup();
+        return;
+    }
+    FeedKeys(read.keys);
+}
+
+// While the shell is up, keys queue for it; otherwise each goes to the child unchanged (but
+// the hotkey, which belongs to the resident program) and to the modelled keyboard at once, so
+// that the keyboard hook sees it.
+void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
+    bool overflowRung = false;  // once for a burst
+    for (const DecodedKey& key : keys) {
+        if (status_.PopupActive()) {
+            if (key.keystroke) {
+                const PcKeystroke stroke = *key.keystroke;
+                if (queue_.Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
+                    terminal_.bell != nullptr && !overflowRung) {
+                    terminal_.bell->Ring();
+                    overflowRung = true;
+                }
+            }
+            continue;
+        }
+        if (!IsHotkey(key)) {
+            pendingInput_ += key.bytes;
+            shell_.Input(key.bytes);
+            // What the child was sent comes back as its echo: not quiet yet.
+            quiet_.NoteOutput(clock_.Now());
+        } else if (foreground_.wait == TerminalWait::Runs) {
+            requestWaited_ = true;
+        }
+        if (key.keystroke) {
+            pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
+        }
+        // The keyboard hook sees the key now; the bridge reads no keys, so what went to the
+        // child leaves the BIOS buffer (which would overflow and beep).
+        pc_.machine.DeliverPendingInterrupts();
+        FlushKeys(pc_.machine.memory);
+    }
+    if (status_.PopupActive()) {
+        queue_.FeedKeyboard(pc_);
+    }
+    if (!keys.empty()) {
+        foregroundDirty_ = true;
+        NoteActivity(clock_.Now());
+        WriteInput();
+    }
+}
+
+void ResidentHost::ReadChild() {
+    if (masterClosed_) {
+        return;
+    }
+    char buffer[kReadChunk];
+    size_t taken = 0;
+    while (taken < kReadPerWake) {
+        const ssize_t count = read(child_.MasterFd(), buffer, sizeof buffer);
+        if (count > 0) {
+            OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
+            taken += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && errno == EAGAIN) {
+            break;
+        }
+        masterClosed_ = true;  // EIO: every slave descriptor has been closed
+        break;
+    }
+    if (!output_.Empty()) {
+        output_.Flush();
+    }
+}
+
+void ResidentHost::OnChildOutput(std::string_view bytes) {
+    if (!shellShown_ && !blankShown_) {
+        output_.Append(bytes);
+    }
+    shadow_.Write(bytes);
+    shell_.Output(bytes);
+    const Nanoseconds now = clock_.Now();
+    quiet_.NoteOutput(now);
+    NoteActivity(now);
+}
+
+void ResidentHost::WriteInput() {
+    while (!pendingInput_.empty() && !masterClosed_) {
+        const ssize_t count = write(child_.MasterFd(), pendingInput_.data(), pendingInput_.size());
+        if (count > 0) {
+            pendingInput_.erase(0, static_cast<size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN) {
+            pendingInput_.clear();
+        }
+        return;  // the child's terminal is full: POLLOUT says when to go on
+    }
+}
+
+void ResidentHost::TakeResize() {
+    if (terminal_.resizes == nullptr || !terminal_.resizes->TakeResize()) {
+        return;
+    }
+    terminal_.size = QueryTerminalSize(terminal_.outputFd).value_or(terminal_.size);
+    child_.Resize(terminal_.size);
+    shadow_.Resize(terminal_.size);
+    if (shellShown_) {
+        output_.Append(renderer_.DrawOver(SnapshotOf(pc_), terminal_.size));
+    } else if (blankShown_) {
+        output_.Append(kBlankTerminal);
+    }
+}
+
+}  // namespace kestrelon

@@ -1,0 +1,46 @@
+// The terminal's input as keys, for both runs: the bytes read and decoded, and a lone Esc (or
+// any unfinished sequence) taken as it is once the escape timeout has passed since the last
+// byte read. Only a read re-arms the timeout; a wake for anything else (child output, a
+// timer) does not put it off.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "host/host_clock.h"
+#include "host/key_decoder.h"
+
+namespace kestrelon {
+
+class TerminalKeys {
+  public:
+    TerminalKeys(KeyDecoder decoder, const HostClock& clock)
+        : decoder_(std::move(decoder)), clock_(clock) {}
+
+    enum class Status : uint8_t {
+        Read,     // bytes came (they may not complete a key yet)
+        Nothing,  // interrupted, or nothing there
+        Closed,   // end of input, or the terminal failed: `error` says which (0 for the end)
+    };
+    struct ReadResult {
+        Status status = Status::Nothing;
+        int error = 0;
+        std::vector<DecodedKey> keys;
+    };
+
+    // One read(2) of the terminal.
+    ReadResult Read(int fd);
+
+    // When the waiting bytes are to be taken as they are; nothing while none wait.
+    std::optional<Nanoseconds> EscapeDeadline() const { return escapeAt_; }
+
+    // The waiting bytes as keys, once the escape timeout has passed.
+    std::vector<DecodedKey> FlushIfDue();
+
+  private:
+    KeyDecoder decoder_;
+    const HostClock& clock_;
+    std::optional<Nanoseconds> escapeAt_;
+};
+
+}  // namespace kestrelon
