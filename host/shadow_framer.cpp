@@ -1,7 +1,8 @@
 // The model of libvterm 0.1.4's parser: NUL and DEL are ignored everywhere; CAN and SUB cancel
 // any sequence; ESC aborts a CSI and starts an escape (ESC \ ends a control string, any other
-// escape ends it too, and ESC with a byte from 40h to 5Fh is a C1 control after any
-// intermediate bytes); other C0 controls act at once, also in the middle of a sequence; a CSI
+// escape ends it too; ESC [, ESC ] and ESC P start a CSI, an OSC and a DCS after any
+// intermediate bytes, and ESC with another byte from 40h to 5Fh is a C1 control only without
+// them); other C0 controls act at once, also in the middle of a sequence; a CSI
 // is leader bytes (3Ch-3Fh), parameters (digits, ';' and ':', each separator one more
 // argument), intermediate bytes (20h-2Fh) and a final byte (40h-7Eh), and any other byte
 // abandons it. A C0 control inside a CSI is handed on before the CSI, which libvterm would
@@ -9,6 +10,7 @@
 #include "host/shadow_framer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrelon {
 
@@ -57,17 +59,89 @@ int ContinuationsAfter(unsigned char byte) {
 
 }  // namespace
 
+// libvterm's runs of text are those of the framed stream: bytes the framer drops (a broken
+// sequence, a REP it does not risk) leave the text on both sides of them one run.
 size_t ShadowFramer::Frame(std::string_view bytes, std::string& out) {
     size_t runStart = 0;
     for (const char c : bytes) {
-        if (!Take(static_cast<unsigned char>(c), out)) {
+        const size_t before = out.size();
+        const Taken taken = Take(static_cast<unsigned char>(c), out);
+        if (out.size() != before) {
+            afterNonAscii_ = static_cast<unsigned char>(out.back()) >= 0x80;
+        }
+        if (taken == Taken::Control) {
             runStart = out.size();
         }
     }
     return runStart;
 }
 
-bool ShadowFramer::Take(unsigned char byte, std::string& out) {
+void ShadowFramer::Interrupt(std::string& out) {
+    if (!inString_) {
+        return;
+    }
+    out += static_cast<char>(kCancel);
+    afterNonAscii_ = false;
+    inString_ = false;
+    if (escape_ && !escapeIntermediates_.empty()) {
+        return;  // libvterm, given the escape so far, would have left the string already
+    }
+    droppingString_ = true;
+    escapeInDropped_ = escape_;
+    escape_ = false;
+    character_.clear();
+    utf8Needed_ = 0;
+}
+
+// The rest of a cancelled string, as libvterm would take it in the string, handing on only
+// its controls.
+ShadowFramer::Taken ShadowFramer::TakeDropped(unsigned char byte, std::string& out) {
+    if (byte == 0x00 || byte == 0x7F) {
+        return Taken::Nothing;
+    }
+    if (byte == kCancel || byte == kSubstitute) {
+        droppingString_ = false;
+        escapeInDropped_ = false;
+        return Taken::Nothing;
+    }
+    if (byte == kEscape) {
+        if (!escapeInDropped_) {
+            escapeInDropped_ = true;
+            return Taken::Nothing;
+        }
+        droppingString_ = false;  // ESC ESC: an escape after the string
+        escapeInDropped_ = false;
+        return Take(byte, out);
+    }
+    if (byte == kBell && !escapeInDropped_) {
+        droppingString_ = false;
+        return Taken::Nothing;
+    }
+    if (byte < 0x20) {
+        if (byte == 0x0E || byte == 0x0F) {
+            shiftedIn_ = byte == 0x0F ? 0 : 1;
+        }
+        out += static_cast<char>(byte);
+        return Taken::Control;
+    }
+    if (!escapeInDropped_) {
+        return Taken::Nothing;
+    }
+    // ESC \ ends the string; ESC and any other byte end it and go on as an escape.
+    droppingString_ = false;
+    escapeInDropped_ = false;
+    if (byte == '\\') {
+        return Taken::Nothing;
+    }
+    escape_ = true;
+    escapeIntermediates_.clear();
+    return Take(byte, out);
+}
+
+ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
+    if (droppingString_) {
+        return TakeDropped(byte, out);
+    }
     const char c = static_cast<char>(byte);
     // A character is handed on whole: libvterm does not join one cut between writes, and
     // keeps a broken one pending across controls. One broken off by anything but its
@@ -79,48 +153,52 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
         repeatable_ = false;
         afterNonAscii_ = true;
     }
-    if (byte < 0x20 || byte == 0x7F || escape_ || csi_ != Csi::None) {
-        afterNonAscii_ = false;  // libvterm's run of text ends here
-    }
     if (byte == 0x00 || byte == 0x7F) {
         out += c;
-        return false;
+        return Taken::Control;
     }
     if (byte == kCancel || byte == kSubstitute) {
         escape_ = false;
         inString_ = false;
         csi_ = Csi::None;
         out += c;
-        return false;
+        return Taken::Control;
     }
     if (byte == kEscape) {
         csi_ = Csi::None;
         escape_ = true;
         escapeIntermediates_.clear();
-        return false;
+        return Taken::Nothing;
     }
-    if (byte == kBell && inString_ && !escape_) {
+    if (byte == kBell && inString_) {
+        // libvterm ends the string here, also after an ESC the framer still holds.
         inString_ = false;
         out += c;
-        return false;
+        return Taken::Control;
     }
     if (byte < 0x20) {
         if (byte == 0x0E || byte == 0x0F) {
             shiftedIn_ = byte == 0x0F ? 0 : 1;  // SI and SO invoke G0 and G1
         }
         out += c;
-        return false;
+        return Taken::Control;
     }
     if (escape_) {
-        // libvterm makes a C1 control of ESC and a byte from 40h to 5Fh even after
-        // intermediate bytes, which it then forgets (ESC # [ starts a CSI), and also inside a
-        // control string, which that ends.
-        if (byte >= 0x40 && byte <= 0x5F) {
+        // libvterm starts a CSI, an OSC or a DCS at ESC [, ESC ] and ESC P even after
+        // intermediate bytes, which it then forgets (ESC # [ starts a CSI); ESC and another
+        // byte from 40h to 5Fh is a C1 control only without them (ESC ( B designates ASCII).
+        // What is handed on of an escape ends a control string libvterm is in; a CSI that
+        // ends one ends it at once, as the framer may drop the CSI (or it may never end).
+        if (byte == '[' || byte == ']' || byte == 'P' ||
+            (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F)) {
             escape_ = false;
-            inString_ = false;
             if (byte == '[') {
                 StartCsi();
-                return false;
+                if (std::exchange(inString_, false)) {
+                    out += static_cast<char>(kCancel);
+                    return Taken::Control;
+                }
+                return Taken::Nothing;
             }
             out += static_cast<char>(kEscape);
             out += c;
@@ -129,15 +207,15 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
             }
             // OSC and DCS; libvterm 0.1.4 has no SOS, PM or APC strings.
             inString_ = byte == ']' || byte == 'P';
-            return false;
+            return Taken::Control;
         }
-        inString_ = false;
         if (byte >= 0x20 && byte <= 0x2F) {
             if (escapeIntermediates_.size() < kMostMarkers) {
                 escapeIntermediates_ += c;
             }
         } else if (byte >= 0x30 && byte <= 0x7E) {
             escape_ = false;
+            inString_ = false;
             out += static_cast<char>(kEscape);
             out += escapeIntermediates_;
             out += c;
@@ -146,9 +224,10 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
             sequence.intermediates = escapeIntermediates_;
             sequence.final = c;
             watch_(sequence);
+            return Taken::Control;
         }
         // Any other byte is dropped and the escape goes on, as libvterm does.
-        return false;
+        return Taken::Nothing;
     }
     switch (csi_) {
         case Csi::None:
@@ -158,7 +237,7 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
                 if (leader_.size() < kMostMarkers) {
                     leader_ += c;
                 }
-                return false;
+                return Taken::Nothing;
             }
             csi_ = Csi::Arguments;
             [[fallthrough]];
@@ -176,12 +255,12 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
                 if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
                     parameter = kLargestParameter;
                 }
-                return false;
+                return Taken::Nothing;
             }
             if (byte == ';' || byte == ':') {
                 separators_ += c;
                 parameters_.emplace_back();
-                return false;
+                return Taken::Nothing;
             }
             csi_ = Csi::Intermediates;
             [[fallthrough]];
@@ -190,21 +269,23 @@ bool ShadowFramer::Take(unsigned char byte, std::string& out) {
                 if (intermediates_.size() < kMostMarkers) {
                     intermediates_ += c;
                 }
-                return false;
+                return Taken::Nothing;
             }
+            csi_ = Csi::None;
             if (byte >= 0x40 && byte <= 0x7E) {
+                const size_t before = out.size();
                 EndCsi(c, out);
+                return out.size() != before ? Taken::Control : Taken::Nothing;
             }
             // Any other byte abandons the sequence.
-            csi_ = Csi::None;
-            return false;
+            return Taken::Nothing;
     }
     TakeText(byte, out);
     if (inString_) {
         repeatable_ = false;  // nothing printed: REP is not risked on what libvterm did
-        return false;
+        return Taken::Control;
     }
-    return true;
+    return Taken::Text;
 }
 
 void ShadowFramer::StartCsi() {

@@ -42,10 +42,19 @@ class ShadowFramer {
     // after it is plain text wherever it is cut.
     bool HandedOnClean() const { return !inString_; }
 
+    // Appends to `out` what leaves libvterm outside any control string, before sequences of
+    // the shadow's own are fed to it (a resize): a string begun is cancelled, and the rest of
+    // it is dropped (a title or a status request cut by a resize; its controls still act).
+    void Interrupt(std::string& out);
+
   private:
     enum class Csi : uint8_t { None, Leader, Arguments, Intermediates };
+    // What a byte made of the framed stream: nothing yet (or only text ended early by it),
+    // text, or a control, a sequence or string contents (which end libvterm's run of text).
+    enum class Taken : uint8_t { Nothing, Text, Control };
 
-    bool Take(unsigned char byte, std::string& out);  // true for a byte of text
+    Taken Take(unsigned char byte, std::string& out);
+    Taken TakeDropped(unsigned char byte, std::string& out);
     void TakeText(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
     void NoteEscape(char final);
@@ -58,7 +67,10 @@ class ShadowFramer {
 
     bool escape_ = false;  // after ESC (with escapeIntermediates_)
     std::string escapeIntermediates_;
-    bool inString_ = false;  // inside OSC or DCS
+    bool inString_ = false;  // libvterm, given what has been handed on, is inside OSC or DCS
+    // Inside a string cancelled by Interrupt, and after an ESC in it (ESC \ ends it too).
+    bool droppingString_ = false;
+    bool escapeInDropped_ = false;
     Csi csi_ = Csi::None;
     std::string leader_;
     std::vector<std::string> parameters_;
@@ -69,7 +81,7 @@ class ShadowFramer {
     int utf8Needed_ = 0;     // continuation bytes it still needs
     uint32_t codePoint_ = 0;
     bool repeatable_ = false;     // the last character printed is one REP may repeat
-    bool afterNonAscii_ = false;  // text handed on so far ends in a UTF-8 character
+    bool afterNonAscii_ = false;  // what has been handed on ends in a UTF-8 character
     // The character sets G0-G3 known to print ASCII, UK or line drawing, a bit each; the set
     // invoked; a single shift pending.
     static constexpr uint8_t kKnownAtReset = 1;

@@ -396,7 +396,9 @@ void VtermShadow::Resize(TerminalSize size) {
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
     const int row = std::clamp(cursor.row, 0, model_.rows - 1);
     const int column = std::clamp(cursor.col, 0, model_.columns - 1);
-    std::string reset = "\x1b[r";
+    std::string reset;
+    framer_.Interrupt(reset);  // what follows is not to end up in a string
+    reset += "\x1b[r";
     if (leftRightMargins_) {
         reset += "\x1b[s";
     }

@@ -228,6 +228,16 @@ TEST(VtermShadow, HostileOutputIsShownSafelyWhereverItIsCut) {
          "\x1b"
          "A" +
              crlf8 + "z\x1b[1" + crlf8 + "Cy"},
+        {"line drawing and back to ASCII", "\x1b(0lqk\x1b(Bxyz\x1b)0\x0elqk\x0fxyz",
+         "\x1b(0lqk\x1b(Bxyz\x1b)0\x0elqk\x0fxyz"},
+        {"ASCII after a broken character, in the line drawing set", "\x1b(0\xe2l",
+         "\xef\xbf\xbd\x1b(0l"},
+        {"a combining mark after a broken CSI, on the last column",
+         std::string(79, 'a') + "j\x1b[\xfc\xcc\x81", std::string(79, 'a') + "j\xcc\x81"},
+        {"REP after a DCS that a CSI ends", "\x1bPd\x1b[3b\xe2\x94\x80\x1b[1b",
+         "\xe2\x94\x80\xe2\x94\x80"},
+        {"text after an OSC that a broken CSI ends", "\x1b]0;t\x1b[\xfcvisible",
+         "\x1b]0;t\x1b[\xfcvisible"},
         {"a title string cut anywhere", "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end",
          "\x1b]0;title\x07" + Lines(60, "t ") + "\x1b]2;x\x1b\\end"},
     };
@@ -239,6 +249,65 @@ TEST(VtermShadow, HostileOutputIsShownSafelyWhereverItIsCut) {
             SCOPED_TRACE("cut at " + std::to_string(split));
             ExpectPaintBackMatches({row.child.substr(0, split), row.child.substr(split)}, {80, 25},
                                    row.shown);
+        }
+    }
+}
+
+// Output cut into writes anywhere, with a resize at the same point of the stream, leaves the
+// screen that one write leaves (the framer hands libvterm the same runs of text either way).
+TEST(VtermShadow, AnyCutGivesTheScreenOfOneWrite) {
+    struct Row {
+        const char* what;
+        std::string beforeResize;
+        std::string afterResize;
+        TerminalSize first;
+        TerminalSize second;
+    };
+    const Row rows[] = {
+        {"ASCII in the line drawing set after a broken character and a broken CSI",
+         "\x1b(0\xe2\x1b[\xfcl\nl",
+         "",
+         {80, 25},
+         {80, 25}},
+        {"the same around a resize", "\x1b(0\xe2\x1b[\xfcl\n", "l", {101, 16}, {64, 58}},
+        {"combining marks after a DCS string that a resize cuts",
+         "\x1bP",
+         std::string("\xff\t\x00\x80\xcc\x97\x97\xcc\x97\x97\xcc\x97", 12),
+         {1, 40},
+         {10, 28}},
+        {"text on the last column and its mark after an OSC a resize cuts",
+         "\x1b]0;ti",
+         "tle\x07"
+         "abcdefghij\xcc\x81\x1b]2;x\x1b\\k\xcc\x81",
+         {80, 25},
+         {10, 5}},
+        {"an escape in a string a resize cuts",
+         "\x1b]0;t\x1b",
+         "\x1b(0qq\x1bPx\x1b\x1b\\q\xcc\x81",
+         {80, 25},
+         {10, 5}},
+    };
+    const auto screen = [](const Row& row, size_t cut) {
+        const std::string child = row.beforeResize + row.afterResize;
+        VtermShadow shadow(row.first, nullptr);
+        size_t at = 0;
+        for (const size_t end : {std::min(cut, row.beforeResize.size()), row.beforeResize.size(),
+                                 std::max(cut, row.beforeResize.size()), child.size()}) {
+            if (end > at) {
+                shadow.Write(child.substr(at, end - at));
+                at = end;
+            }
+            if (end == row.beforeResize.size()) {
+                shadow.Resize(row.second);
+            }
+        }
+        return shadow.PaintBack();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string whole = screen(row, 0);
+        for (size_t cut = 1; cut < row.beforeResize.size() + row.afterResize.size(); ++cut) {
+            EXPECT_EQ(screen(row, cut), whole) << "cut at " << cut;
         }
     }
 }
