@@ -45,7 +45,8 @@ class ShadowFramer {
   private:
     enum class Csi : uint8_t { None, Leader, Arguments, Intermediates };
 
-    bool Take(unsigned char byte, std::string& out);  // true for a byte of text
+    bool Take(unsigned char byte, std::string& out);               // true for a byte of text
+    size_t TakeAsciiRun(std::string_view rest, std::string& out);  // how many bytes it took
     void TakeText(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
     void NoteEscape(char final);
