@@ -242,6 +242,8 @@ namespace {
 // Held text beyond this is written through even without a line break, so that a stream
 // without one does not grow the buffer.
 constexpr size_t kHeldTextLimit = 1 << 20;
+// Held text shorter than this is not looked at for a cut.
+constexpr size_t kFirstHeldTextCheck = 1 << 14;
 // A run of text longer than this is handed on without waiting for its end.
 constexpr size_t kLongestPendingText = 1 << 16;
 
@@ -302,18 +304,22 @@ void VtermShadow::WriteFramed(std::string framed, bool clean) {
         heldText_ += framed;
         // Once the text before its last screenful has broken the line twice as often as the
         // screen has rows, nothing from before it is left on the screen. (Not in the middle
-        // of a character, though.)
-        const size_t keep =
-            AfterNthLastLineBreak(heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
-        if (keep != std::string_view::npos && keep > 0 &&
-            (keep == heldText_.size() ||
-             (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
-            const auto lineFeeds = static_cast<int>(
-                std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
-            if (lineFeeds >= 2 * model_.rows) {
-                heldText_.erase(0, keep);
-                heldTextClearsScreen_ = true;
+        // of a character, though.) That is looked at again only once the held text has
+        // doubled, so that a stream costs a few passes over each byte, not one per write.
+        if (heldText_.size() >= heldTextCheckAt_) {
+            const size_t keep = AfterNthLastLineBreak(
+                heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
+            if (keep != std::string_view::npos && keep > 0 &&
+                (keep == heldText_.size() ||
+                 (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
+                const auto lineFeeds = static_cast<int>(std::count(
+                    heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
+                if (lineFeeds >= 2 * model_.rows) {
+                    heldText_.erase(0, keep);
+                    heldTextClearsScreen_ = true;
+                }
             }
+            heldTextCheckAt_ = std::max(kFirstHeldTextCheck, 2 * heldText_.size());
         }
         if (heldText_.size() > kHeldTextLimit) {
             Settle();
@@ -334,6 +340,7 @@ void VtermShadow::Settle() const {
     if (!heldText_.empty()) {
         const std::string text = std::move(heldText_);
         heldText_.clear();
+        heldTextCheckAt_ = kFirstHeldTextCheck;
         Feed(text);
     }
     if (!pendingText_.empty()) {
