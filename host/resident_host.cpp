@@ -241,6 +241,9 @@ void ResidentHost::ReadChild() {
         if (count > 0) {
             OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
             taken += static_cast<size_t>(count);
+            // A pty holds only a few KiB for the terminal: it is given each piece at once, so
+            // that it is not left idle while the child is read.
+            output_.WriteAvailable();
             continue;
         }
         if (count < 0 && errno == EINTR) {

@@ -47,6 +47,9 @@ WriteResult TerminalOutput::WriteAvailable() {
         const ssize_t count = write(fd_, buffer_.data() + sent_, Pending());
         if (count > 0) {
             sent_ += static_cast<size_t>(count);
+            if (!Empty()) {
+                break;  // the terminal is full
+            }
             continue;
         }
         if (count < 0 && errno == EINTR) {
