@@ -7,6 +7,7 @@
 
 #include "platform/bios/bios_data_area.h"
 #include "platform/pc/pc.h"
+#include "platform/services/program_name.h"
 #include "resident/startup.h"
 
 namespace kestrelon {
@@ -22,7 +23,7 @@ struct BenchPc {
     explicit BenchPc(int64_t installed) : kestrelon(pc.machine) {
         if (installed != 0) {
             const DosResult<ProgramExit> exit =
-                pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), "KESTRELN.COM", "");
+                pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, "");
             if (!exit.ok() || exit.value().kind != ExitKind::KeepResident) {
                 throw std::runtime_error("Kestrelon did not install");
             }

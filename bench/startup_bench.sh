@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Kestrelon beside the terminal file managers a user would pick instead (mc, nnn, vifm, lf),
-# each in an 80x25 tmux pane over the same directory of 255 files, its output recorded through
-# script(1): the time from launch to the end of the first full screen (the last output before
-# the program goes quiet; the median of 5 launches), the bytes of that start-up, and the bytes
-# written for one cursor-down key (the median of 20). The peers are installed from Debian when missing.
+# each in an 80x25 tmux pane, its output recorded through script(1).
+#
+# Over a directory of 255 files, every program: the time from launch to the end of the first
+# full screen (the last output before the program goes quiet), the bytes of that start-up, its
+# peak resident memory, and the bytes written for one cursor-down key (the median of 20).
+# Over directories of 10,000 and 100,000 files, Kestrelon, nnn and mc: the time to the first
+# full screen and the peak resident memory. Times and memory are medians of STARTS launches,
+# the programs taking turns round by round so that a change of the machine's load falls on all
+# of them alike. Bytes and timings come from script's timing file, which holds the program's
+# output only (not script's own header line); the memory is the program's own VmHWM, read once
+# the screen is complete, not script's. The peers are installed from Debian when missing.
 #
 #   bench/startup_bench.sh [path/to/kestrelon]      (default: build/kestrelon)
+#   STARTS=7 SIZES="255 10000 100000" bench/startup_bench.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +21,7 @@ kestrelon=$(realpath "${1:-$root/build/kestrelon}")
 [ -x "$kestrelon" ] || { echo "no kestrelon binary at $kestrelon (run scripts/build)" >&2; exit 1; }
 
 peers=(mc nnn vifm lf)
+large_peers=(nnn mc)
 missing=()
 for package in tmux "${peers[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -25,11 +34,12 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-STARTS=5         # launches per program
-KEYS=20          # cursor-down keys per program
-QUIET_MS=1000    # output quiet this long: the screen is complete
-KEY_QUIET_MS=300 # the same after a key
-LIMIT_S=30
+STARTS=${STARTS:-7}         # launches per program and directory
+SIZES=${SIZES:-"255 10000 100000"}
+KEYS=20                     # cursor-down keys per program
+QUIET_MS=${QUIET_MS:-1000}  # output quiet this long: the screen is complete
+KEY_QUIET_MS=300            # the same after a key
+LIMIT_S=60
 
 work=$(mktemp -d)
 socket="kestrelon-bench-$$"
@@ -37,7 +47,6 @@ tmx() { tmux -L "$socket" -f /dev/null "$@"; }
 
 # The processes of the pane being measured: script(1), the program it runs and theirs. tmux's
 # kill-server hangs up the pane, which script(1) outlives, so each launch ends them itself.
-# The pane's process is kept in a file, as measure runs in a subshell.
 descendants() {
     local child
     for child in $(pgrep -P "$1" || true); do
@@ -69,11 +78,19 @@ end_launch() {
 }
 trap 'end_launch; rm -rf "$work"' EXIT
 
-files="$work/files"
-mkdir -p "$files"
-for i in $(seq -w 1 255); do
-    printf '%*s' "$((10#$i * 37))" '' >"$files/file$i.txt"
-done
+# make_directory COUNT: 255 files of growing sizes with 8.3 names, or COUNT empty files with
+# long names (each needs an alias: the most work a directory's names can cost).
+make_directory() {
+    local count=$1 dir="$work/files-$1" i
+    mkdir -p "$dir"
+    if ((count == 255)); then
+        for i in $(seq -w 1 255); do
+            printf '%*s' "$((10#$i * 37))" '' >"$dir/file$i.txt"
+        done
+    else
+        (cd "$dir" && seq -f 'file%06g.txt' 1 "$count" | xargs touch)
+    fi
+}
 
 now_ms() { date +%s%3N; }
 
@@ -99,12 +116,30 @@ wait_quiet() {
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
-# launch NAME COMMAND: a new pane running COMMAND under script(1); waits for the first screen.
+# program_pid BINARY: the process under the pane's script(1) that runs BINARY.
+program_pid() {
+    local binary=$1 pids pid
+    pids=$(tmx list-panes -t bench -F '#{pane_pid}')
+    while [ -n "$pids" ]; do
+        for pid in $pids; do
+            if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$binary" ]; then
+                echo "$pid"
+                return 0
+            fi
+        done
+        pids=$(for pid in $pids; do pgrep -P "$pid" || true; done)
+    done
+    echo "no process of $binary" >&2
+    return 1
+}
+
+# launch NAME DIR COMMAND: a new pane in DIR running COMMAND under script(1); waits for the
+# first screen.
 launch() {
-    local name=$1 command=$2
+    local name=$1 dir=$2 command=$3
     : >"$work/$name.log"
     end_launch
-    tmx new-session -d -s bench -x 80 -y 25 -c "$files" \
+    tmx new-session -d -s bench -x 80 -y 25 -c "$dir" \
         "env -i HOME=$work/home-$name PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 \
          SHELL=/bin/sh script -q -f -E never --log-out '$work/$name.log' \
          --log-timing '$work/$name.timing' -c '$command'"
@@ -112,20 +147,21 @@ launch() {
     wait_quiet "$work/$name.log" "$QUIET_MS"
 }
 
-# measure NAME COMMAND: one program; prints "NAME start_ms start_bytes key_bytes".
-measure() {
-    local name=$1 command=$2
-    local log="$work/$name.log" times=() i
-    for ((i = 0; i < STARTS; i++)); do
-        launch "$name" "$command"
-        # The timing file gives each chunk's delay after the one before: their sum up to the
-        # last chunk is the time from launch to the complete first screen.
-        times+=("$(awk '{t += $1} END {printf "%.1f", t * 1000}' "$work/$name.timing")")
-    done
-    local start_ms start_bytes
-    start_ms=$(printf '%s\n' "${times[@]}" | median)
-    start_bytes=$(stat -c %s "$log")
-    local sizes=() before after
+# start NAME BINARY DIR COMMAND: one launch; prints "ms bytes peak_kib".
+start() {
+    local name=$1 binary=$2 dir=$3 command=$4 pid peak
+    launch "$name" "$dir" "$command"
+    pid=$(program_pid "$binary")
+    peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+    # Each line of the timing file gives a chunk's delay after the one before and its bytes:
+    # their sums up to the last chunk are the time to the complete first screen and its bytes.
+    awk -v peak="$peak" '{t += $1; b += $2} END {printf "%.1f %d %d\n", t * 1000, b, peak}' \
+        "$work/$name.timing"
+}
+
+# key_bytes NAME: the median bytes written for one cursor-down key in the running pane.
+key_bytes() {
+    local log="$work/$1.log" sizes=() before after i
     for ((i = 0; i < KEYS; i++)); do
         before=$(stat -c %s "$log")
         tmx send-keys -t bench Down
@@ -133,20 +169,60 @@ measure() {
         after=$(stat -c %s "$log")
         sizes+=($((after - before)))
     done
-    local key_bytes
-    key_bytes=$(printf '%s\n' "${sizes[@]}" | median)
-    end_launch
-    echo "$name $start_ms $start_bytes $key_bytes"
+    printf '%s\n' "${sizes[@]}" | median
 }
 
-mkdir -p "$work"/home-{kestrelon,mc,nnn,vifm,lf}
-results=("$(measure kestrelon "KESTRELON_SOUND=off $kestrelon X")")
+declare -A binary_of command_of
+binary_of[kestrelon]=$kestrelon
+command_of[kestrelon]="KESTRELON_SOUND=off $kestrelon X"
 for peer in "${peers[@]}"; do
-    results+=("$(measure "$peer" "$peer")")
+    binary_of[$peer]=$(realpath "$(command -v "$peer")")
+    command_of[$peer]=$peer
+    mkdir -p "$work/home-$peer"
+done
+mkdir -p "$work/home-kestrelon"
+
+declare -A ms bytes peak keys
+for size in $SIZES; do
+    make_directory "$size"
+    dir="$work/files-$size"
+    if ((size == 255)); then programs=(kestrelon "${peers[@]}"); else programs=(kestrelon "${large_peers[@]}"); fi
+    for ((round = 0; round < STARTS; round++)); do
+        for name in "${programs[@]}"; do
+            read -r m b p <<<"$(start "$name" "${binary_of[$name]}" "$dir" "${command_of[$name]}")"
+            ms[$name,$size]+="$m "
+            peak[$name,$size]+="$p "
+            bytes[$name,$size]=$b
+            if ((size == 255 && round == STARTS - 1)); then
+                keys[$name]=$(key_bytes "$name")
+            fi
+            end_launch
+        done
+    done
+    rm -rf "$dir"
 done
 
-printf '%-10s %14s %14s %16s\n' program "start-up (ms)" "start-up bytes" "bytes per Down"
-for line in "${results[@]}"; do
-    read -r name ms bytes key <<<"$line"
-    printf '%-10s %14s %14s %16s\n' "$name" "$ms" "$bytes" "$key"
+med() { tr ' ' '\n' <<<"$1" | grep -v '^$' | median; }
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+
+if [[ " $SIZES " == *" 255 "* ]]; then
+    echo "255 files (medians of $STARTS starts; bytes per Down: median of $KEYS keys)"
+    printf '%-10s %14s %14s %12s %16s\n' program "start-up (ms)" "start-up bytes" "peak (MiB)" \
+        "bytes per Down"
+    for name in kestrelon "${peers[@]}"; do
+        printf '%-10s %14s %14s %12s %16s\n' "$name" "$(med "${ms[$name,255]}")" \
+            "${bytes[$name,255]}" "$(mib "$(med "${peak[$name,255]}")")" "${keys[$name]}"
+    done
+    echo
+fi
+echo "first full screen in ms / peak resident MiB (medians of $STARTS starts)"
+header=$(printf '%-10s' program)
+for size in $SIZES; do header+=$(printf ' %18s' "$size files"); done
+echo "$header"
+for name in kestrelon "${large_peers[@]}"; do
+    line=$(printf '%-10s' "$name")
+    for size in $SIZES; do
+        line+=$(printf ' %18s' "$(med "${ms[$name,$size]}") / $(mib "$(med "${peak[$name,$size]}")")")
+    done
+    echo "$line"
 done

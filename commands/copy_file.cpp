@@ -90,6 +90,16 @@ std::optional<std::string> CreateTemporary(Shell& shell, std::string_view direct
     return std::nullopt;
 }
 
+// The name still reaches the empty file this copy made for it.
+bool StillThePlaceholder(Shell& shell, std::string_view name, const FileIdentity& made) {
+    OpenHandle file(shell, DosOpen(shell.services, name, OpenMode::Read));
+    if (!file.IsOpen()) {
+        return false;
+    }
+    DosResult<FileIdentity> identity = DosFileIdentity(shell.services, file.Get());
+    return identity.ok() && identity.value().SameFile(made) && identity.value().size == 0;
+}
+
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
 Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
@@ -153,14 +163,21 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
         return Failure(FileError::fileCreationError);  // no such directory, or a bad name
     }
 
-    // A new target's name is made first, empty; the copy then replaces it like any other.
+    // A new target's name is made first, empty, so that it is known to be good before any data
+    // moves and stays taken while the data does.
     std::optional<MadeFile> placeholder;
+    FileIdentity placeholderIdentity;
     if (!targetExists) {
         OpenHandle made(shell, DosCreateNew(shell.services, target, kNormalFile));
         if (!made.IsOpen()) {
             return Failure(FileError::fileCreationError);
         }
         placeholder.emplace(shell, std::string(target));
+        DosResult<FileIdentity> identity = DosFileIdentity(shell.services, made.Get());
+        if (!identity.ok()) {
+            return Failure(FileError::fileCreationError);
+        }
+        placeholderIdentity = identity.value();
     }
 
     uint16_t temporaryHandle = 0;
@@ -189,13 +206,26 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
     if (!to.Close()) {
         return Failure(FileError::diskFull);  // the data could not all be put on the disk
     }
-    if (!DosReplace(shell.services, temporary.Name(), target).ok()) {
+    if (placeholder) {
+        // The empty file made above gives its name back and the copy takes it, never replacing
+        // a file that appeared there meanwhile. Replacing even an empty file would have the
+        // host write the whole copy out before the rename returns (ext4's auto_da_alloc), a
+        // safeguard for the old data of a replaced file that a new name has no need of.
+        if (!StillThePlaceholder(shell, target, placeholderIdentity)) {
+            placeholder->Keep();  // not ours any more
+            return Failure(FileError::fileCreationError);
+        }
+        if (!DosDelete(shell.services, target).ok()) {
+            return Failure(FileError::fileCreationError);
+        }
+        placeholder->Keep();  // gone already
+        if (!DosRename(shell.services, temporary.Name(), target).ok()) {
+            return Failure(FileError::fileCreationError);
+        }
+    } else if (!DosReplace(shell.services, temporary.Name(), target).ok()) {
         return Failure(FileError::fileCreationError);
     }
     temporary.Keep();  // it is the target now
-    if (placeholder) {
-        placeholder->Keep();
-    }
     return CopyOutcome{};
 }
 

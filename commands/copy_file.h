@@ -2,7 +2,7 @@
 // the target is either what it was or the complete copy. The data goes to a new file beside
 // the target and takes the target's place only once it is complete (with the source's date
 // and time); a target that did not exist is first made as an empty file, so that its name is
-// known to be good before any data moves.
+// known to be good before any data moves, and given back to the copy at the end.
 #pragma once
 
 #include <cstdint>

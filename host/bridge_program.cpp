@@ -8,14 +8,13 @@
 
 #include "host/resident_host.h"
 #include "platform/bios/key_buffer.h"
+#include "platform/services/bios_calls.h"
+#include "platform/services/vectors.h"
 
 namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kKeyboardServiceVector = 0x16;
-constexpr uint8_t kDosVector = 0x21;
-constexpr uint8_t kKeyStatus = 0x01;
 constexpr uint8_t kModifyMemoryBlock = 0x4A;
 constexpr uint8_t kLoadAndExecute = 0x4B;
 constexpr uint8_t kTerminateWithCode = 0x4C;
@@ -79,7 +78,7 @@ void ResidentHost::Bridge(Machine& machine) {
     cpu.ax.SetHigh(kModifyMemoryBlock);
     cpu.es = psp;
     cpu.bx = kBridgeParagraphs;
-    machine.Interrupt(kDosVector);
+    machine.Interrupt(VectorNumber(Vector::Dos));
 
     for (;;) {
         if (ChildGone()) {
@@ -136,7 +135,7 @@ void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
     cpu.dx = kProgramNameOffset;
     cpu.es = psp;
     cpu.bx = kExecBlockOffset;
-    machine.Interrupt(kDosVector);
+    machine.Interrupt(VectorNumber(Vector::Dos));
     lastReport_ = clock_.Now();
     foregroundDirty_ = true;
 }
@@ -146,7 +145,7 @@ void ResidentHost::ReportEnd(Machine& machine, uint8_t code) {
     requestWaited_ = requestWaited_ || status_.HotkeyRequested();
     machine.cpu.ax.SetHigh(kTerminateWithCode);
     machine.cpu.ax.SetLow(code);
-    machine.Interrupt(kDosVector);
+    machine.Interrupt(VectorNumber(Vector::Dos));
     throw std::logic_error("DOS function 4Ch returned");
 }
 
@@ -187,8 +186,8 @@ void ResidentHost::ServeHotkey(Machine& machine) {
     backdrop_ = BackdropFromShadow(shadow_, adapter);
     WriteBackdrop(pc_, *backdrop_);
     renderer_.SetBackdrop(&*backdrop_);
-    machine.cpu.ax.SetHigh(kKeyStatus);
-    machine.Interrupt(kKeyboardServiceVector);
+    machine.cpu.ax.SetHigh(static_cast<uint8_t>(BiosKeyboardCall::KeyStatus));
+    machine.Interrupt(VectorNumber(Vector::KeyboardService));
     const bool poppedUp = shellShown_;
     renderer_.SetBackdrop(nullptr);
     requestWaited_ = false;

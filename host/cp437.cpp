@@ -1,4 +1,4 @@
-// Code page 437 as Unicode, and UTF-8 encoding.
+// UTF-8 encoding of code points and of the CP437 glyphs.
 #include "host/cp437.h"
 
 #include <array>
@@ -6,25 +6,6 @@
 namespace kestrelon {
 
 namespace {
-
-// 00h-1Fh: the character ROM's symbols (00h is blank, as the adapter shows it).
-constexpr std::array<char32_t, 32> kControlGlyphs = {
-    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
-    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
-};
-
-// 80h-FFh: accented letters, box drawing, blocks, Greek and mathematical signs.
-constexpr std::array<char32_t, 128> kHighGlyphs = {
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',      U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä',
-    U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',      U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥',
-    U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ',      U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼',
-    U'¡', U'«', U'»', U'░', U'▒', U'▓', U'│', U'┤',      U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗',
-    U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',      U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩',
-    U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',      U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘',
-    U'┌', U'█', U'▄', U'▌', U'▐', U'▀', U'α', U'ß',      U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ',
-    U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',      U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
-    U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
-};
 
 // Every glyph encoded once, so a frame copies bytes instead of encoding each cell.
 struct GlyphTable {
@@ -46,19 +27,6 @@ GlyphTable BuildGlyphTable() {
 }
 
 }  // namespace
-
-char32_t Cp437ToUnicode(uint8_t character) {
-    if (character < 0x20) {
-        return kControlGlyphs[character];
-    }
-    if (character == 0x7F) {
-        return U'⌂';
-    }
-    if (character >= 0x80) {
-        return kHighGlyphs[character - 0x80];
-    }
-    return static_cast<char32_t>(character);
-}
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
     if (codePoint < 0x80) {

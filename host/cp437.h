@@ -1,15 +1,12 @@
-// Code page 437, the character set of the PC's text modes, as Unicode: every byte of a cell
-// (the control range 00h-1Fh and 7Fh included) is a glyph, as the adapter's character ROM
-// draws it.
+// Cells' characters as UTF-8 for the terminal: each CP437 byte as the glyph the adapter draws.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace kestrelon {
+#include "platform/code_page_437.h"
 
-// The Unicode code point the adapter draws for a character byte. 00h draws as a blank.
-char32_t Cp437ToUnicode(uint8_t character);
+namespace kestrelon {
 
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);

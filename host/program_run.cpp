@@ -2,15 +2,10 @@
 #include "host/program_run.h"
 
 #include "host/exit_path.h"
+#include "platform/services/program_name.h"
 #include "resident/startup.h"
 
 namespace kestrelon {
-
-namespace {
-
-constexpr std::string_view kProgramFileName = "KESTREL.COM";
-
-}  // namespace
 
 ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongNames longNames) {
     Kestrelon kestrelon(pc.machine);

@@ -68,6 +68,11 @@ void ResidentHost::ShowSignOn() {
 
 void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
     clock_.Sync(machine);
+    // A child's end seen during a pop-up waits for the bridge, which looks only between its
+    // waits: it must not sleep on it (the signal has been taken).
+    if (childMayHaveEnded_ && !status_.PopupActive()) {
+        return;
+    }
     // Keys typed ahead for the shell go on as soon as it has made room for them.
     if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
         return;

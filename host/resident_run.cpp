@@ -9,6 +9,7 @@
 #include "host/pty_child.h"
 #include "host/resident_host.h"
 #include "host/terminal.h"
+#include "platform/services/program_name.h"
 #include "resident/parse_switches.h"
 #include "resident/startup.h"
 
@@ -16,7 +17,6 @@ namespace kestrelon {
 
 namespace {
 
-constexpr std::string_view kProgramName = "KESTRELN.COM";
 constexpr int kChildNotStartedExitStatus = 1;
 
 }  // namespace
@@ -35,14 +35,14 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
         // The copy that owns this terminal, as the installation test finds it in memory.
         Kestrelon owner(pc.machine);
         [[maybe_unused]] const auto installed =
-            pc.DosKernel().RunProgram(KestrelonProgram(owner), kProgramName, "");
+            pc.DosKernel().RunProgram(KestrelonProgram(owner), kProgramFileName, "");
         [[maybe_unused]] const auto refused = pc.DosKernel().RunProgram(
-            KestrelonProgram(kestrelon), kProgramName, options.commandTail);
+            KestrelonProgram(kestrelon), kProgramFileName, options.commandTail);
         output.Flush();
         return {};
     }
-    [[maybe_unused]] const auto resident =
-        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramName, options.commandTail);
+    [[maybe_unused]] const auto resident = pc.DosKernel().RunProgram(
+        KestrelonProgram(kestrelon), kProgramFileName, options.commandTail);
     if (!kestrelon.resident) {
         output.Flush();
         return {};

@@ -56,32 +56,7 @@ uint8_t NearestColour(const ShadowColour& colour, uint8_t defaultColour, uint8_t
     return best;
 }
 
-struct ReverseTable {
-    std::array<std::pair<char32_t, uint8_t>, 256> entries;
-};
-
-ReverseTable MakeReverseTable() {
-    ReverseTable table;
-    for (int i = 0; i < 256; ++i) {
-        table.entries[i] = {Cp437ToUnicode(static_cast<uint8_t>(i)), static_cast<uint8_t>(i)};
-    }
-    // 00h and 20h both draw as a blank: the blank is 20h.
-    table.entries[0].first = U'\0';
-    std::sort(table.entries.begin(), table.entries.end());
-    return table;
-}
-
 }  // namespace
-
-std::optional<uint8_t> UnicodeToCp437(char32_t character) {
-    static const ReverseTable table = MakeReverseTable();
-    const auto found = std::lower_bound(table.entries.begin(), table.entries.end(),
-                                        std::pair<char32_t, uint8_t>{character, 0});
-    if (found == table.entries.end() || found->first != character || character == U'\0') {
-        return std::nullopt;
-    }
-    return found->second;
-}
 
 uint8_t NearestAttribute(const ShadowCell& cell, AdapterKind adapter) {
     if (adapter == AdapterKind::Monochrome) {

@@ -32,9 +32,6 @@ struct PageBackdrop {
 // The top-left 80x25 of the shadow; cells beyond a smaller shadow are blank.
 PageBackdrop BackdropFromShadow(const VtermShadow& shadow, AdapterKind adapter);
 
-// The CP437 code of a character, if the adapter has it.
-std::optional<uint8_t> UnicodeToCp437(char32_t character);
-
 // The attribute byte nearest to a cell's look on the adapter.
 uint8_t NearestAttribute(const ShadowCell& cell, AdapterKind adapter);
 

@@ -1,7 +1,7 @@
 // DOS 7's long-name query, 7160h CL = 02h ("get long path name"): the drive, then the host
 // name of every directory on the path and of its last name, each in code page 437, joined by
 // backslashes, as a DOS 7 kernel with code page 437 answers it.
-#include "platform/dos/code_page_437.h"
+#include "platform/dos/host_name_cp437.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
 

@@ -23,7 +23,7 @@ uint32_t Read32(const Memory& memory, FarPtr at) {
 
 }  // namespace
 
-uint32_t SearchSnapshots::Add(std::vector<FoundEntry> entries) {
+uint32_t SearchSnapshots::Add(DirectorySearch search) {
     if (snapshots_.size() >= capacity_ && !ages_.empty()) {
         snapshots_.erase(ages_.back());
         ages_.pop_back();
@@ -33,29 +33,25 @@ uint32_t SearchSnapshots::Add(std::vector<FoundEntry> entries) {
         nextKey_ = 1;
     }
     ages_.push_front(key);
-    snapshots_[key] = Snapshot{std::move(entries), ages_.begin()};
+    snapshots_.insert_or_assign(key, Snapshot{std::move(search), ages_.begin()});
     return key;
 }
 
-const FoundEntry* SearchSnapshots::Take(uint32_t key, uint32_t index) {
+DirectorySearch* SearchSnapshots::Find(uint32_t key) {
     auto found = snapshots_.find(key);
     if (found == snapshots_.end()) {
         return nullptr;
     }
-    Snapshot& snapshot = found->second;
-    if (index >= snapshot.entries.size()) {
-        ages_.erase(snapshot.age);
+    ages_.splice(ages_.begin(), ages_, found->second.age);
+    return &found->second.search;
+}
+
+void SearchSnapshots::Drop(uint32_t key) {
+    auto found = snapshots_.find(key);
+    if (found != snapshots_.end()) {
+        ages_.erase(found->second.age);
         snapshots_.erase(found);
-        return nullptr;
     }
-    ages_.splice(ages_.begin(), ages_, snapshot.age);
-    if (index + 1 < snapshot.entries.size()) {
-        return &snapshot.entries[index];
-    }
-    taken_ = std::move(snapshot.entries[index]);
-    ages_.erase(snapshot.age);
-    snapshots_.erase(found);
-    return &taken_;
 }
 
 void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::string& pattern11,

@@ -1,8 +1,7 @@
-// Find First / Find Next: each search works on a snapshot of its directory, found again through
-// a key kept in the first 21 bytes of the DTA, so two searches on two DTAs never disturb each
-// other and deleting files during a Find Next loop is safe. Snapshots are dropped when their
-// last entry has been handed out; at most a fixed number live at once (least recently used
-// goes first).
+// Find First / Find Next: each search is kept under a key held in the first 21 bytes of the DTA
+// with its position, so two searches on two DTAs never disturb each other, and a copy of a DTA
+// goes on from where it was copied. A search is dropped when it is over; at most a fixed number
+// live at once (least recently used goes first).
 #pragma once
 
 #include <cstdint>
@@ -42,23 +41,22 @@ class SearchSnapshots {
   public:
     explicit SearchSnapshots(size_t capacity = 64) : capacity_(capacity) {}
 
-    // Keeps the entries; the key is never 0.
-    uint32_t Add(std::vector<FoundEntry> entries);
-    // The entry at `index`, or null when the snapshot is gone or exhausted. Handing out the
-    // last entry drops the snapshot.
-    const FoundEntry* Take(uint32_t key, uint32_t index);
+    // Keeps the search; the key is never 0.
+    uint32_t Add(DirectorySearch search);
+    // The search under `key`, or null when it is gone.
+    DirectorySearch* Find(uint32_t key);
+    void Drop(uint32_t key);
     size_t Count() const { return snapshots_.size(); }
 
   private:
     struct Snapshot {
-        std::vector<FoundEntry> entries;
+        DirectorySearch search;
         std::list<uint32_t>::iterator age;
     };
     size_t capacity_;
     uint32_t nextKey_ = 1;
     std::list<uint32_t> ages_;  // most recently used first
     std::unordered_map<uint32_t, Snapshot> snapshots_;
-    FoundEntry taken_;
 };
 
 // DTA access.

@@ -1,5 +1,5 @@
-// Find First and Find Next (INT 21h 4Eh/4Fh): the back end's snapshot of the matches is kept
-// under a key that the DTA's search state names, and handed out one entry per call.
+// Find First and Find Next (INT 21h 4Eh/4Fh): the back end's search is kept under a key that
+// the DTA's search state names, with its position, and read on one entry per call.
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/parse_filename.h"
 
@@ -15,13 +15,16 @@ std::string_view LastComponent(std::string_view path) {
 }  // namespace
 
 DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
-    DosResult<std::vector<FoundEntry>> found =
-        WithCriticalErrors([&] { return files_.Search(pattern, attributes); }, DiskArea::Directory);
-    if (!found.ok()) {
-        return found.failure();
+    DosResult<DirectorySearch> started = WithCriticalErrors(
+        [&] { return files_.StartSearch(pattern, attributes); }, DiskArea::Directory);
+    if (!started.ok()) {
+        return started.failure();
     }
-    if (found.value().empty()) {
-        return DosError::NoMoreFiles;
+    DirectorySearch& search = started.value();
+    uint32_t position = 0;
+    const std::optional<FoundEntry> first = files_.NextFound(search, position);
+    if (!first) {
+        return search.nothing;
     }
     uint8_t drive = static_cast<uint8_t>(files_.CurrentDrive() + 1);
     if (pattern.size() >= 2 && pattern[1] == ':') {
@@ -32,24 +35,31 @@ DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
         ParseFileName(LastComponent(pattern), 0, FcbBytes{}, [](uint8_t) { return true; }).fcb;
     std::string pattern11(fcb.begin() + 1, fcb.end());
 
-    uint32_t key = searches_.Add(std::move(found).value());
-    const FoundEntry* first = searches_.Take(key, 0);
+    // A search whose first entry was its last is over: no key.
+    const uint32_t key =
+        position < search.Positions() ? searches_.Add(std::move(search)) : uint32_t{0};
     WriteFoundEntry(machine_.memory, dta_, *first);
-    WriteSearchState(machine_.memory, dta_, drive, pattern11, attributes, SearchPosition{key, 1});
+    WriteSearchState(machine_.memory, dta_, drive, pattern11, attributes,
+                     SearchPosition{key, position});
     return {};
 }
 
 DosResult<void> Dos::FindNext() {
     SearchPosition position = ReadSearchPosition(machine_.memory, dta_);
-    const FoundEntry* entry =
-        position.key == 0 ? nullptr : searches_.Take(position.key, position.next);
-    if (entry == nullptr) {
+    DirectorySearch* search = position.key == 0 ? nullptr : searches_.Find(position.key);
+    if (search == nullptr) {
+        return DosError::NoMoreFiles;
+    }
+    const std::optional<FoundEntry> entry = files_.NextFound(*search, position.next);
+    if (!entry || position.next >= search->Positions()) {
+        searches_.Drop(position.key);
+    }
+    if (!entry) {
         return DosError::NoMoreFiles;
     }
     WriteFoundEntry(machine_.memory, dta_, *entry);
-    position.next += 1;
     Memory& memory = machine_.memory;
-    // Only the index moves; the rest of the search state stays as Find First left it.
+    // Only the position moves; the rest of the search state stays as Find First left it.
     memory.Write16(dta_ + static_cast<uint16_t>(DtaField::NextIndex),
                    static_cast<uint16_t>(position.next));
     memory.Write16(dta_ + static_cast<uint16_t>(DtaField::NextIndex) + 2,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/directory_search.h"
 #include "platform/dos/dos_result.h"
 #include "platform/dos/drive_config.h"
 #include "platform/dos/host_file.h"
@@ -37,15 +38,6 @@ constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
 constexpr uint8_t AttributeBit(DosAttribute a) {
     return static_cast<uint8_t>(a);
 }
-
-struct FoundEntry {
-    std::string name;  // "NAME.EXT" as DOS shows it, or "." / ".."
-    uint8_t attributes = 0;
-    uint16_t time = 0;
-    uint16_t date = 0;
-    uint32_t size = 0;
-    bool operator==(const FoundEntry&) const = default;
-};
 
 // The host names on a DOS path, from the drive's root down to its last name (none for a root).
 struct HostNamePath {
@@ -84,6 +76,12 @@ class FileSystem {
     // only with bit 08h in a root where one is set. Nothing found: NoMoreFiles for a pattern
     // with wildcards, FileNotFound for a plain name.
     DosResult<std::vector<FoundEntry>> Search(std::string_view pattern, uint8_t searchAttribute);
+    // The same search, entry by entry: the start resolves the pattern and takes the directory's
+    // names; NextFound reads the entry at or after `position` as the directory holds it now,
+    // and moves `position` past it. Nothing more: the search is over (at the first call, it
+    // found nothing and answers `nothing`).
+    DosResult<DirectorySearch> StartSearch(std::string_view pattern, uint8_t searchAttribute);
+    std::optional<FoundEntry> NextFound(const DirectorySearch& search, uint32_t& position);
 
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
     // Truncates an existing file, or creates a new one. A new name must be a valid 8.3 name; the

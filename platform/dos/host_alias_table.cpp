@@ -2,9 +2,8 @@
 #include "platform/dos/host_alias_table.h"
 
 #include <algorithm>
-#include <numeric>
+#include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kestrelon::host {
 namespace {
@@ -121,116 +120,236 @@ AliasBasis AliasBasisOf(std::string_view hostName) {
     return result;
 }
 
+namespace {
+
+std::vector<AliasEntry> EntriesOf(std::vector<DirectoryName> names) {
+    std::vector<AliasEntry> entries;
+    entries.reserve(names.size());
+    for (DirectoryName& name : names) {
+        entries.push_back({std::move(name.name), {}, false, name.type});
+    }
+    return entries;
+}
+
+// A set of DOS names, open addressing over a flat array filled at most three quarters: a name
+// never starts with NUL, which marks a free slot.
+class DosNameSet {
+  public:
+    explicit DosNameSet(size_t expected) {
+        size_t capacity = 16;
+        while (capacity * 3 < expected * 4) {
+            capacity *= 2;
+        }
+        slots_.assign(capacity, FcbName{});
+    }
+    bool Contains(const FcbName& name) const { return slots_[SlotOf(name)][0] != '\0'; }
+    // False when it was there already.
+    bool Insert(const FcbName& name) {
+        FcbName& slot = slots_[SlotOf(name)];
+        if (slot[0] != '\0') {
+            return false;
+        }
+        slot = name;
+        if (++count_ * 4 > slots_.size() * 3) {
+            Grow();
+        }
+        return true;
+    }
+
+  private:
+    size_t SlotOf(const FcbName& name) const {
+        uint64_t hash = 14695981039346656037ULL;
+        for (const char c : name) {
+            hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+        }
+        // FNV's low bits mix poorly for names that differ in a digit or two: a finalizer
+        // spreads them before the mask takes the low bits.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+            if (slots_[at][0] == '\0' || slots_[at] == name) {
+                return at;
+            }
+        }
+    }
+    void Grow() {
+        std::vector<FcbName> old(slots_.size() * 2, FcbName{});
+        old.swap(slots_);
+        for (const FcbName& name : old) {
+            if (name[0] != '\0') {
+                slots_[SlotOf(name)] = name;
+            }
+        }
+    }
+    std::vector<FcbName> slots_;
+    size_t count_ = 0;
+};
+
+}  // namespace
+
 AliasTable::AliasTable(std::vector<DirectoryName> names) {
-    Build(std::move(names), {});
+    Build(EntriesOf(std::move(names)));
+}
+
+AliasTable::AliasTable(std::vector<AliasEntry> names) {
+    Build(std::move(names));
 }
 
 void AliasTable::Update(std::vector<DirectoryName> names) {
-    GivenNames given;
-    given.reserve(entries_.size() + retired_.size());
-    for (const AliasEntry& entry : entries_) {
-        given.emplace(entry.hostName, entry.dosName);
-    }
-    for (const auto& [dosName, retired] : retired_) {
-        given.emplace(retired.hostName, FcbFromKey(dosName));
-    }
-    ++updates_;
-    Build(std::move(names), given);
+    Update(EntriesOf(std::move(names)));
 }
 
-void AliasTable::Build(std::vector<DirectoryName> names, const GivenNames& given) {
+void AliasTable::Update(std::vector<AliasEntry> names) {
+    ++updates_;
+    Build(std::move(names));
+}
+
+void AliasTable::Build(std::vector<AliasEntry> names) {
     std::sort(names.begin(), names.end(),
-              [](const DirectoryName& a, const DirectoryName& b) { return a.name < b.name; });
-    std::vector<FcbName> dosNames(names.size());
-    std::vector<bool> assigned(names.size(), false);
-    std::unordered_set<std::string> used;
-    used.reserve(names.size());
+              [](const AliasEntry& a, const AliasEntry& b) { return a.hostName < b.hostName; });
+    const FcbName unassigned{};
+    for (AliasEntry& entry : names) {
+        entry.dosName = unassigned;
+    }
+    const auto present = [&](const std::string& hostName) {
+        return std::binary_search(
+            names.begin(), names.end(), hostName, [](const auto& a, const auto& b) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(a)>, AliasEntry>) {
+                    return a.hostName < b;
+                } else {
+                    return a < b.hostName;
+                }
+            });
+    };
 
     // The names given before that are gone.
-    std::unordered_set<std::string> present;
-    present.reserve(names.size());
-    for (const DirectoryName& name : names) {
-        present.insert(name.name);
-    }
-    for (const AliasEntry& entry : entries_) {
-        if (!present.contains(entry.hostName)) {
+    for (const AliasEntry& entry : *entries_) {
+        if (!present(entry.hostName)) {
             const bool ownName = OwnShortName(entry.hostName) == entry.dosName;
             retired_[Key(entry.dosName)] = {entry.hostName, ownName, updates_};
         }
     }
     ForgetOldestRetired();
 
-    // Names given before keep them; a name that comes back gets its own again.
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (const auto found = given.find(names[i].name); found != given.end()) {
-            dosNames[i] = found->second;
-            assigned[i] = true;
-            used.insert(Key(found->second));
-            retired_.erase(Key(found->second));
+    // Names given before keep them (the ones still here from the table so far, the ones that
+    // come back from the names that went); a name that comes back gets its own again.
+    {  // the names taken, while names are given
+        DosNameSet used(names.size());
+        std::unordered_map<std::string_view, FcbName> retiredByHost;
+        retiredByHost.reserve(retired_.size());
+        for (const auto& [dosName, retired] : retired_) {
+            retiredByHost.emplace(retired.hostName, FcbFromKey(dosName));
         }
-    }
+        for (AliasEntry& entry : names) {
+            std::optional<FcbName> given;
+            if (const std::optional<size_t> kept = FindHostName(entry.hostName)) {
+                given = (*entries_)[*kept].dosName;
+            } else if (const auto back = retiredByHost.find(entry.hostName);
+                       back != retiredByHost.end()) {
+                given = back->second;
+            }
+            if (given) {
+                entry.dosName = *given;
+                used.Insert(*given);
+            }
+        }
+        for (const AliasEntry& entry : names) {
+            if (entry.dosName != unassigned && !retired_.empty()) {
+                retired_.erase(Key(entry.dosName));
+            }
+        }
+        retiredByHost = {};
 
-    // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
-    // and not held by another. The DOS name of a name that is gone goes to a new host name
-    // only when it was that name's own: the same name in DOS's eyes, in another case. An
-    // alias that went is given to no other name.
-    std::vector<std::optional<FcbName>> own(names.size());
-    std::unordered_map<std::string, uint32_t> ownCount;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!assigned[i]) {
-            own[i] = OwnShortName(names[i].name);
-            if (own[i]) {
-                ++ownCount[Key(*own[i])];
+        // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
+        // and not held by another. The DOS name of a name that is gone goes to a new host name
+        // only when it was that name's own: the same name in DOS's eyes, in another case. An
+        // alias that went is given to no other name.
+        std::vector<std::pair<FcbName, uint32_t>> own;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].dosName == unassigned) {
+                if (const std::optional<FcbName> name = OwnShortName(names[i].hostName)) {
+                    own.emplace_back(*name, static_cast<uint32_t>(i));
+                }
+            }
+        }
+        std::sort(own.begin(), own.end());
+        for (size_t i = 0; i < own.size(); ++i) {
+            const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
+                                (i + 1 == own.size() || own[i + 1].first != own[i].first);
+            if (!unique || used.Contains(own[i].first)) {
+                continue;
+            }
+            const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));
+            if (gone == retired_.end() || gone->second.ownName) {
+                names[own[i].second].dosName = own[i].first;
+                used.Insert(own[i].first);
+                if (gone != retired_.end()) {
+                    retired_.erase(gone);
+                }
+            }
+        }
+        own = {};
+
+        // The others in sorted host order, each with the lowest tail that is free: held by no
+        // name and by no name that is gone. Each basis remembers the next tail to try, so that many
+        // names of one basis cost no repeated search.
+        std::unordered_map<std::string, uint32_t> nextTail;
+        for (AliasEntry& entry : names) {
+            if (entry.dosName != unassigned) {
+                continue;
+            }
+            const AliasBasis basis = AliasBasisOf(entry.hostName);
+            uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+            for (;;) {
+                ++tail;
+                const std::string suffix = "~" + std::to_string(tail);
+                const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
+                const FcbName candidate =
+                    Compose(basis.base.substr(0, keep) + suffix, basis.extension);
+                if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
+                    used.Insert(candidate)) {
+                    entry.dosName = candidate;
+                    break;
+                }
             }
         }
     }
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!own[i] || ownCount[Key(*own[i])] != 1 || used.contains(Key(*own[i]))) {
-            continue;
-        }
-        if (const auto gone = retired_.find(Key(*own[i]));
-            gone == retired_.end() || gone->second.ownName) {
-            dosNames[i] = *own[i];
-            assigned[i] = true;
-            used.insert(Key(*own[i]));
-            retired_.erase(Key(*own[i]));
-        }
-    }
 
-    // The others in sorted host order, each with the lowest tail that is free: held by no
-    // name and by no name that is gone. Each basis remembers the next tail to try, so that many
-    // names of one basis cost no repeated search.
-    std::unordered_map<std::string, uint32_t> nextTail;
+    // Into DOS-name order in place: position k takes the entry order[k].second.
+    std::vector<std::pair<FcbName, uint32_t>> order;
+    order.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        if (assigned[i]) {
+        order.emplace_back(names[i].dosName, static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end());
+    byHostName_.assign(names.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k) {
+        byHostName_[order[k].second] = static_cast<uint32_t>(k);
+    }
+    std::vector<bool> placed(names.size(), false);
+    for (size_t start = 0; start < names.size(); ++start) {
+        if (placed[start]) {
             continue;
         }
-        const AliasBasis basis = AliasBasisOf(names[i].name);
-        uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+        AliasEntry held = std::move(names[start]);
+        size_t at = start;
         for (;;) {
-            ++tail;
-            const std::string suffix = "~" + std::to_string(tail);
-            const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
-            const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
-            if (!retired_.contains(Key(candidate)) && used.insert(Key(candidate)).second) {
-                dosNames[i] = candidate;
+            placed[at] = true;
+            const size_t from = order[at].second;
+            if (from == start) {
+                names[at] = std::move(held);
                 break;
             }
+            names[at] = std::move(names[from]);
+            at = from;
         }
     }
-
-    std::vector<uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return dosNames[a] < dosNames[b]; });
-    entries_.clear();
-    entries_.reserve(names.size());
-    byHostName_.assign(names.size(), 0);
-    for (const uint32_t i : order) {
-        byHostName_[i] = static_cast<uint32_t>(entries_.size());
-        const bool dotName = !names[i].name.empty() && names[i].name[0] == '.';
-        entries_.push_back({std::move(names[i].name), dosNames[i], dotName, names[i].type});
+    for (AliasEntry& entry : names) {
+        entry.dotName = !entry.hostName.empty() && entry.hostName[0] == '.';
     }
+    entries_ = std::make_shared<const std::vector<AliasEntry>>(std::move(names));
 }
 
 void AliasTable::ForgetOldestRetired() {
@@ -255,20 +374,20 @@ bool AliasTable::IsRetired(const FcbName& name) const {
 
 std::optional<size_t> AliasTable::FindDosName(const FcbName& name) const {
     const auto found = std::lower_bound(
-        entries_.begin(), entries_.end(), name,
+        entries_->begin(), entries_->end(), name,
         [](const AliasEntry& entry, const FcbName& wanted) { return entry.dosName < wanted; });
-    if (found == entries_.end() || found->dosName != name) {
+    if (found == entries_->end() || found->dosName != name) {
         return std::nullopt;
     }
-    return static_cast<size_t>(found - entries_.begin());
+    return static_cast<size_t>(found - entries_->begin());
 }
 
 std::optional<size_t> AliasTable::FindHostName(const std::string& hostName) const {
     const auto found = std::lower_bound(byHostName_.begin(), byHostName_.end(), hostName,
                                         [&](uint32_t index, const std::string& wanted) {
-                                            return entries_[index].hostName < wanted;
+                                            return (*entries_)[index].hostName < wanted;
                                         });
-    if (found == byHostName_.end() || entries_[*found].hostName != hostName) {
+    if (found == byHostName_.end() || (*entries_)[*found].hostName != hostName) {
         return std::nullopt;
     }
     return *found;
@@ -289,9 +408,9 @@ Lookup AliasTable::Find(std::string_view typed) const {
     // A long name typed in another case: rare, so a scan.
     const std::string upper = UpperAscii(typed);
     Lookup result;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].hostName.size() == upper.size() &&
-            UpperAscii(entries_[i].hostName) == upper) {
+    for (size_t i = 0; i < entries_->size(); ++i) {
+        if ((*entries_)[i].hostName.size() == upper.size() &&
+            UpperAscii((*entries_)[i].hostName) == upper) {
             if (result.kind == LookupKind::Found) {
                 return {LookupKind::Ambiguous, 0};
             }
@@ -302,7 +421,7 @@ Lookup AliasTable::Find(std::string_view typed) const {
 }
 
 bool AliasTable::HoldsExactly(const std::vector<DirectoryName>& names) const {
-    if (names.size() != entries_.size()) {
+    if (names.size() != entries_->size()) {
         return false;
     }
     return std::all_of(names.begin(), names.end(), [&](const DirectoryName& name) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +39,19 @@ class AliasTable {
     AliasTable() = default;
     // The first table of a directory: in sorted host-name order.
     explicit AliasTable(std::vector<DirectoryName> names);
+    // The same from entries of which only the host name and type are set: the table is built
+    // in their storage, with no second copy of the names.
+    explicit AliasTable(std::vector<AliasEntry> names);
 
     // The directory now holds `names`: the DOS names given so far stay with their host names.
     void Update(std::vector<DirectoryName> names);
+    void Update(std::vector<AliasEntry> names);
 
     // In directory order: ascending by DOS name.
-    const std::vector<AliasEntry>& Entries() const { return entries_; }
+    const std::vector<AliasEntry>& Entries() const { return *entries_; }
+    // The same entries, kept as they are for a search while the table moves on: an update
+    // builds a new list and leaves this one untouched.
+    std::shared_ptr<const std::vector<AliasEntry>> SharedEntries() const { return entries_; }
 
     // A name as a program typed it: its 8.3 name or alias, else (a long name) the host name
     // compared without case; an exact host name wins over case twins. The DOS name of a name
@@ -63,16 +71,16 @@ class AliasTable {
         bool ownName = false;  // the host name's own 8.3 name, not an alias
         uint64_t order = 0;    // when it went; the oldest are forgotten past kMostRetired
     };
-    using GivenNames = std::unordered_map<std::string, FcbName>;  // host name -> DOS name
 
     // DOS names of names that are gone, remembered at most: past it the oldest are forgotten.
     static constexpr size_t kMostRetired = 4096;
 
-    void Build(std::vector<DirectoryName> names, const GivenNames& given);
+    void Build(std::vector<AliasEntry> names);
     void ForgetOldestRetired();
     std::optional<size_t> FindDosName(const FcbName& name) const;
 
-    std::vector<AliasEntry> entries_;
+    std::shared_ptr<const std::vector<AliasEntry>> entries_ =
+        std::make_shared<const std::vector<AliasEntry>>();
     std::vector<uint32_t> byHostName_;  // indices of entries_ in ascending host-name order
     std::unordered_map<std::string, Retired> retired_;  // by DOS name, of names that are gone
     uint64_t updates_ = 0;

@@ -12,7 +12,11 @@ namespace {
 // Coarse file system clocks (a kernel tick, or a server's clock) stamp changes made within the
 // same tick alike; two seconds is beyond any of them.
 constexpr int64_t kSettleNanoseconds = 2'000'000'000;
-constexpr size_t kMostDirectories = 512;
+// The bounds are on names as well as directories, and far above a walk of a large drive (two
+// thousand directories of ten names each take a few megabytes): a walk larger than the cache
+// would find nothing kept when it comes round again, and read every name and attribute anew.
+constexpr size_t kMostDirectories = 16384;
+constexpr size_t kMostNames = 200'000;
 
 int64_t Nanoseconds(const timespec& at) {
     return static_cast<int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
@@ -26,6 +30,39 @@ bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The directory's names, counted first so that the list is allocated once at its size (a
+// directory of many names would otherwise hold up to twice their room while it grows).
+SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
+    size_t count = 0;
+    const SysStatus counted = ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; });
+    if (!counted.ok()) {
+        return SysResult<std::vector<AliasEntry>>::Failure(counted.error());
+    }
+    std::vector<AliasEntry> names;
+    names.reserve(count + count / 64 + 4);  // room for a few added between the two readings
+    const SysStatus read = ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
+        names.push_back({std::string(name), {}, false, type});
+    });
+    if (!read.ok()) {
+        return SysResult<std::vector<AliasEntry>>::Failure(read.error());
+    }
+    return names;
+}
+
+// Whether the directory still holds exactly the table's names, read without keeping them.
+SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
+    size_t count = 0;
+    bool same = true;
+    const SysStatus read = ForEachDirectoryName(fd, [&](std::string_view name, uint8_t) {
+        ++count;
+        same = same && table.FindHostName(std::string(name)).has_value();
+    });
+    if (!read.ok()) {
+        return SysResult<bool>::Failure(read.error());
+    }
+    return same && count == table.Entries().size();
+}
+
 }  // namespace
 
 SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& info, int64_t now) {
@@ -36,33 +73,54 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         if (found->second.settled && Same(found->second.modified, info.st_mtim)) {
             return &found->second;
         }
-    }
-    SysResult<std::vector<DirectoryName>> names = ReadDirectory(fd);
-    if (!names.ok()) {
-        return SysResult<CachedDirectory*>::Failure(names.error());
-    }
-    if (found == directories_.end()) {
+        const SysResult<bool> same = HoldsTheSame(fd, found->second.table);
+        if (!same.ok()) {
+            return SysResult<CachedDirectory*>::Failure(same.error());
+        }
+        if (!same.value()) {
+            SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
+            if (!names.ok()) {
+                return SysResult<CachedDirectory*>::Failure(names.error());
+            }
+            names_ -= found->second.table.Entries().size();
+            found->second.table.Update(std::move(names.value()));
+            names_ += found->second.table.Entries().size();
+        }
+    } else {
+        SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
+        if (!names.ok()) {
+            return SysResult<CachedDirectory*>::Failure(names.error());
+        }
         found = directories_.emplace(key, CachedDirectory{}).first;
         found->second.table = AliasTable(std::move(names.value()));
         found->second.lastUse = ++uses_;
-    } else if (!found->second.table.HoldsExactly(names.value())) {
-        found->second.table.Update(std::move(names.value()));
+        names_ += found->second.table.Entries().size();
     }
     found->second.modified = info.st_mtim;
     found->second.settled = Settled(info.st_mtim, now);
     return &found->second;
 }
 
-std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory& directory,
+CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {
+    const auto found = directories_.find(key);
+    return found == directories_.end() ? nullptr : &found->second;
+}
+
+std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* directory,
                                                          const std::string& hostName,
                                                          const struct stat& info,
-                                                         const std::string& hostPath, int64_t now) {
-    StoredAttribute& stored = directory.attributes[hostName];
+                                                         const AttributeSource& source,
+                                                         int64_t now) {
+    StoredAttribute unkept;
+    StoredAttribute& stored = directory ? directory->attributes[hostName] : unkept;
     if (stored.settled && stored.inode == info.st_ino && Same(stored.changed, info.st_ctim)) {
         return stored.value;
     }
     const SysResult<std::optional<std::string>> text =
-        GetExtendedAttribute(hostPath, kDosAttributeName);
+        source.directory >= 0
+            ? GetLinkExtendedAttributeAt(source.directory, source.path, kDosAttributeName)
+        : source.follow == Follow::Links ? GetExtendedAttribute(source.path, kDosAttributeName)
+                                         : GetLinkExtendedAttribute(source.path, kDosAttributeName);
     stored.value = text.ok() && text.value() ? ParseDosAttribute(*text.value()) : std::nullopt;
     stored.inode = info.st_ino;
     stored.changed = info.st_ctim;
@@ -75,7 +133,7 @@ void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostN
 }
 
 void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
-    if (directories_.size() <= kMostDirectories) {
+    if (directories_.size() <= kMostDirectories && names_ <= kMostNames) {
         return;
     }
     // The least recently used go first; the pinned ones (the drives' current directories,
@@ -88,9 +146,13 @@ void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
         }
     }
     std::sort(byUse.begin(), byUse.end());
-    const size_t keep = kMostDirectories * 3 / 4;
-    for (size_t i = 0; i < byUse.size() && directories_.size() > keep; ++i) {
-        directories_.erase(byUse[i].second);
+    const size_t keepDirectories = kMostDirectories * 3 / 4;
+    const size_t keepNames = kMostNames * 3 / 4;
+    for (size_t i = 0;
+         i < byUse.size() && (directories_.size() > keepDirectories || names_ > keepNames); ++i) {
+        const auto gone = directories_.find(byUse[i].second);
+        names_ -= gone->second.table.Entries().size();
+        directories_.erase(gone);
     }
 }
 

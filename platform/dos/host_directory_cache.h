@@ -36,27 +36,41 @@ struct CachedDirectory {
 
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
+// Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
+// name is followed; or, when `directory` is an open directory, the name `path` in it, a link
+// not followed.
+struct AttributeSource {
+    std::string path;
+    Follow follow = Follow::Links;
+    int directory = -1;
+};
+
 class DirectoryCache {
   public:
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
     // reading it. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
 
-    // What user.DOSATTRIB holds for an entry (nothing when unset or unreadable).
-    std::optional<uint8_t> StoredAttributeOf(CachedDirectory& directory,
+    // The directory's entry when it is still kept, else null.
+    CachedDirectory* Find(const DirectoryKey& key);
+
+    // What user.DOSATTRIB holds for an entry (nothing when unset or unreadable), remembered in
+    // `directory` when one is given.
+    std::optional<uint8_t> StoredAttributeOf(CachedDirectory* directory,
                                              const std::string& hostName, const struct stat& info,
-                                             const std::string& hostPath, int64_t now);
+                                             const AttributeSource& source, int64_t now);
     // After a change of our own: the entry's attributes are read again next time.
     static void Forget(CachedDirectory& directory, const std::string& hostName);
 
-    // Bounds the memory kept, forgetting the directories least recently used but never the
-    // pinned ones; call between operations only. A directory forgotten and read again gives
-    // its names in sorted order.
+    // Bounds the memory kept (directories and names), forgetting the directories least recently
+    // used but never the pinned ones; call between operations only. A directory forgotten and read
+    // again gives its names in sorted order.
     void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
     std::map<DirectoryKey, CachedDirectory> directories_;
     uint64_t uses_ = 0;
+    size_t names_ = 0;  // the names of all kept tables
 };
 
 }  // namespace kestrelon::host

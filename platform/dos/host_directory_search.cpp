@@ -1,5 +1,6 @@
 // Directory searches: the entries of a directory that match a DOS pattern and search
 // attribute, in directory order, with "." and ".." and the volume label where DOS shows them.
+// The start takes the names; each entry is read when the search reaches it.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -29,103 +30,167 @@ FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info
     return {std::move(name), attributes, time, date, size};
 }
 
+// An entry as it is now: its stat and where its stored attributes are read. The entry's own
+// name is stated through the directory's descriptor without following a link; a link is
+// followed only below the drive's root, and its target's attributes are read through the
+// descriptor that reached it, so no path is walked again.
+struct EntryNow {
+    struct stat info {};
+    AttributeSource source;
+    UniqueFd target;  // a link's target, while its attributes are read
+};
+
+std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& entry) {
+    const SysResult<struct stat> own =
+        StatAt(search.directory.get(), entry.hostName, Follow::NotLinks);
+    if (!own.ok()) {
+        return std::nullopt;  // gone since the start, or unreadable
+    }
+    EntryNow now;
+    if (!S_ISLNK(own.value().st_mode)) {
+        now.info = own.value();
+        now.source = {entry.hostName, Follow::NotLinks, search.directory.get()};
+        return now;
+    }
+    if ((search.searchAttribute & kSearchWithoutLinks) != 0) {
+        return std::nullopt;
+    }
+    SysResult<UniqueFd> target =
+        OpenBeneath(search.root.get(), JoinRelative(search.relative, entry.hostName), O_PATH);
+    if (!target.ok()) {
+        return std::nullopt;
+    }
+    const SysResult<struct stat> info = StatFd(target.value().get());
+    if (!info.ok()) {
+        return std::nullopt;
+    }
+    now.info = info.value();
+    now.source = {DescriptorPath(target.value().get()), Follow::Links};
+    now.target = std::move(target.value());
+    return now;
+}
+
+bool Shown(uint8_t attributes, uint8_t searchAttribute) {
+    return (attributes & (kHidden | kSystem | kDirectory) & ~searchAttribute) == 0;
+}
+
 }  // namespace
 
-DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
-                                                      uint8_t searchAttribute) {
+DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
+                                                   uint8_t searchAttribute) {
     DosResult<Resolution> resolved =
         Resolve(*state_, pattern, Direction::Reading, Wildcards::Allowed);
     if (!resolved.ok()) {
         return resolved.failure();
     }
     Resolution& resolution = resolved.value();
-    const host::ResolvedPath& path = resolution.path;
+    host::ResolvedPath& path = resolution.path;
     const bool wildcards = HasWildcards(path.lastName);
-    const DosError nothing = wildcards ? DosError::NoMoreFiles : DosError::FileNotFound;
+    DirectorySearch search;
+    search.nothing = wildcards ? DosError::NoMoreFiles : DosError::FileNotFound;
+    search.searchAttribute = searchAttribute;
+    search.drive = resolution.target.drive;
     if (path.NamesRoot()) {
-        return nothing;
+        return search;
     }
-    std::optional<FcbName> fcbPattern;
     if (wildcards) {
-        fcbPattern = ToFcbPattern(path.lastName);
-        if (!fcbPattern) {
-            return nothing;
+        search.pattern = ToFcbPattern(path.lastName);
+        if (!search.pattern) {
+            return search;
         }
     }
-    const auto wanted = [&](uint8_t attributes) {
-        return (attributes & (kHidden | kSystem | kDirectory) & ~searchAttribute) == 0;
-    };
-    std::vector<FoundEntry> found;
     const bool inRoot = path.parent.hostNames.empty();
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
 
     if (inRoot && (searchAttribute & kVolumeLabel) != 0 && drive.label) {
         const FcbName label = LabelName(*drive.label);
-        const bool matches = fcbPattern ? MatchesFcbPattern(*fcbPattern, label)
-                                        : ToFcbName(path.lastName, Wildcards::Refused) == label;
+        const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, label)
+                                            : ToFcbName(path.lastName, Wildcards::Refused) == label;
         if (matches) {
             FoundEntry entry = EntryOf(FromFcbName(label), kVolumeLabel, path.parent.info);
             entry.size = 0;
-            found.push_back(std::move(entry));
+            search.leading.push_back(std::move(entry));
         }
     }
     if (searchAttribute == kVolumeLabel) {
-        return found.empty() ? DosResult<std::vector<FoundEntry>>(nothing) : std::move(found);
+        return search;
     }
 
-    if (!inRoot && fcbPattern && (searchAttribute & kDirectory) != 0) {
+    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0) {
         FcbName dot;
         dot.fill(' ');
         dot[0] = '.';
-        if (MatchesFcbPattern(*fcbPattern, dot)) {
-            found.push_back(EntryOf(".", kDirectory, path.parent.info));
+        if (MatchesFcbPattern(*search.pattern, dot)) {
+            search.leading.push_back(EntryOf(".", kDirectory, path.parent.info));
         }
         dot[1] = '.';
-        if (MatchesFcbPattern(*fcbPattern, dot)) {
+        if (MatchesFcbPattern(*search.pattern, dot)) {
             const size_t up = path.parent.relative.rfind('/');
             const std::string grandparent =
                 up == std::string::npos ? "." : path.parent.relative.substr(0, up);
             const host::SysResult<struct stat> info =
                 host::StatAt(path.root.get(), grandparent, host::Follow::Links);
-            found.push_back(EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
+            search.leading.push_back(
+                EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
         }
     }
 
+    search.entries = path.parent.cache->table.SharedEntries();
+    if (search.pattern) {
+        search.end = static_cast<uint32_t>(search.entries->size());
+    } else if (path.Found()) {
+        search.begin = static_cast<uint32_t>(path.lookup.index);
+        search.end = search.begin + 1;
+    }
+    search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
+    search.relative = path.parent.relative;
+    search.directory = std::move(path.parent.fd);
+    search.root = std::move(path.root);
+    return search;
+}
+
+std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, uint32_t& position) {
+    const auto leading = static_cast<uint32_t>(search.leading.size());
+    if (position < leading) {
+        return search.leading[position++];
+    }
     const int64_t now = host::RealTimeNanoseconds();
-    host::CachedDirectory& directory = *path.parent.cache;
-    const bool withoutLinks = (searchAttribute & kSearchWithoutLinks) != 0;
-    const auto consider = [&](const host::AliasEntry& entry) {
-        if (withoutLinks) {
-            const host::SysResult<struct stat> own =
-                host::StatAt(path.parent.fd.get(), entry.hostName, host::Follow::NotLinks);
-            if (!own.ok() || S_ISLNK(own.value().st_mode)) {
-                return;
-            }
+    // The cache keeps the attributes read before; a directory it has let go is read uncached.
+    host::CachedDirectory* directory = state_->cache.Find(search.key);
+    for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
+        const host::AliasEntry& entry = (*search.entries)[at];
+        if (search.pattern && !MatchesFcbPattern(*search.pattern, entry.dosName)) {
+            continue;
         }
-        const host::SysResult<struct stat> info =
-            host::StatEntry(path.root.get(), path.parent, entry);
-        if (!info.ok() || (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode))) {
-            return;
+        const std::optional<EntryNow> seen = LookAt(search, entry);
+        if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode))) {
+            continue;
         }
         const std::optional<uint8_t> stored = state_->cache.StoredAttributeOf(
-            directory, entry.hostName, info.value(),
-            HostPathOfEntry(*state_, resolution, entry.hostName), now);
-        const uint8_t attributes = host::DosAttributesOf(info.value(), entry.dotName, stored);
-        if (wanted(attributes)) {
-            found.push_back(EntryOf(FromFcbName(entry.dosName), attributes, info.value()));
+            directory, entry.hostName, seen->info, seen->source, now);
+        const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
+        if (Shown(attributes, search.searchAttribute)) {
+            position = leading + (at - search.begin) + 1;
+            return EntryOf(FromFcbName(entry.dosName), attributes, seen->info);
         }
-    };
-    if (fcbPattern) {
-        for (const host::AliasEntry& entry : directory.table.Entries()) {
-            if (MatchesFcbPattern(*fcbPattern, entry.dosName)) {
-                consider(entry);
-            }
-        }
-    } else if (path.Found()) {
-        consider(path.Entry());
+    }
+    position = search.Positions();
+    return std::nullopt;
+}
+
+DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
+                                                      uint8_t searchAttribute) {
+    DosResult<DirectorySearch> started = StartSearch(pattern, searchAttribute);
+    if (!started.ok()) {
+        return started.failure();
+    }
+    std::vector<FoundEntry> found;
+    uint32_t position = 0;
+    while (std::optional<FoundEntry> entry = NextFound(started.value(), position)) {
+        found.push_back(std::move(*entry));
     }
     if (found.empty()) {
-        return nothing;
+        return started.value().nothing;
     }
     return found;
 }

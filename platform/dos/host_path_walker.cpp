@@ -80,7 +80,13 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
             return DosError::PathNotFound;
         }
         std::string relative = JoinRelative(directory.relative, entry.hostName);
-        SysResult<UniqueFd> next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        // The name, one component, opened from its open parent without following a link, so
+        // no path is walked again from the root; a link is followed from the root, below it.
+        SysResult<UniqueFd> next = OpenBeneath(directory.fd.get(), entry.hostName,
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (!next.ok() && (next.error() == ELOOP || next.error() == ENOTDIR)) {
+            next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        }
         if (!next.ok()) {
             const int error = next.error();
             if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {

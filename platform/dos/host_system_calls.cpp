@@ -127,19 +127,19 @@ SysResult<struct stat> StatAt(int directory, const std::string& name, Follow fol
     return info;
 }
 
-SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
+SysStatus ForEachDirectoryName(int directory,
+                               const std::function<void(std::string_view, uint8_t)>& each) {
     const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
-        return FromErrno<std::vector<DirectoryName>>();
+        return FromErrno<Done>();
     }
     DIR* stream = fdopendir(copy);
     if (stream == nullptr) {
         const int error = errno;
         close(copy);
-        return SysResult<std::vector<DirectoryName>>::Failure(error);
+        return SysStatus::Failure(error);
     }
     rewinddir(stream);
-    std::vector<DirectoryName> names;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(stream);
@@ -150,12 +150,24 @@ SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
-        names.push_back({name, entry->d_type});
+        each(name, entry->d_type);
     }
     const int error = errno;
     closedir(stream);
     if (error != 0) {
-        return SysResult<std::vector<DirectoryName>>::Failure(error);
+        return SysStatus::Failure(error);
+    }
+    return Done{};
+}
+
+SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
+    std::vector<DirectoryName> names;
+    const SysStatus read =
+        ForEachDirectoryName(directory, [&](std::string_view name, uint8_t type) {
+            names.push_back({std::string(name), type});
+        });
+    if (!read.ok()) {
+        return SysResult<std::vector<DirectoryName>>::Failure(read.error());
     }
     return names;
 }
@@ -253,6 +265,48 @@ SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& pa
                                                            const char* name) {
     return ReadExtendedAttribute(
         [&](char* into, size_t size) { return getxattr(path.c_str(), name, into, size); });
+}
+
+SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string& path,
+                                                               const char* name) {
+    return ReadExtendedAttribute(
+        [&](char* into, size_t size) { return lgetxattr(path.c_str(), name, into, size); });
+}
+
+namespace {
+
+// getxattrat(2) (Linux 6.13): an attribute of a name in an open directory, with no path walked
+// again. Its number is the same on every architecture; older kernels, and filters that refuse
+// calls they do not know, answer ENOSYS or EPERM, and the name is then read through the
+// descriptor's /proc path.
+constexpr long kGetXattrAt = 464;
+struct XattrArguments {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+bool getXattrAtMissing = false;
+
+}  // namespace
+
+SysResult<std::optional<std::string>> GetLinkExtendedAttributeAt(int directory,
+                                                                 const std::string& entry,
+                                                                 const char* name) {
+    if (!getXattrAtMissing) {
+        const SysResult<std::optional<std::string>> read =
+            ReadExtendedAttribute([&](char* into, size_t size) {
+                XattrArguments arguments{reinterpret_cast<uintptr_t>(into),
+                                         static_cast<uint32_t>(size), 0};
+                return static_cast<ssize_t>(syscall(kGetXattrAt, directory, entry.c_str(),
+                                                    AT_SYMLINK_NOFOLLOW, name, &arguments,
+                                                    sizeof arguments));
+            });
+        if (read.ok() || (read.error() != ENOSYS && read.error() != EPERM)) {
+            return read;
+        }
+        getXattrAtMissing = true;
+    }
+    return GetLinkExtendedAttribute(DescriptorPath(directory) + "/" + entry, name);
 }
 
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name) {

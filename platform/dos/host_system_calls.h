@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,6 +70,9 @@ struct DirectoryName {
 };
 // Every name of the directory but "." and "..", in the order the host gives them.
 SysResult<std::vector<DirectoryName>> ReadDirectory(int directory);
+// The same names one by one, with their d_type, kept nowhere.
+SysStatus ForEachDirectoryName(int directory,
+                               const std::function<void(std::string_view, uint8_t)>& each);
 
 SysStatus UnlinkAt(int directory, const std::string& name);
 SysStatus RemoveDirectoryAt(int directory, const std::string& name);
@@ -86,6 +91,13 @@ SysStatus ChangeModeFd(int fd, mode_t mode);
 SysResult<std::optional<std::string>> GetExtendedAttribute(const std::string& path,
                                                            const char* name);
 SysStatus SetExtendedAttribute(const std::string& path, const char* name, const std::string& value);
+// As GetExtendedAttribute, but a symbolic link as the last name is read itself, never followed.
+SysResult<std::optional<std::string>> GetLinkExtendedAttribute(const std::string& path,
+                                                               const char* name);
+// As GetLinkExtendedAttribute for the name `entry` in the open directory `directory`.
+SysResult<std::optional<std::string>> GetLinkExtendedAttributeAt(int directory,
+                                                                 const std::string& entry,
+                                                                 const char* name);
 SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char* name);
 SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value);
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "commands/copy_file.h"
+#include "commands/copy_progress.h"
 #include "tests/commands/file_command_fixture.h"
 #include "tests/dos/file_system_mount.h"
 
@@ -190,12 +192,15 @@ TEST_F(CopyCommandTest, ADiskThatFillsUpLeavesTheSourceAndNoPartialTarget) {
     }
 }
 
-// The scripted keys first; then a host whose clock runs 100 ms a look and which types Esc at
-// a given look.
+enum class Then : uint8_t { TypeEsc, TypeNothing };
+
+// The scripted keys first; then a host whose clock runs 100 ms a look and which, at a given
+// look, does what the test asks and types.
 class SlowHost : public MachineHost {
   public:
-    SlowHost(Pc& pc, KeyboardHost& keys, int escAt, std::function<void()> atEsc)
-        : pc_(pc), keys_(keys), escAt_(escAt), atEsc_(std::move(atEsc)) {}
+    SlowHost(Pc& pc, KeyboardHost& keys, int escAt, std::function<void()> atEsc,
+             Then then = Then::TypeEsc)
+        : pc_(pc), keys_(keys), escAt_(escAt), atEsc_(std::move(atEsc)), then_(then) {}
     void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override {
         if (!keys_.Done()) {
             keys_.WaitForEvent(machine, deadline);
@@ -204,7 +209,9 @@ class SlowHost : public MachineHost {
         machine.Advance(std::chrono::milliseconds(100));
         if (++looks_ == escAt_) {
             atEsc_();
-            pc_.Keyboard().PushScanCodes(Keystroke{scan::kEsc}.Codes());
+            if (then_ == Then::TypeEsc) {
+                pc_.Keyboard().PushScanCodes(Keystroke{scan::kEsc}.Codes());
+            }
         }
     }
 
@@ -214,6 +221,7 @@ class SlowHost : public MachineHost {
     int looks_ = 0;
     int escAt_;
     std::function<void()> atEsc_;
+    Then then_;
 };
 
 TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTarget) {
@@ -233,6 +241,32 @@ TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTar
         << "the file done stays, the one stopped leaves nothing";
     EXPECT_EQ(Content(C("OUT/README.TXT")), "the readme");
     EXPECT_EQ(CommandBarStart(), "Copy");
+}
+
+// A new target's name is kept by an empty file while the data moves, and taken by the copy only
+// if that file is still the one there: a file another program put there meanwhile stays.
+TEST_F(CopyCommandTest, ANewNameTakenMeanwhileByAnotherFileIsNeverReplaced) {
+    Make("ZBIG.BIN", std::string(4 << 20, 'b'));
+    bool wasKept = false;
+    SlowHost host(
+        pc.pc, pc.keyboard, 3,
+        [&] {
+            wasKept = fs::exists(C("NEW.BIN")) && fs::file_size(C("NEW.BIN")) == 0;
+            fs::remove(C("NEW.BIN"));
+            Make("NEW.BIN", "theirs");
+        },
+        Then::TypeNothing);
+    pc.pc.machine.SetHost(&host);
+    CopyProgress progress(shell, 1);
+    const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", "NEW.BIN", progress, 1);
+    pc.pc.machine.SetHost(&pc.keyboard);
+    EXPECT_TRUE(wasKept) << "the name is taken by an empty file during the copy";
+    EXPECT_EQ(outcome.status, CopyStatus::Failed);
+    EXPECT_EQ(outcome.error, FileError::fileCreationError);
+    EXPECT_EQ(Content(C("NEW.BIN")), "theirs");
+    EXPECT_EQ(HostNames(pc.driveC.Path()),
+              (std::vector<std::string>{"DOCS", "NEW.BIN", "NOTES.TXT", "README.TXT", "ZBIG.BIN"}))
+        << "no temporary file is left";
 }
 
 }  // namespace

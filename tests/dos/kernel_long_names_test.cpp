@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/code_page_437.h"
+#include "platform/dos/host_name_cp437.h"
 #include "tests/dos/kernel_test_machine.h"
 
 namespace kestrelon::testing {

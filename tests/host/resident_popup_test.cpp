@@ -17,6 +17,7 @@
 #include "host/child_end_watch.h"
 #include "host/pty_child.h"
 #include "host/resident_host.h"
+#include "platform/services/program_name.h"
 #include "resident/startup.h"
 
 namespace kestrelon {
@@ -46,7 +47,7 @@ TEST(ResidentPopupTest, TheShellSavesTheChildsScreenAsTheUsersScreen) {
     Pc pc(config);
     Kestrelon kestrelon(pc.machine);
     [[maybe_unused]] const auto installed =
-        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), "KESTRELN.COM", "");
+        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, "");
     ASSERT_TRUE(kestrelon.resident);
     // The keep-resident call arms the activation guard for 18 ticks: let them pass.
     pc.machine.EnableInterrupts();

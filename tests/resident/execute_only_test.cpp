@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/bios/bios_data_area.h"
+#include "platform/services/program_name.h"
 #include "resident/execute_only_run.h"
 #include "resident/startup.h"
 #include "tests/browser/list_fixture.h"
@@ -17,7 +18,7 @@ using shell_testing::OutOfKeys;
 class ExecuteOnly : public ListFixture {
   protected:
     ProgramExit Start(std::string_view tail) {
-        auto result = pc.dos.RunProgram(KestrelonProgram(kestrelon), "KESTREL.COM", tail);
+        auto result = pc.dos.RunProgram(KestrelonProgram(kestrelon), kProgramFileName, tail);
         EXPECT_TRUE(result.ok());
         return result.ok() ? result.value() : ProgramExit{};
     }

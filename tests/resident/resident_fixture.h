@@ -18,6 +18,7 @@
 #include "platform/bios/bios_data_area.h"
 #include "platform/busy_wait.h"
 #include "platform/pc/pc.h"
+#include "platform/services/program_name.h"
 #include "resident/resident_state.h"
 #include "resident/startup.h"
 #include "tests/support/modelled_programs.h"
@@ -142,7 +143,7 @@ class ResidentPc {
     ProgramExit Start(std::string_view tail = "") {
         copies.push_back(std::make_unique<Kestrelon>(pc.machine));
         DosResult<ProgramExit> exit =
-            dos.RunProgram(KestrelonProgram(*copies.back()), "KESTRELN.COM", tail);
+            dos.RunProgram(KestrelonProgram(*copies.back()), kProgramFileName, tail);
         EXPECT_TRUE(exit.ok());
         return exit.ok() ? exit.value() : ProgramExit{};
     }
