@@ -296,25 +296,28 @@ bool HasControl(uint64_t word) {
 }  // namespace
 
 bool VtermShadow::IsPlainText(std::string_view bytes) {
-    // Eight bytes at a time past text, one at a time where a control may be.
+    auto plain = [](std::string_view part) {
+        for (const char c : part) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
+                continue;
+            }
+            if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Eight bytes at a time; one at a time only in a word that may hold a control.
     while (bytes.size() >= sizeof(uint64_t)) {
         uint64_t word = 0;
         std::memcpy(&word, bytes.data(), sizeof word);
-        if (HasControl(word)) {
-            break;
+        if (HasControl(word) && !plain(bytes.substr(0, sizeof word))) {
+            return false;
         }
         bytes.remove_prefix(sizeof word);
     }
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
-            continue;
-        }
-        if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
-            return false;
-        }
-    }
-    return true;
+    return plain(bytes);
 }
 
 void VtermShadow::Write(std::string_view bytes) {
