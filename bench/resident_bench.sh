@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Benchmarks of the resident mode, side by side with tmux and with no program in between:
 #   1. throughput of `cat` of a large file (200 MB by default) through kestrelon, through tmux
-#      and directly, on a pseudo-terminal whose reader throws the output away;
+#      and directly, with two readers of the terminal: one that throws the output away, and a
+#      terminal that parses it (a detached tmux pane, 80x25), medians of 5 interleaved rounds;
 #   2. the time from Ctrl+Ins to the full shell screen, beside the time of `kestrelon X` to its
 #      first screen in the same directory;
 #   3. the resident memory of kestrelon beside tmux's server and client, each over an idle sh;
 #   4. the wake-ups (context switches) of an idle kestrelon over 10 seconds, no key, no output.
 #
-# KESTRELON=build/kestrelon bench/resident_bench.sh [megabytes]
+# KESTRELON=build/kestrelon bench/resident_bench.sh [megabytes] [throughput]
+# (with `throughput`, only the first).
 
 set -euo pipefail
 
@@ -16,20 +18,25 @@ KESTRELON=${KESTRELON:?path of the kestrelon binary}
 KESTRELON=$(realpath "$KESTRELON")
 [ -x "$KESTRELON" ] || { echo "no kestrelon binary at $KESTRELON" >&2; exit 1; }
 MEGABYTES=${1:-200}
+ONLY=${2:-}
 WORK=$(mktemp -d)
-trap 'tmux -L kestrelon-bench kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap 'for server in kestrelon-bench kestrelon-bench-pane kestrelon-bench-inner; do
+          tmux -L "$server" kill-server 2>/dev/null || true
+      done
+      rm -rf "$WORK"' EXIT
 
 # Printable lines of 79 characters, so that every terminal does the same work for each byte.
 { base64 -w 79 /dev/urandom || true; } | head -c $((MEGABYTES * 1000 * 1000)) >"$WORK/big.txt"
 SIZE=$(stat -c %s "$WORK/big.txt")
 
-export KESTRELON WORK SIZE
+export KESTRELON WORK SIZE ONLY
 python3 -u - <<'PYTHON'
-import os, pty, select, signal, struct, fcntl, termios, time
+import os, pty, select, signal, statistics, struct, subprocess, fcntl, termios, time
 
 KESTRELON = os.environ["KESTRELON"]
 WORK = os.environ["WORK"]
 SIZE = int(os.environ["SIZE"])
+ONLY = os.environ["ONLY"]
 ENV = {"HOME": WORK, "PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8",
        "SHELL": "/bin/sh", "ENV": "", "PS1": "$ ", "KESTRELON_SOUND": "off"}
 HOTKEY = b"\x1b[2;5~"
@@ -112,24 +119,60 @@ def tmux_server_pid():
     return int(out)
 
 
-print("1. cat of a %d MB file to a terminal (best of 3)" % (SIZE // 1000000))
+def pane_run(argv):
+    """Seconds until argv, run in a fresh pane of a detached tmux server, has ended: the pane
+    parses every byte as a terminal does, and is the reader."""
+    server = ["/usr/bin/tmux", "-L", "kestrelon-bench-pane"]
+    command = " ".join("'%s'" % word for word in argv)
+    command += "; /usr/bin/tmux -L kestrelon-bench-pane wait-for -S done"
+    start = time.monotonic()
+    subprocess.run(server + ["new-session", "-d", "-x", "80", "-y", "25", "-s", "run",
+                             "-c", WORK, command], check=True, env=ENV)
+    subprocess.run(server + ["wait-for", "done"], check=True, env=ENV)
+    seconds = time.monotonic() - start
+    subprocess.run(server + ["kill-session", "-t", "run"], env=ENV, stderr=subprocess.DEVNULL)
+    return seconds
+
+
+def discard_run(argv):
+    start = time.monotonic()
+    terminal = Terminal(argv)
+    terminal.drain_to_end()
+    seconds = time.monotonic() - start
+    os.close(terminal.fd)
+    return seconds
+
+
+print("1. cat of a %d MB file to a terminal (medians of 5)" % (SIZE // 1000000))
 cat = ["/bin/cat", f"{WORK}/big.txt"]
+tmux = ["/usr/bin/tmux", "-f", "/dev/null", "new-session", "-x", "80", "-y", "25"] + cat
 runs = {
-    "directly": cat,
-    "through kestrelon": [KESTRELON, "--"] + cat,
-    "through tmux": ["/usr/bin/tmux", "-L", "kestrelon-bench", "-f", "/dev/null",
-                     "new-session", "-x", "80", "-y", "25"] + cat,
+    "directly": (cat, cat),
+    "through kestrelon": ([KESTRELON, "--"] + cat, [KESTRELON, "--"] + cat),
+    "through tmux": (tmux[:1] + ["-L", "kestrelon-bench"] + tmux[1:],
+                     ["/usr/bin/env", "-u", "TMUX"] + tmux[:1] +
+                     ["-L", "kestrelon-bench-inner"] + tmux[1:]),
 }
-best = {name: float("inf") for name in runs}
-for _ in range(3):
-    for name, argv in runs.items():
-        start = time.monotonic()
-        terminal = Terminal(argv)
-        terminal.drain_to_end()
-        best[name] = min(best[name], time.monotonic() - start)
-        os.close(terminal.fd)
-for name, seconds in best.items():
-    print("   %-18s %7.2f s  %7.1f MB/s" % (name, seconds, SIZE / seconds / 1e6))
+# The pane's server stays up between runs (a session that sleeps holds it), so that its
+# start is not counted.
+subprocess.run(["/usr/bin/tmux", "-L", "kestrelon-bench-pane", "-f", "/dev/null",
+                "new-session", "-d", "-s", "hold", "sleep 100000"], check=True, env=ENV)
+discarded = {name: [] for name in runs}
+parsed = {name: [] for name in runs}
+for _ in range(5):
+    for name, (discard_argv, pane_argv) in runs.items():
+        discarded[name].append(discard_run(discard_argv))
+        parsed[name].append(pane_run(pane_argv))
+subprocess.run(["/usr/bin/tmux", "-L", "kestrelon-bench-pane", "kill-server"], env=ENV)
+direct = statistics.median(parsed["directly"])
+print("   %-18s %-22s %s" % ("", "output thrown away", "a terminal parses it"))
+for name in runs:
+    thrown, seen = statistics.median(discarded[name]), statistics.median(parsed[name])
+    print("   %-18s %6.2f s %7.1f MB/s   %6.2f s %7.1f MB/s  %5.2fx direct" % (
+        name, thrown, SIZE / thrown / 1e6, seen, SIZE / seen / 1e6, seen / direct))
+
+if ONLY == "throughput":
+    raise SystemExit(0)
 
 print("2. time to the shell's full screen (best of 5)")
 pops, starts = [], []

@@ -48,6 +48,7 @@ void ResidentHost::RunBridge() {
         ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
     pc_.machine.SetHost(nullptr);
     // The child's last words, then the terminal as the child left its screens.
+    output_.Flush();
     ReadChild();
     if (shadow_.AlternateScreen()) {
         output_.Append(kLeaveAlternateScreenOnly);

@@ -82,7 +82,8 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     if (termios current{}; tcgetattr(STDIN_FILENO, &current) == 0) {
         userSettings = current;
     }
-    TerminalOutput output(STDOUT_FILENO);
+    const OwnTerminalDescriptor outputFd(STDOUT_FILENO);
+    TerminalOutput output(outputFd.Fd());
     HostPc pc(settings, output);
     TerminalSession::OpenResult session =
         TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO,

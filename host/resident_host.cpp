@@ -16,9 +16,13 @@ namespace kestrelon {
 
 namespace {
 
+// A pty hands on at most a few KiB per read; more is asked for in case a kernel gives more.
 constexpr size_t kReadChunk = 64 * 1024;
 // What one wake takes from the child before it looks at the keyboard again.
 constexpr size_t kReadPerWake = 1024 * 1024;
+// The child's output queued for a terminal slower than the child: past this, the child is not
+// read (and so waits in its write) until the terminal has taken some.
+constexpr size_t kMostQueued = 1024 * 1024;
 
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
@@ -74,9 +78,7 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
         return;
     }
     Present();
-    if (!output_.Empty()) {
-        output_.Flush();
-    }
+    output_.WriteAvailable();
 
     std::optional<Nanoseconds> wake = deadline;
     auto consider = [&wake](std::optional<Nanoseconds> time) {
@@ -93,14 +95,18 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
         timeoutMs = static_cast<int>(std::max<int64_t>(0, remaining.count()));
     }
 
-    enum : size_t { kInput, kMaster, kResize, kChildEnd, kCount };
+    enum : size_t { kInput, kOutput, kMaster, kResize, kChildEnd, kCount };
     std::array<pollfd, kCount> fds{};
     fds[kInput] = {terminalGone_ ? -1 : terminal_.inputFd, POLLIN, 0};
-    short masterEvents = POLLIN;
+    fds[kOutput] = {output_.Empty() || terminalGone_ ? -1 : output_.Fd(), POLLOUT, 0};
+    short masterEvents = 0;
+    if (output_.Pending() < kMostQueued) {
+        masterEvents = POLLIN;
+    }
     if (!pendingInput_.empty()) {
         masterEvents = static_cast<short>(masterEvents | POLLOUT);
     }
-    fds[kMaster] = {masterClosed_ ? -1 : child_.MasterFd(), masterEvents, 0};
+    fds[kMaster] = {masterClosed_ || masterEvents == 0 ? -1 : child_.MasterFd(), masterEvents, 0};
     fds[kResize] = {terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1, POLLIN, 0};
     fds[kChildEnd] = {childEnd_.Fd(), POLLIN, 0};
     const int ready = poll(fds.data(), fds.size(), timeoutMs);
@@ -117,8 +123,16 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
     } else {
         FeedKeys(input_.FlushIfDue());
     }
+    if ((fds[kOutput].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+        output_.WriteAvailable();
+    }
     if ((fds[kMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadChild();
+    }
+    if ((fds[kMaster].revents & (POLLHUP | POLLERR)) != 0 && (masterEvents & POLLIN) == 0) {
+        // The child's terminal is hung up while its output waits for ours: no one reads
+        // what would be typed, and the hangup is not to wake the loop again and again.
+        pendingInput_.clear();
     }
     if ((fds[kMaster].revents & POLLOUT) != 0) {
         WriteInput();
@@ -227,11 +241,14 @@ void ResidentHost::ReadChild() {
     }
     char buffer[kReadChunk];
     size_t taken = 0;
-    while (taken < kReadPerWake) {
+    while (taken < kReadPerWake && output_.Pending() < kMostQueued) {
         const ssize_t count = read(child_.MasterFd(), buffer, sizeof buffer);
         if (count > 0) {
             OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
             taken += static_cast<size_t>(count);
+            // A pty holds only a few KiB for the terminal: it is given each piece at once, so
+            // that it is not left idle while the child is read.
+            output_.WriteAvailable();
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -243,9 +260,12 @@ void ResidentHost::ReadChild() {
         masterClosed_ = true;  // EIO: every slave descriptor has been closed
         break;
     }
-    if (!output_.Empty()) {
-        output_.Flush();
+    if (taken > 0) {
+        const Nanoseconds now = clock_.Now();
+        quiet_.NoteOutput(now);
+        NoteActivity(now);
     }
+    output_.WriteAvailable();
 }
 
 void ResidentHost::OnChildOutput(std::string_view bytes) {
@@ -254,9 +274,6 @@ void ResidentHost::OnChildOutput(std::string_view bytes) {
     }
     shadow_.Write(bytes);
     shell_.Output(bytes);
-    const Nanoseconds now = clock_.Now();
-    quiet_.NoteOutput(now);
-    NoteActivity(now);
 }
 
 void ResidentHost::WriteInput() {

@@ -38,6 +38,10 @@ bool Repeatable(uint32_t codePoint) {
            (codePoint >= 0x2500 && codePoint <= 0x259F);
 }
 
+bool IsPrintableAscii(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
 int ContinuationsAfter(unsigned char byte) {
     if (byte >= 0xC0 && byte <= 0xDF) {
         return 1;
@@ -63,14 +67,17 @@ int ContinuationsAfter(unsigned char byte) {
 // sequence, a REP it does not risk) leave the text on both sides of them one run.
 size_t ShadowFramer::Frame(std::string_view bytes, std::string& out) {
     size_t runStart = 0;
-    for (const char c : bytes) {
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
         const size_t before = out.size();
-        const Taken taken = Take(static_cast<unsigned char>(c), out);
+        const Taken taken = Take(byte, out);
         if (out.size() != before) {
             afterNonAscii_ = static_cast<unsigned char>(out.back()) >= 0x80;
         }
         if (taken == Taken::Control) {
             runStart = out.size();
+        } else if (taken == Taken::Text && IsPrintableAscii(byte)) {
+            at += TakeAsciiRun(bytes.substr(at + 1), out);
         }
     }
     return runStart;
@@ -136,6 +143,21 @@ ShadowFramer::Taken ShadowFramer::TakeDropped(unsigned char byte, std::string& o
     escape_ = true;
     escapeIntermediates_.clear();
     return Take(byte, out);
+}
+
+// After a printable ASCII character taken as text, each printable ASCII byte that follows
+// would be handed on as it is and leave the state as the last of them does: the run is
+// copied whole.
+size_t ShadowFramer::TakeAsciiRun(std::string_view rest, std::string& out) {
+    const auto end = std::find_if_not(rest.begin(), rest.end(), [](char c) {
+        return IsPrintableAscii(static_cast<unsigned char>(c));
+    });
+    const auto length = static_cast<size_t>(end - rest.begin());
+    if (length > 0) {
+        out.append(rest.data(), length);
+        NoteCharacter(static_cast<unsigned char>(rest[length - 1]));
+    }
+    return length;
 }
 
 ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {

@@ -55,6 +55,7 @@ class ShadowFramer {
 
     Taken Take(unsigned char byte, std::string& out);
     Taken TakeDropped(unsigned char byte, std::string& out);
+    size_t TakeAsciiRun(std::string_view rest, std::string& out);  // how many bytes it took
     void TakeText(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
     void NoteEscape(char final);

@@ -52,12 +52,16 @@ std::optional<std::string> DirectoryOfReport(std::string_view report) {
 }
 
 void ShellIntegration::Output(std::string_view bytes) {
-    for (const char c : bytes) {
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
         switch (scan_) {
             case Scan::Text:
-                if (c == '\x1b') {
-                    scan_ = Scan::Escape;
+                // Text up to the next ESC says nothing.
+                at = bytes.find('\x1b', at);
+                if (at == std::string_view::npos) {
+                    return;
                 }
+                scan_ = Scan::Escape;
                 break;
             case Scan::Escape:
                 if (c == ']') {

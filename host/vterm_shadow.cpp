@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -242,39 +243,81 @@ namespace {
 // Held text beyond this is written through even without a line break, so that a stream
 // without one does not grow the buffer.
 constexpr size_t kHeldTextLimit = 1 << 20;
+// Held text shorter than this is not looked at for a cut.
+constexpr size_t kFirstHeldTextCheck = 1 << 14;
 // A run of text longer than this is handed on without waiting for its end.
 constexpr size_t kLongestPendingText = 1 << 16;
 
 // The start of the text after the n-th line break from the end ("\r\n", so that the column
 // is 0 there), or npos.
 size_t AfterNthLastLineBreak(std::string_view text, int n) {
-    size_t at = text.size();
-    for (int found = 0; found < n; ++found) {
+    size_t at = text.size();  // the line break looked for ends at or before this
+    for (int found = 0; found < n;) {
         if (at < 2) {
             return std::string_view::npos;
         }
-        const size_t lineBreak = text.rfind("\r\n", at - 2);
-        if (lineBreak == std::string_view::npos) {
+        const void* feedAt = memrchr(text.data() + 1, '\n', at - 1);
+        if (feedAt == nullptr) {
             return std::string_view::npos;
         }
-        at = lineBreak;
+        const auto lineFeed = static_cast<size_t>(static_cast<const char*>(feedAt) - text.data());
+        if (text[lineFeed - 1] == '\r') {
+            ++found;
+            at = lineFeed - 1;
+        } else {
+            at = lineFeed;  // a line feed alone: the search goes on before it
+        }
     }
     return at + 2;
+}
+
+size_t LineFeedsIn(std::string_view text) {
+    size_t count = 0;
+    for (const char *at = text.data(), *end = text.data() + text.size();;) {
+        at = static_cast<const char*>(memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (at == nullptr) {
+            return count;
+        }
+        ++count;
+        ++at;
+    }
+}
+
+// Whether any of the 8 bytes in `word` is below 20h or is 7Fh.
+bool HasControl(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    const uint64_t below20 = (word - kOnes * 0x20) & ~word;
+    const uint64_t deletes = word ^ (kOnes * 0x7F);
+    const uint64_t isDelete = (deletes - kOnes) & ~deletes;
+    return ((below20 | isDelete) & kHighBits) != 0;
 }
 
 }  // namespace
 
 bool VtermShadow::IsPlainText(std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
-            continue;
+    auto plain = [](std::string_view part) {
+        for (const char c : part) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte >= 0x20 && byte != 0x7F) || byte == 0x00) {
+                continue;
+            }
+            if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
+                return false;
+            }
         }
-        if (c != '\r' && c != '\n' && c != '\t' && c != '\b' && c != '\a') {
+        return true;
+    };
+    // Eight bytes at a time; one at a time only in a word that may hold a control.
+    while (bytes.size() >= sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data(), sizeof word);
+        if (HasControl(word) && !plain(bytes.substr(0, sizeof word))) {
             return false;
         }
+        bytes.remove_prefix(sizeof word);
     }
-    return true;
+    return plain(bytes);
 }
 
 void VtermShadow::Write(std::string_view bytes) {
@@ -302,18 +345,21 @@ void VtermShadow::WriteFramed(std::string framed, bool clean) {
         heldText_ += framed;
         // Once the text before its last screenful has broken the line twice as often as the
         // screen has rows, nothing from before it is left on the screen. (Not in the middle
-        // of a character, though.)
-        const size_t keep =
-            AfterNthLastLineBreak(heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
-        if (keep != std::string_view::npos && keep > 0 &&
-            (keep == heldText_.size() ||
-             (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
-            const auto lineFeeds = static_cast<int>(
-                std::count(heldText_.begin(), heldText_.begin() + static_cast<long>(keep), '\n'));
-            if (lineFeeds >= 2 * model_.rows) {
-                heldText_.erase(0, keep);
-                heldTextClearsScreen_ = true;
+        // of a character, though.) That is looked at again only once the held text has
+        // doubled, so that a stream costs a few passes over each byte, not one per write.
+        if (heldText_.size() >= heldTextCheckAt_) {
+            const size_t keep = AfterNthLastLineBreak(
+                heldText_, model_.rows + 1 + static_cast<int>(kScrolledOffLines));
+            if (keep != std::string_view::npos && keep > 0 &&
+                (keep == heldText_.size() ||
+                 (static_cast<unsigned char>(heldText_[keep]) & 0xC0) != 0x80)) {
+                const size_t lineFeeds = LineFeedsIn(std::string_view(heldText_).substr(0, keep));
+                if (lineFeeds >= static_cast<size_t>(2 * model_.rows)) {
+                    heldText_.erase(0, keep);
+                    heldTextClearsScreen_ = true;
+                }
             }
+            heldTextCheckAt_ = std::max(kFirstHeldTextCheck, 2 * heldText_.size());
         }
         if (heldText_.size() > kHeldTextLimit) {
             Settle();
@@ -334,6 +380,7 @@ void VtermShadow::Settle() const {
     if (!heldText_.empty()) {
         const std::string text = std::move(heldText_);
         heldText_.clear();
+        heldTextCheckAt_ = kFirstHeldTextCheck;
         Feed(text);
     }
     if (!pendingText_.empty()) {

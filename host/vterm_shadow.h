@@ -111,6 +111,7 @@ class VtermShadow {
     mutable std::string heldText_;
     mutable std::string pendingText_;  // the run of text the last write ended with
     mutable bool heldTextClearsScreen_ = false;
+    mutable size_t heldTextCheckAt_ = 0;  // the held text's size at which a cut is looked for
     // A scroll region or left and right margins may be in force: text then scrolls only part
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
