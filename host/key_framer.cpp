@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/utf8_lead.h"
+
 namespace kestrelon {
 
 namespace {
@@ -60,27 +62,6 @@ bool SafeKeySequence(std::string_view body, unsigned char final) {
 
 bool IsFinal(unsigned char byte) {
     return byte >= 0x40 && byte <= 0x7E;
-}
-
-// How many continuation bytes a UTF-8 lead byte announces (libtermkey reads up to six-byte
-// forms).
-int ContinuationsAfter(unsigned char byte) {
-    if (byte >= 0xC0 && byte <= 0xDF) {
-        return 1;
-    }
-    if (byte >= 0xE0 && byte <= 0xEF) {
-        return 2;
-    }
-    if (byte >= 0xF0 && byte <= 0xF7) {
-        return 3;
-    }
-    if (byte >= 0xF8 && byte <= 0xFB) {
-        return 4;
-    }
-    if (byte >= 0xFC && byte <= 0xFD) {
-        return 5;
-    }
-    return 0;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/utf8_lead.h"
+
 namespace kestrelon {
 
 namespace {
@@ -40,25 +42,6 @@ bool Repeatable(uint32_t codePoint) {
 
 bool IsPrintableAscii(unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E;
-}
-
-int ContinuationsAfter(unsigned char byte) {
-    if (byte >= 0xC0 && byte <= 0xDF) {
-        return 1;
-    }
-    if (byte >= 0xE0 && byte <= 0xEF) {
-        return 2;
-    }
-    if (byte >= 0xF0 && byte <= 0xF7) {
-        return 3;
-    }
-    if (byte >= 0xF8 && byte <= 0xFB) {
-        return 4;
-    }
-    if (byte >= 0xFC && byte <= 0xFD) {
-        return 5;
-    }
-    return 0;
 }
 
 }  // namespace
