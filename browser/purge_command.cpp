@@ -116,7 +116,7 @@ std::string EnterSpecDirectory(Shell& shell) {
     auto& spec = shell.purge.purgeSpec;
     const std::string typed = spec.data();
     if (typed.find('\\') == std::string::npos) {
-        return SpecPrefix(typed);  // no directory change: the spec's own prefix still holds
+        return SpecPrefix(typed);  // no directory change: the filespec's own prefix still holds
     }
     const std::string directory = DirectoryPart(typed);
     spec.fill('\0');

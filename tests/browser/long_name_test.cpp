@@ -137,7 +137,7 @@ TEST_F(LongNameTest, TheLastNameOfTheLongPathInASubdirectoryAndAfterDir) {
     Browse();
     EXPECT_EQ(MessageLine(), Centred("Quarterly Report.txt"));
 
-    // Dir from the root to a subdirectory's *.TXT: the spec's directory names the entry.
+    // Dir from the root to a subdirectory's *.TXT: the filespec's directory names the entry.
     std::filesystem::create_directories(pc.driveC.Path() / "docs");
     pc.MakeFile(pc.driveC.Path() / "docs" / "Annual Report.txt");
     ASSERT_EQ(ChangePath(shell, "C:\\"), PathChange::Changed);
