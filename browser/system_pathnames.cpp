@@ -46,12 +46,7 @@ void PutPath(Shell& shell, uint8_t row, std::string_view path) {
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    shell.draw.windowRect = kWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
-    video.attrCurrent = video.attrWindow;
-    DrawFrame(shell, "", "");
+    BeginWindowDraw(shell, kWindow, video.attrWindow);
     PutString(shell, ScreenPos{7, 34}, "PATHNAMES");
     PutString(shell, ScreenPos{kExitRow, 2}, "   EXIT:");
     PutString(shell, ScreenPos{kCurrentRow, 2}, "CURRENT:");
@@ -62,8 +57,7 @@ void DrawWindow(Shell& shell) {
     PutString(shell, ScreenPos{kExitRow, kPathColumn}, shell.run.exitPath.data());
     PutString(shell, ScreenPos{kCurrentRow, kPathColumn}, GetCurrentPath(shell));
     DrawFrameDivider(shell);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    EndWindowDraw(shell);
 }
 
 // Enter, Ctrl+J, Ctrl+K, Up and Down pass to the other line without an edit.

@@ -42,16 +42,10 @@ constexpr uint64_t kScaleStep = 1024;
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    shell.draw.windowRect = kWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
-    video.attrCurrent = video.attrWindow;
-    DrawFrame(shell, "", "");
+    BeginWindowDraw(shell, kWindow, video.attrWindow);
     PutString(shell, kTitlePos, "DISK FREE SPACE");
     DrawFrameDivider(shell);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    EndWindowDraw(shell);
 }
 
 // The drive's figures (drive 0 = A); nothing when DOS cannot give them.

@@ -60,19 +60,12 @@ std::string_view Text(std::span<const char> entry) {
 }
 
 void DrawWindow(Shell& shell) {
-    VideoState& video = shell.video;
-    video.attrCurrent = kWindowAttr;
-    shell.draw.windowRect = kWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, kWindowAttr);
-    DrawFrame(shell, "", "");
+    BeginWindowDraw(shell, kWindow, kWindowAttr);
     PutString(shell, kTitle, "TIME and DATE");
     PutString(shell, kTimeLabel, "Time:");
     PutString(shell, kDateLabel, "Date:");
     DrawFrameDivider(shell);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    EndWindowDraw(shell);
 }
 
 // Enter, Ctrl+J, Ctrl+K, Up and Down pass to the other row.

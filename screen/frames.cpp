@@ -91,4 +91,18 @@ void UnmarkRow(Shell& shell, ScreenPos pos) {
     PaintAttr(shell, pos, shell.video.attrWindow, shell.draw.frameInnerWidth);
 }
 
+void BeginWindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute) {
+    shell.draw.windowRect = rect;
+    shell.draw.batchDraw = kFlagSet;
+    VideoOff(shell);
+    FillRect(shell, rect.topLeft, rect.bottomRight, attribute);
+    shell.video.attrCurrent = attribute;
+    DrawFrame(shell, "", "");
+}
+
+void EndWindowDraw(Shell& shell) {
+    shell.draw.batchDraw = kFlagClear;
+    VideoOn(shell);
+}
+
 }  // namespace kestrelon

@@ -55,12 +55,7 @@ enum class WindowStep : uint8_t { CodeEntry, PrinterChoice, Leave };
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    shell.draw.batchDraw = kFlagSet;
-    video.attrCurrent = video.attrWindow;
-    shell.draw.windowRect = kWindow;
-    VideoOff(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
-    DrawFrame(shell, "", "");
+    BeginWindowDraw(shell, kWindow, video.attrWindow);
     PutString(shell, kTitle, "PRINTER OUTPUT");
     DrawFrameDivider(shell);
     for (size_t i = 0; i < PrinterCode.size(); ++i) {
@@ -78,8 +73,7 @@ void DrawWindow(Shell& shell) {
     }
     WriteCharacter(shell, CellAddress(shell, ScreenPos{kLowerDividerRow, kDividerColumn}),
                    kDividerBottom);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    EndWindowDraw(shell);
 }
 
 // The fixed text, then the active printer's own number over its digit.

@@ -1,6 +1,7 @@
 // Window frames, the main screen's frame and command bar, and the message line on row 24.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "screen/screen_types.h"
@@ -12,6 +13,10 @@ struct Shell;
 // Double-line frame on windowRect in attrCurrent; titles at left + 2 of the top and bottom
 // edges in attrTitle (attrCurrent on the monochrome set).
 void DrawFrame(Shell& shell, std::string_view topTitle, std::string_view bottomTitle);
+// A window drawn with the display off: windowRect := rect, filled in attribute (which becomes
+// attrCurrent), with its double-line frame and no titles. EndWindowDraw shows it.
+void BeginWindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute);
+void EndWindowDraw(Shell& shell);
 // Single-line divider two rows below the frame's top edge; sets frameInnerWidth.
 void DrawFrameDivider(Shell& shell);
 // Paint frameInnerWidth cells from pos in attrNormal / attrWindow; attrCurrent is left there.
