@@ -2,7 +2,7 @@
 // data (the Tree command's per-level DTAs: the two commands never run at once), so a parent's
 // search resumes where it stopped once its subdirectory is done, and no list of pending directories
 // grows with the drive. The walk never goes deeper than DOS's 63-character directory text, and
-// never through a symbolic link.
+// never into a directory through a symbolic link.
 #include <array>
 
 #include "browser/find.h"
@@ -17,8 +17,8 @@ namespace {
 constexpr size_t kFcbNameBytes = 11;
 constexpr size_t kBaseNameBytes = 8;
 constexpr uint8_t kDirectoryBit = 0x10;
-// The kernel's search attribute bit above the DOS ones: entries reached through a symbolic link
-// are left out, so the walk never follows one out of the drive or round a loop.
+// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
+// link are left out, so the walk never follows one round a loop; a link to a file is found.
 constexpr uint16_t kSearchWithoutLinks = 0x80;
 // Read-only, hidden, system and directory entries: every file, and the directories to enter.
 constexpr uint16_t kWalkAttribute = 0x17 | kSearchWithoutLinks;

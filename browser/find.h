@@ -30,10 +30,10 @@ struct DriveSearch {
     std::function<WalkStep(std::string_view directory, std::string_view name)> file;
 };
 
-// Every file (read-only, hidden and system ones too) matching the pattern on the drive, none
-// reached through a symbolic link. A directory whose text would pass 63 characters is not
-// entered, as DOS could not go there. The DTA is left at the walk's own; the callbacks must
-// not change it.
+// Every file (read-only, hidden and system ones too) matching the pattern on the drive, a link
+// to a file among them; no directory is entered through a symbolic link. A directory whose text
+// would pass 63 characters is not entered, as DOS could not go there. The DTA is left at the
+// walk's own; the callbacks must not change it.
 SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
                       const DriveSearch& search);
 

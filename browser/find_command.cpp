@@ -1,8 +1,9 @@
 // The Find command: the window over the list, the drive and file prompts, the search of the
 // whole drive inside a frame one column wider than the window, and the way back to the list.
 // Found files scroll up from the window's last line with their full paths; every 17 lines the
-// search waits for a key. The directory being searched shows on the message line, and Esc,
-// looked for between directories without waiting, stops the search.
+// search waits for a key. The directory being searched shows on the message line until the
+// search ends, and Esc, looked for between directories without waiting, stops the search. The
+// file field takes a name alone: the drive is the one asked for, the search covers all of it.
 #include <algorithm>
 #include <string>
 
@@ -43,6 +44,9 @@ constexpr ScreenPos kResultsBottomRight{19, 73};
 constexpr ScreenPos kResultLine{19, 8};
 constexpr size_t kResultWidth = 65;
 constexpr int kLinesPerPause = 17;
+
+// Function 29h with no option: leading separators are part of the text, not skipped.
+constexpr uint8_t kNameAsTyped = 0x00;
 
 constexpr ScreenPos kProgressLine{24, 2};
 constexpr size_t kProgressWidth = 76;
@@ -136,8 +140,6 @@ class SearchDisplay {
 
     size_t Found() const { return found_; }
 
-    void ClearProgress() { ShowDirectory(""); }
-
   private:
     // Keys typed during the search are taken; only Esc means anything.
     bool StopKeyWaiting() {
@@ -163,9 +165,23 @@ class SearchDisplay {
     int lastQuarter_ = 0;
 };
 
-void RunSearch(Shell& shell, char driveLetter) {
+// One name as DOS parses it, with no drive and nothing after it. A drive or a path would
+// otherwise be dropped by the parse, and the search would look for something else than the
+// frame's title says.
+bool IsNameAlone(const ParsedName& parsed, std::string_view spec) {
+    return parsed.drive == 0 && parsed.consumed >= spec.size();
+}
+
+void RunSearch(Shell& shell, char driveLetter, WindowScope& scope) {
+    const std::string_view spec = shell.find.findSpec.data();
+    const ParsedName parsed = DosParseName(shell.services, spec, kNameAsTyped);
+    if (!IsNameAlone(parsed, spec)) {
+        ReportFileError(shell, FileError::fileNotFound);
+        scope.ShowListStatusLine();
+        return;
+    }
     DrawSearchFrame(shell);
-    const std::string pattern = DosParseName(shell.services, shell.find.findSpec.data()).fcbName;
+    const std::string& pattern = parsed.fcbName;
     SearchDisplay display(shell);
     const DriveSearch search{
         [&](std::string_view directory) { return display.Directory(directory); },
@@ -174,9 +190,10 @@ void RunSearch(Shell& shell, char driveLetter) {
         },
     };
     const SearchEnd end = SearchDrive(shell, driveLetter, pattern, search);
-    display.ClearProgress();
+    scope.ShowListStatusLine();
     if (end == SearchEnd::Finished && display.Found() == 0) {
         ReportFileError(shell, FileError::fileNotFound);
+        scope.ShowListStatusLine();
     }
 }
 
@@ -200,7 +217,7 @@ void FindCommand(Shell& shell) {
         const FieldResult answer =
             EditFieldFromStart(shell, spec, ScreenPos{2, 24}, kSpecWidth, kSpecLength);
         if (answer.length != 0) {
-            RunSearch(shell, drive.letter);
+            RunSearch(shell, drive.letter, scope);
         }
         StandardTone(shell);
         shell.video.attrCurrent = TitleAttribute(shell);

@@ -14,10 +14,10 @@
 namespace kestrelon {
 namespace {
 
-// The kernel's search attribute bit above the DOS ones: entries reached through a symbolic
-// link are left out, so the walk never follows one.
+// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
+// link are left out, so the walk never follows one; a link to a file counts as that file.
 constexpr uint16_t kSearchWithoutLinks = 0x80;
-// Read-only, hidden, system and directory entries, and none reached through a link.
+// Read-only, hidden, system and directory entries, and no directory reached through a link.
 constexpr uint16_t kTreeSearchAttribute = 0x17 | kSearchWithoutLinks;
 constexpr uint8_t kDirectoryBit = 0x10;
 constexpr size_t kLongestDirectory = 63;  // DOS's limit on a directory's path text

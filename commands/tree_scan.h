@@ -1,7 +1,8 @@
 // The tree scan: every directory of the current drive, depth first from the root, with the
 // number and total size of its own files. An explicit stack of searches, one DTA a level, so
-// the depth costs no recursion; symbolic links are never followed, the table stops at 4,096
-// records, and a directory whose path would pass DOS's 63 characters is not entered.
+// the depth costs no recursion; no directory is entered through a symbolic link (a link to a
+// file counts as that file), the table stops at 4,096 records, and a directory whose path would
+// pass DOS's 63 characters is not entered.
 #pragma once
 
 #include <cstdint>

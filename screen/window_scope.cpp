@@ -5,6 +5,7 @@
 
 #include "browser/list_window.h"
 #include "screen/shell.h"
+#include "screen/windows.h"
 
 namespace kestrelon {
 
@@ -62,6 +63,14 @@ void WindowScope::Close(ListRedraw redraw) {
         case ListRedraw::None:
             break;
     }
+}
+
+void WindowScope::ShowListStatusLine() {
+    VideoState& video = shell_.video;
+    const uint8_t windowAttr = video.attrWindow;
+    video.attrWindow = saved_.attrWindow;
+    ShowStatusLine(shell_);
+    video.attrWindow = windowAttr;
 }
 
 void WindowScope::Restore() {

@@ -41,6 +41,10 @@ class WindowScope {
     void Close();
     void Close(ListRedraw redraw);
 
+    // Row 24 as the list shows it, in the colours the window replaced, while the window stays
+    // open: for a window that wrote its own text there.
+    void ShowListStatusLine();
+
   private:
     struct Saved {
         uint8_t attrNormal;

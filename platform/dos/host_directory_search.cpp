@@ -33,7 +33,8 @@ FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info
 // An entry as it is now: its stat and where its stored attributes are read. The entry's own
 // name is stated through the directory's descriptor without following a link; a link is
 // followed only below the drive's root, and its target's attributes are read through the
-// descriptor that reached it, so no path is walked again.
+// descriptor that reached it, so no path is walked again. A search without links leaves out a
+// link's directory, never a link's file.
 struct EntryNow {
     struct stat info {};
     AttributeSource source;
@@ -52,9 +53,6 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
         now.source = {entry.hostName, Follow::NotLinks, search.directory.get()};
         return now;
     }
-    if ((search.searchAttribute & kSearchWithoutLinks) != 0) {
-        return std::nullopt;
-    }
     SysResult<UniqueFd> target =
         OpenBeneath(search.root.get(), JoinRelative(search.relative, entry.hostName), O_PATH);
     if (!target.ok()) {
@@ -62,6 +60,9 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
     }
     const SysResult<struct stat> info = StatFd(target.value().get());
     if (!info.ok()) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.value().st_mode) && (search.searchAttribute & kSearchWithoutLinks) != 0) {
         return std::nullopt;
     }
     now.info = info.value();

@@ -128,6 +128,7 @@ ParsedName DosParseName(const Services& services, std::string_view name, uint8_t
     ParsedName parsed;
     parsed.status = static_cast<NameParse>(out.ax.Low());
     parsed.drive = memory.Read8(fcb);
+    parsed.consumed = static_cast<uint16_t>(out.si - text.offset);
     parsed.fcbName.assign(kFcbNameBytes, ' ');
     for (uint16_t i = 0; i < kFcbNameBytes; ++i) {
         parsed.fcbName[i] = static_cast<char>(memory.Read8(fcb + static_cast<uint16_t>(i + 1)));

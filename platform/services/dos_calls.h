@@ -111,6 +111,7 @@ struct ParsedName {
     NameParse status = NameParse::Plain;
     uint8_t drive = 0;    // the control block's drive byte (0 = default, 1 = A)
     std::string fcbName;  // 11 bytes: name then extension, blank-padded
+    size_t consumed = 0;  // where the text after the name starts (SI moved on)
 };
 
 // 19h: the current drive, 0 = A.

@@ -137,6 +137,71 @@ TEST_F(Find, NothingFoundIsReported) {
     EXPECT_EQ(Page().Text(24, 16, 63), "File not found - Press any key to return to menu");
 }
 
+// The drive is the one asked for and the search covers all of it: a drive or a path in the
+// file field would be dropped by the parse, and the search would look for something else than
+// the title says. They are refused before any search; a name alone is searched for.
+TEST_F(Find, TheFileFieldTakesANameAlone) {
+    struct Case {
+        const char* typed;
+        const char* found;  // the last line of the search; nullptr: refused
+    };
+    const Case cases[] = {
+        {"A:*.TXT", nullptr},    {"c:A.TXT", nullptr},         {"DOCS\\C.TXT", nullptr},
+        {"DOCS/C.TXT", nullptr}, {"\\A.TXT", nullptr},         {"A.B.C", nullptr},
+        {"+A.TXT", nullptr},     {"C.TXT", "C:\\DOCS\\C.TXT"}, {"c.txt", "C:\\DOCS\\C.TXT"},
+    };
+    for (const Case& c : cases) {
+        Show();
+        TypeKeys(pc, "<Enter>");
+        TypeKeys(pc, c.typed);
+        FindUpToLastWait("<Enter>");
+        if (c.found == nullptr) {
+            EXPECT_EQ(Page().Text(24, 16, 63), "File not found - Press any key to return to menu")
+                << c.typed;
+            EXPECT_EQ(Page().Text(20, 6, 12), "╚═FIND═") << c.typed << ": no search frame";
+            EXPECT_EQ(Page().Text(19, 8, 30), Padded("")) << c.typed;
+        } else {
+            EXPECT_EQ(Page().Text(20, 5, 13), "╚═FINDing") << c.typed;
+            EXPECT_EQ(Page().Text(19, 8, 30), Padded(c.found)) << c.typed;
+        }
+        EXPECT_EQ(DosCurrentDrive(shell.services), 2) << c.typed;
+    }
+}
+
+// Row 24 shows the directories as they are searched; once the search ends, whatever its end,
+// the status line is back as the list showed it, through the results and the closing prompt.
+TEST_F(Find, TheStatusLineIsBackWhenTheSearchEnds) {
+    for (int i = 0; i < 20; ++i) {
+        pc.MakeFile(pc.driveC.Path() / "SRC" / ("M" + std::to_string(10 + i) + ".C"));
+    }
+    const char* const endings[] = {
+        "<Enter>*.TXT<Enter>",           // found, up to the closing prompt
+        "<Enter>*.C<Enter><Esc>",        // stopped at the pause after 17 lines
+        "<Enter>*.XYZ<Enter><Enter>",    // nothing found, the report dismissed
+        "<Enter>A:*.TXT<Enter><Enter>",  // refused, the report dismissed
+    };
+    for (const char* keys : endings) {
+        Show();
+        // The message line's columns; the error report blanks column 1 as well, as it does
+        // wherever it is used.
+        constexpr int kFirst = 2;
+        constexpr int kLast = 77;
+        const std::string statusText = Page().Text(24, kFirst, kLast);
+        std::vector<uint8_t> statusAttributes;
+        for (int column = kFirst; column <= kLast; ++column) {
+            statusAttributes.push_back(Page().Attr(24, column));
+        }
+        ASSERT_NE(statusText.find("Kestrelon - Press <Alt> <F10> for help"), std::string::npos);
+        FindUpToLastWait(keys);
+        EXPECT_EQ(Page().Text(24, kFirst, kLast), statusText) << keys;
+        for (int column = kFirst; column <= kLast; ++column) {
+            EXPECT_EQ(Page().Attr(24, column),
+                      statusAttributes[static_cast<size_t>(column - kFirst)])
+                << keys << " column " << column;
+        }
+    }
+}
+
 TEST_F(Find, DriveIsPutBackAndTheFilespecKeptForTheNextFind) {
     fs::create_directories(pc.driveA.Path() / "X");
     pc.MakeFile(pc.driveA.Path() / "X" / "ON_A.TXT");
@@ -170,13 +235,18 @@ TEST_F(Find, EscAtTheDriveClosesTheWindow) {
     EXPECT_EQ(Page().Attr(0, 0), 0x00);
 }
 
-TEST_F(Find, SymbolicLinksAreNeverFollowed) {
+// A link to a file is a name of its directory like any other; a link to a directory is never
+// entered, which keeps the walk bounded. A link out of the drive stays refused.
+TEST_F(Find, LinkedFilesAreFoundAndLinkedDirectoriesNeverEntered) {
     const fs::path c = pc.driveC.Path();
     fs::create_directories(c / "LOOP");
     pc.MakeFile(c / "LOOP" / "IN.DAT");
+    pc.MakeFile(pc.driveA.Path() / "OUT.DAT");
     fs::create_directory_symlink("..", c / "LOOP" / "UP");
     fs::create_directory_symlink(".", c / "LOOP" / "SELF");
+    fs::create_directory_symlink("../SRC", c / "LOOP" / "OTHER");
     fs::create_symlink("IN.DAT", c / "LOOP" / "LINK.DAT");
+    fs::create_symlink(pc.driveA.Path() / "OUT.DAT", c / "LOOP" / "OUT.DAT");
     Show();
     std::vector<std::string> found;
     const DriveSearch search{
@@ -190,7 +260,12 @@ TEST_F(Find, SymbolicLinksAreNeverFollowed) {
     std::vector<std::string> inLoop;
     std::copy_if(found.begin(), found.end(), std::back_inserter(inLoop),
                  [](const std::string& path) { return path.starts_with("C:\\LOOP\\"); });
-    EXPECT_EQ(inLoop, std::vector<std::string>{"C:\\LOOP\\IN.DAT"});
+    EXPECT_EQ(inLoop, (std::vector<std::string>{"C:\\LOOP\\IN.DAT", "C:\\LOOP\\LINK.DAT"}));
+    EXPECT_EQ(std::count(found.begin(), found.end(), "C:\\SRC\\MAIN.C"), 1);
+
+    FindUpToLastWait("<Enter>LINK.DAT<Enter>");
+    EXPECT_EQ(Page().Text(19, 8, 30), Padded("C:\\LOOP\\LINK.DAT"));
+    EXPECT_EQ(Page().Text(18, 8, 30), Padded(""));
 }
 
 TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {

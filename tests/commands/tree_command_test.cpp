@@ -85,11 +85,12 @@ TEST_F(TreeCommandTest, ScanCountsEachDirectoryAndNeverFollowsLinks) {
     pc.MakeFile(C() / "DOCS" / "B.TXT", std::string(23, 'b'));
     pc.MakeFile(C() / "DOCS" / "OLD" / "C.TXT", std::string(5, 'c'));
     fs::create_directory_symlink("..", C() / "DOCS" / "OLD" / "LOOP");
+    // A link to a file counts as the file the list shows; the loop is never entered.
     fs::create_symlink("../ROOT.TXT", C() / "SRC" / "LINK.TXT");
     EXPECT_EQ(ScanTree(shell, {}), ScanEnd::Complete);
     const std::vector<Shown> expected = {
         {0, "[ROOT]", 1, 10}, {2, "CACHE~1", 0, 0}, {2, "DOCS", 2, 123},
-        {4, "OLD", 1, 5},     {2, "SRC", 0, 0},
+        {4, "OLD", 1, 5},     {2, "SRC", 1, 10},
     };
     EXPECT_EQ(Records(), expected);
     EXPECT_EQ(shell.tree.treeMaxIndent, 4);

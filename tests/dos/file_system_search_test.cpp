@@ -114,6 +114,33 @@ TEST_F(FileSystemSearchTest, FailedSearchesGiveDosErrors) {
     EXPECT_EQ(Names(fs, "*.html", 0), std::vector<std::string>{"<error 18>"});
 }
 
+// Bit 80h keeps a walk of the tree from entering a directory through a link; a link to a file
+// is a name of its directory like any other, as the listing shows it.
+TEST_F(FileSystemSearchTest, WithoutLinksLeavesOutTheLinkedDirectoriesOnly) {
+    ScratchDirectory outside;
+    outside.Write("secret.txt", "secret");
+    std::filesystem::create_symlink("plain.txt", root / "lfile");
+    std::filesystem::create_symlink("subdir", root / "ldir");
+    std::filesystem::create_symlink("subdir/inner.txt", root / "ldeep.txt");
+    std::filesystem::create_symlink(outside / "secret.txt", root / "lout");
+    std::filesystem::create_symlink(outside.Path(), root / "loutdir");
+    std::filesystem::create_symlink("missing", root / "lgone");
+    FileSystem fs = Make();
+    EXPECT_EQ(Names(fs, "*.*", kEverything),
+              (std::vector<std::string>{"HIDDEN~1", "LDEEP.TXT", "LDIR", "LFILE", "PLAIN.TXT",
+                                        "RO.TXT", "STORED.HID", "SUBDIR", "SYS.BIN"}));
+    EXPECT_EQ(Names(fs, "*.*", kEverything | kSearchWithoutLinks),
+              (std::vector<std::string>{"HIDDEN~1", "LDEEP.TXT", "LFILE", "PLAIN.TXT", "RO.TXT",
+                                        "STORED.HID", "SUBDIR", "SYS.BIN"}))
+        << "links out of the drive and dangling ones stay left out";
+    EXPECT_EQ(Names(fs, "L*.*", kSearchWithoutLinks),
+              (std::vector<std::string>{"LDEEP.TXT", "LFILE"}));
+    const DosResult<std::vector<FoundEntry>> linked = fs.Search("LFILE", kSearchWithoutLinks);
+    ASSERT_TRUE(linked.ok());
+    EXPECT_EQ(linked.value().at(0).size, 5u) << "the file's own size";
+    EXPECT_EQ(fs.Search("LDIR", kEverything | kSearchWithoutLinks).error(), DosError::FileNotFound);
+}
+
 TEST(FileSystemSearch, DatesAndSizesAreClampedToWhatDosCanShow) {
     ScratchDirectory root;
     const auto at = [](int year, int month, int day, int hour, int minute, int second) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Purge and Find with the real binary in an 80x25 tmux pane: files offered one by one and
-# deleted with Y, and a file found in a subdirectory of the drive.
+# deleted with Y, a file found in a subdirectory of the drive, a linked file found, and a drive
+# or a path in Find's field refused.
 . "$(dirname "$0")/lib.sh"
 
 PURGE=$DRIVE/purge
@@ -46,6 +47,56 @@ test_find_lists_a_file_deep_in_the_drive_and_returns_to_the_list() {
     keys Enter
     wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
     screen_text | grep -qvF "FINDing"
+}
+
+# A link to a file is found as any other name; a link to a directory is not entered. Once the
+# search ends, row 24 shows the status line again.
+LINKS=$DRIVE/links
+make_files "$LINKS" a.txt
+mkdir -p "$LINKS/sub"
+make_files "$LINKS/sub" b.txt
+ln -s a.txt "$LINKS/link.txt"
+ln -s sub "$LINKS/dirlink"
+
+test_find_lists_a_linked_file_and_shows_the_status_line_again() {
+    start_kestrelon "$LINKS"
+    keys f
+    wait_for "Drive? D"
+    keys Enter
+    wait_for "FIND what file?"
+    keys -l '*.txt'
+    keys Enter
+    wait_for 'D:\LINKS\LINK.TXT'
+    wait_for "Press any key to return to menu"
+    wait_row 24 "^ +$PAGE_READY *$"
+    screen_text | grep -qF 'D:\LINKS\A.TXT'
+    screen_text | grep -qF 'D:\LINKS\SUB\B.TXT'
+    ! screen_text | grep -qF 'DIRLINK'
+    keys Enter
+    wait_row 4 '│ \. +│ A +TXT +│ DIRLINK +│ LINK +TXT +│ SUB +│'
+}
+
+# A drive or a path in the file field is refused before any search: the drive is the one asked
+# for, and the search covers all of it.
+test_find_refuses_a_drive_or_a_path_in_its_field() {
+    start_kestrelon "$TREE"
+    local spec
+    for spec in 'c:*.txt' 'deep\top.txt'; do
+        keys f
+        wait_for "Drive? D"
+        keys Enter
+        wait_for "FIND what file?"
+        keys -l "$spec"
+        keys Enter
+        wait_for "File not found - Press any key to return to menu"
+        ! screen_text | grep -qF "FINDing"
+        keys Enter
+        wait_for "Press any key to return to menu"
+        wait_row 24 "^ +$PAGE_READY *$"
+        keys Enter
+        wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
+        wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -qF 'FIND what file?'"
+    done
 }
 
 # Two links back to their own directory: followed, the walk would go on until its paths reach
