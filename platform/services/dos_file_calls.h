@@ -72,6 +72,9 @@ DosResult<void> DosRename(const Services& services, std::string_view from, std::
 DosResult<uint8_t> DosGetAttributes(const Services& services, std::string_view path);
 DosResult<void> DosSetAttributes(const Services& services, std::string_view path,
                                  uint8_t attributes);
+// 4400h: what a handle is open on.
+enum class HandleTarget : uint8_t { File, Device };
+DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handle);
 // 5700h, 5701h on an open handle.
 DosResult<FileStamp> DosGetFileStamp(const Services& services, uint16_t handle);
 DosResult<void> DosSetFileStamp(const Services& services, uint16_t handle, FileStamp stamp);
