@@ -20,8 +20,8 @@ enum class DosDevice : uint8_t {
     Lpt1,
     Lpt2,
     Lpt3,
-    Aux,  // AUX: no serial port in the model; output is discarded, input is empty
-    Com1,
+    Aux,  // AUX: discards output, reads as empty
+    Com1,  // COM1-COM4: no host port stands behind them, so they are not ready
     Com2,
     Com3,
     Com4,
