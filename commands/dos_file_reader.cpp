@@ -22,6 +22,10 @@ std::optional<DosFileReader> DosFileReader::Open(Shell& shell, std::string_view 
         return std::nullopt;
     }
     DosFileReader reader(shell, handle.value());
+    const DosResult<HandleTarget> target = DosHandleTarget(shell.services, reader.handle_);
+    if (!target.ok() || target.value() == HandleTarget::Device) {
+        return std::nullopt;
+    }
     DosResult<uint32_t> end = DosSeek(shell.services, reader.handle_, 0, SeekFrom::End);
     reader.size_ = end.ok() ? end.value() : 0;
     return reader;

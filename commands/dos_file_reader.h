@@ -13,8 +13,9 @@ struct Shell;
 
 class DosFileReader {
   public:
-    // Opens the name for reading; nothing when DOS refuses it. The size comes from a seek to
-    // the end: a device reads as an empty file, and a host file past 4 GiB - 1 as FFFFFFFFh.
+    // Opens the name for reading; nothing when DOS refuses it or opens a device by it (CON,
+    // PRN, NUL), which is no file to show. The size comes from a seek to the end: a host file
+    // past 4 GiB - 1 reads as FFFFFFFFh.
     static std::optional<DosFileReader> Open(Shell& shell, std::string_view name);
 
     DosFileReader(DosFileReader&& other) noexcept;

@@ -61,6 +61,9 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
         if (!run.started) {
             outcome.status = kFailureExitStatus;
             outcome.message = "the program could not be started";
+        } else if (std::optional<std::string> fault = FaultOfEnd(run.exit)) {
+            outcome.status = kFailureExitStatus;
+            outcome.message = std::move(fault);
         }
         outcome.exitPath = run.exitPath;
     } catch (const TerminalClosed& closed) {

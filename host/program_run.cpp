@@ -1,6 +1,8 @@
 // Running the program and reading back the directory it left DOS in.
 #include "host/program_run.h"
 
+#include <string>
+
 #include "host/exit_path.h"
 #include "platform/services/program_name.h"
 #include "resident/startup.h"
@@ -11,10 +13,30 @@ ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongN
     Kestrelon kestrelon(pc.machine);
     kestrelon.longNames = longNames;
     ProgramRunResult result;
-    result.started =
-        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail).ok();
+    const DosResult<ProgramExit> run =
+        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail);
+    result.started = run.ok();
+    if (run.ok()) {
+        result.exit = run.value();
+    }
     result.exitPath = ExitHostPath(pc.DosKernel().Files());
     return result;
+}
+
+std::optional<std::string> FaultOfEnd(const ProgramExit& exit) {
+    switch (exit.kind) {
+        case ExitKind::CriticalError:
+            return "the run was ended by a critical error";
+        case ExitKind::ControlBreak:
+            return "the run was ended by Ctrl+Break";
+        case ExitKind::Normal:
+        case ExitKind::KeepResident:
+            break;
+    }
+    if (exit.code != 0) {
+        return "the run ended with return code " + std::to_string(exit.code);
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrelon

@@ -7,16 +7,22 @@
 #include <string_view>
 
 #include "browser/long_name.h"
+#include "platform/dos/program_loader.h"
 #include "platform/pc/pc.h"
 
 namespace kestrelon {
 
 struct ProgramRunResult {
     bool started = false;  // DOS loaded the program
+    ProgramExit exit;      // how it ended, once started
     // The host directory behind DOS's current drive and directory after the run.
     std::optional<std::string> exitPath;
 };
 
 ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongNames longNames);
+
+// Why a run that DOS ended on a fault failed (an Abort on a critical error, Ctrl+Break, a
+// return code other than 0), for the user; nothing for an end that went well.
+std::optional<std::string> FaultOfEnd(const ProgramExit& exit);
 
 }  // namespace kestrelon

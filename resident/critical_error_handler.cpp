@@ -1,5 +1,6 @@
-// The pop-up's critical-error handler: decoding the INT 24h registers into the line's texts,
-// composing and showing the line, and the answer loop.
+// The shell's critical-error handler: decoding the INT 24h registers into the line's texts,
+// composing and showing the line, and the answer loop; installed by a pop-up or for the whole
+// execute-only run.
 #include "resident/critical_error_handler.h"
 
 #include <algorithm>
@@ -58,6 +59,26 @@ CriticalAction AskAnswer(Shell& shell, CriticalChoices choices) {
                 break;
         }
     }
+}
+
+// The answer to the error in the registers: AL set, every other register as it came.
+void AnswerCriticalError(Shell& shell, CriticalChoices choices) {
+    Machine& machine = shell.machine;
+    const Registers saved = machine.cpu;
+    const CriticalErrorText error = DecodeCriticalError(machine);
+    const CriticalAction action = AskCriticalAnswer(shell, error, choices);
+    machine.cpu = saved;
+    machine.cpu.ax.SetLow(static_cast<uint8_t>(action));
+}
+
+// Points INT 24h at the handler with interrupts disabled; returns the vector it replaced.
+FarPtr ExchangeCriticalVector(Machine& machine, FarPtr handler) {
+    const bool enabled = machine.InterruptsEnabled();
+    machine.DisableInterrupts();
+    const FarPtr previous = machine.GetVector(kCriticalVector);
+    machine.SetVector(kCriticalVector, handler);
+    machine.cpu.Set(Flag::Interrupt, enabled);
+    return previous;
 }
 
 }  // namespace
@@ -123,40 +144,41 @@ CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
 }
 
 void InstallCriticalHandler(Resident& resident) {
-    Machine& machine = resident.machine;
-    const bool enabled = machine.InterruptsEnabled();
-    machine.DisableInterrupts();
-    resident.SetChain(ChainSlot::SavedCritical, machine.GetVector(kCriticalVector));
-    machine.SetVector(kCriticalVector, resident.Entry(HookEntry::CriticalError));
-    machine.cpu.Set(Flag::Interrupt, enabled);
+    resident.SetChain(ChainSlot::SavedCritical,
+                      ExchangeCriticalVector(resident.machine,
+                                             resident.Entry(HookEntry::CriticalError)));
 }
 
 void RemoveCriticalHandler(Resident& resident) {
-    Machine& machine = resident.machine;
-    const bool enabled = machine.InterruptsEnabled();
-    machine.DisableInterrupts();
-    machine.SetVector(kCriticalVector, resident.Chain(ChainSlot::SavedCritical));
-    machine.cpu.Set(Flag::Interrupt, enabled);
+    ExchangeCriticalVector(resident.machine, resident.Chain(ChainSlot::SavedCritical));
 }
 
 void CriticalErrorHandler(Resident& resident) {
     Machine& machine = resident.machine;
-    Shell& shell = resident.shell;
     machine.DisableInterrupts();
     const uint16_t criticalCaller = CriticalCaller(machine);
-    const Registers saved = machine.cpu;
-    const CriticalErrorText error = DecodeCriticalError(machine);
-
     // The handler is installed only while the shell is up, and every failing call then is
     // the shell's own work, whichever segment issued it.
     const CriticalChoices choices =
         resident.InstalledAt(criticalCaller) || resident.hotkey.popupActive == kFlagSet
             ? CriticalChoices::RetryIgnore
             : CriticalChoices::RetryAbortIgnore;
-    const CriticalAction action = AskCriticalAnswer(shell, error, choices);
+    AnswerCriticalError(resident.shell, choices);
+}
 
-    machine.cpu = saved;
-    machine.cpu.ax.SetLow(static_cast<uint8_t>(action));
+RunCriticalHandler::RunCriticalHandler(Shell& shell, uint16_t codeSegment)
+    : machine_(shell.machine) {
+    const FarPtr entry{codeSegment, static_cast<uint16_t>(HookEntry::CriticalError)};
+    Shell* owner = &shell;
+    machine_.PlaceHandler(entry, [owner](Machine& machine) {
+        machine.DisableInterrupts();
+        AnswerCriticalError(*owner, CriticalChoices::RetryIgnore);
+    });
+    savedVector_ = ExchangeCriticalVector(machine_, entry);
+}
+
+RunCriticalHandler::~RunCriticalHandler() {
+    ExchangeCriticalVector(machine_, savedVector_);
 }
 
 }  // namespace kestrelon

@@ -1,13 +1,15 @@
-// The critical-error handler of a pop-up (INT 24h while the shell is up): one line on row 24
-// naming the error and the drive or device, two tones, and R or I as the answer. It never
-// answers Abort while the shell is up, since that would end the interrupted program from
-// inside the shell.
+// The shell's critical-error handler (INT 24h while the shell is up, in a pop-up or in the
+// execute-only run): one line on row 24 naming the error and the drive or device, two tones,
+// and R or I as the answer. It never answers Abort while the shell is up: in a pop-up that
+// would end the interrupted program from inside the shell, and in the execute-only run it
+// would end the run as if it had gone well, with the screen left as it was.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/dos/critical_error.h"
+#include "platform/far_pointer.h"
 
 namespace kestrelon {
 
@@ -47,5 +49,20 @@ void RemoveCriticalHandler(Resident& resident);
 
 // The INT 24h handler: AL = 0 ignore, 1 retry; every other register as it came.
 void CriticalErrorHandler(Resident& resident);
+
+// The execute-only run has no resident hooks: while this object lives, the same handler stands
+// at its entry in the program's code segment and INT 24h points at it; the vector is put back
+// when it goes, on every way out.
+class RunCriticalHandler {
+  public:
+    RunCriticalHandler(Shell& shell, uint16_t codeSegment);
+    RunCriticalHandler(const RunCriticalHandler&) = delete;
+    RunCriticalHandler& operator=(const RunCriticalHandler&) = delete;
+    ~RunCriticalHandler();
+
+  private:
+    Machine& machine_;
+    FarPtr savedVector_;
+};
 
 }  // namespace kestrelon

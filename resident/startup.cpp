@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/dos/dos_layout.h"
 #include "platform/services/vectors.h"
 #include "resident/execute_only_run.h"
 #include "resident/installation.h"
@@ -56,7 +57,8 @@ void StartKestrelon(Kestrelon& kestrelon) {
     kestrelon.shell->longNames.setting = kestrelon.longNames;
 
     if (kestrelon.settings.executeOnly == kFlagSet) {
-        ExecuteOnlyRun(*kestrelon.shell);
+        ExecuteOnlyRun(*kestrelon.shell,
+                       static_cast<uint16_t>(kestrelon.psp + dos::psp::kParagraphs));
     }
     InstallResident(kestrelon);
 }

@@ -14,17 +14,26 @@ struct DeviceRow {
     DosDevice device;
     std::string_view name;  // as it stands in the header, before padding
     uint16_t attribute;
+    DeviceBehaviour behaviour;
 };
 
-// Chain order as DOS links them; the block device comes last.
-constexpr std::array<DeviceRow, 7> kDevices = {{
-    {DosDevice::Console, "CON", kCharacterDevice | 0x0013},  // standard input and output
-    {DosDevice::Aux, "AUX", kCharacterDevice},
-    {DosDevice::Printer, "PRN", kCharacterDevice | 0x2000},  // output until busy
-    {DosDevice::Lpt1, "LPT1", kCharacterDevice | 0x2000},
-    {DosDevice::Lpt2, "LPT2", kCharacterDevice | 0x2000},
-    {DosDevice::Lpt3, "LPT3", kCharacterDevice | 0x2000},
-    {DosDevice::Disk, "", 0x0800},  // block device, removable media calls
+constexpr uint16_t kOutputUntilBusy = 0x2000;
+
+// Chain order as DOS links them: NUL heads the chain, the block device comes last.
+constexpr std::array<DeviceRow, 12> kDevices = {{
+    {DosDevice::Null, "NUL", kCharacterDevice | 0x0004, DeviceBehaviour::Empty},
+    {DosDevice::Console, "CON", kCharacterDevice | 0x0013,  // standard input and output
+     DeviceBehaviour::Console},
+    {DosDevice::Aux, "AUX", kCharacterDevice, DeviceBehaviour::Empty},
+    {DosDevice::Printer, "PRN", kCharacterDevice | kOutputUntilBusy, DeviceBehaviour::Printer},
+    {DosDevice::Com1, "COM1", kCharacterDevice, DeviceBehaviour::NotReady},
+    {DosDevice::Lpt1, "LPT1", kCharacterDevice | kOutputUntilBusy, DeviceBehaviour::Printer},
+    {DosDevice::Lpt2, "LPT2", kCharacterDevice | kOutputUntilBusy, DeviceBehaviour::Printer},
+    {DosDevice::Lpt3, "LPT3", kCharacterDevice | kOutputUntilBusy, DeviceBehaviour::Printer},
+    {DosDevice::Com2, "COM2", kCharacterDevice, DeviceBehaviour::NotReady},
+    {DosDevice::Com3, "COM3", kCharacterDevice, DeviceBehaviour::NotReady},
+    {DosDevice::Com4, "COM4", kCharacterDevice, DeviceBehaviour::NotReady},
+    {DosDevice::Disk, "", 0x0800, DeviceBehaviour::Empty},  // block device, removable media
 }};
 
 size_t IndexOf(DosDevice device) {
@@ -91,6 +100,16 @@ std::optional<DosDevice> DeviceNamed(std::string_view fileName) {
         }
     }
     return std::nullopt;
+}
+
+DeviceBehaviour BehaviourOf(DosDevice device) {
+    return kDevices[IndexOf(device)].behaviour;
+}
+
+uint16_t DeviceInformationOf(DosDevice device) {
+    constexpr uint16_t kIsDevice = 0x0080;
+    constexpr uint16_t kHeaderBits = 0x001F;
+    return static_cast<uint16_t>(kIsDevice | (kDevices[IndexOf(device)].attribute & kHeaderBits));
 }
 
 std::optional<uint16_t> PrinterPortOf(DosDevice device) {

@@ -14,13 +14,26 @@ namespace kestrelon {
 
 // The devices DOS itself provides.
 enum class DosDevice : uint8_t {
+    Null,     // NUL: swallows what is written, reads as empty
     Console,  // CON: keyboard through INT 16h, screen through INT 10h
     Printer,  // PRN: the same as LPT1
     Lpt1,
     Lpt2,
     Lpt3,
-    Aux,   // AUX: no serial port in the model; output is discarded, input is empty
+    Aux,  // AUX: discards output, reads as empty
+    Com1,  // COM1-COM4: no host port stands behind them, so they are not ready
+    Com2,
+    Com3,
+    Com4,
     Disk,  // the block device behind every drive letter
+};
+
+// What reading and writing a character device does.
+enum class DeviceBehaviour : uint8_t {
+    Console,   // reads the keyboard, writes the screen
+    Printer,   // writes through the BIOS printer service; reads as empty
+    Empty,     // swallows what is written, reads as empty
+    NotReady,  // a serial port with no host port behind it: every transfer is not ready
 };
 
 // Header fields (offsets inside an 18-byte header).
@@ -41,8 +54,15 @@ void WriteDeviceHeaders(Memory& memory);
 // Address of a device's header.
 FarPtr DeviceHeaderOf(DosDevice device);
 
-// The character device that a file name names ("CON", "prn.txt", "LPT1"), if any.
+// The character device that a file name names ("CON", "prn.txt", "LPT1", "nul"), if any. A
+// host file of such a name is reached only through its alias.
 std::optional<DosDevice> DeviceNamed(std::string_view fileName);
+
+DeviceBehaviour BehaviourOf(DosDevice device);
+
+// IOCTL 4400h's word for a handle on a character device: bit 7 set (a device), and the header's
+// bits for standard input, standard output, NUL, clock and fast console output (bits 0-4).
+uint16_t DeviceInformationOf(DosDevice device);
 
 // LPT number (0-2) of a printer device.
 std::optional<uint16_t> PrinterPortOf(DosDevice device);

@@ -237,6 +237,7 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
         if (!cut.ok()) {
             return cut.failure();
         }
+        open->written = true;
         return uint16_t{0};
     }
     std::vector<uint8_t> buffer;
@@ -251,6 +252,7 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
     if (!written.ok()) {
         return written.failure();
     }
+    open->written = true;
     return static_cast<uint16_t>(written.value());
 }
 
@@ -293,6 +295,18 @@ DosResult<void> Dos::SetFileTime(uint16_t handle, uint16_t time, uint16_t date) 
     return WithCriticalErrors([&] { return file.SetTimestamp(time, date); }, DiskArea::Directory);
 }
 
+DosResult<uint16_t> Dos::DeviceInformation(uint16_t handle) {
+    constexpr uint16_t kNotWritten = 0x0040;
+    const OpenFileEntry* open = FileOf(handle);
+    if (open == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!open->file) {
+        return DeviceInformationOf(open->device);
+    }
+    return static_cast<uint16_t>(open->file->Drive() | (open->written ? 0 : kNotWritten));
+}
+
 DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     // Windows counts file times from 1601; the host from 1970.
     constexpr uint64_t kEpochDifferenceSeconds = 11'644'473'600;
@@ -327,9 +341,29 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
 
 // --- Devices -------------------------------------------------------------------------------
 
+// A serial port with nothing behind it: not ready, asked as DOS asks for a device. Retry asks
+// again; any other answer fails the transfer.
+DosError Dos::SerialNotReady(DosDevice device, Transfer transfer) {
+    CriticalRequest request;
+    request.source = FaultSource::CharacterDevice;
+    request.code = CriticalCode::NotReady;
+    request.transfer = transfer;
+    request.deviceHeader = DeviceHeaderOf(device);
+    while (RetryAfter(RaiseCriticalError(request))) {
+        // nothing comes ready behind the port: the question again
+    }
+    return kDriveNotReady;
+}
+
 DosResult<uint16_t> Dos::ReadDevice(DosDevice device, FarPtr into, uint16_t count) {
-    if (device != DosDevice::Console) {
-        return uint16_t{0};  // no input behind AUX and the printers: end of file
+    switch (BehaviourOf(device)) {
+        case DeviceBehaviour::Console:
+            break;
+        case DeviceBehaviour::NotReady:
+            return SerialNotReady(device, Transfer::Reading);
+        case DeviceBehaviour::Printer:
+        case DeviceBehaviour::Empty:
+            return uint16_t{0};  // no input behind NUL, AUX and the printers: end of file
     }
     std::vector<uint8_t> buffer(count);
     size_t read = ReadConsole(buffer);
@@ -338,21 +372,25 @@ DosResult<uint16_t> Dos::ReadDevice(DosDevice device, FarPtr into, uint16_t coun
 }
 
 DosResult<uint16_t> Dos::WriteDevice(DosDevice device, FarPtr from, uint16_t count) {
-    if (device == DosDevice::Console) {
-        for (uint16_t i = 0; i < count; ++i) {
-            BiosTeletype(machine_.memory.Read8(from + i));
-        }
-        return count;
+    switch (BehaviourOf(device)) {
+        case DeviceBehaviour::Console:
+            for (uint16_t i = 0; i < count; ++i) {
+                BiosTeletype(machine_.memory.Read8(from + i));
+            }
+            return count;
+        case DeviceBehaviour::NotReady:
+            return SerialNotReady(device, Transfer::Writing);
+        case DeviceBehaviour::Empty:
+            return count;  // NUL, and AUX with nothing attached
+        case DeviceBehaviour::Printer:
+            break;
     }
-    std::optional<uint16_t> port = PrinterPortOf(device);
-    if (!port) {
-        return count;  // AUX: nothing is attached
-    }
+    const uint16_t port = PrinterPortOf(device).value_or(0);
     for (uint16_t i = 0; i < count;) {
         Registers saved = machine_.cpu;
         machine_.cpu.ax.SetHigh(0x00);
         machine_.cpu.ax.SetLow(machine_.memory.Read8(from + i));
-        machine_.cpu.dx = *port;
+        machine_.cpu.dx = port;
         machine_.Interrupt(dos::kPrinterService);
         uint8_t status = machine_.cpu.ax.High();
         machine_.cpu = saved;

@@ -108,6 +108,9 @@ class Dos {
     // same directory in one step (FileSystem::Replace).
     DosResult<void> ReplaceFile(std::string_view from, std::string_view to);
     DosResult<HandleFileInfo> FileInfo(uint16_t handle);
+    // IOCTL 4400h: a device's information word, or for a file its drive (bits 0-5, 0 = A) with
+    // bit 6 set while nothing was written through the handle.
+    DosResult<uint16_t> DeviceInformation(uint16_t handle);
     DosResult<uint8_t> GetAttributes(std::string_view path);
     DosResult<void> SetAttributes(std::string_view path, uint8_t attributes);
     DosResult<std::pair<uint16_t, uint16_t>> GetFileTime(uint16_t handle);  // time, date
@@ -157,6 +160,7 @@ class Dos {
     DosResult<uint16_t> AttachHandle(OpenFileEntry entry);
     DosResult<uint16_t> WriteDevice(DosDevice device, FarPtr from, uint16_t count);
     DosResult<uint16_t> ReadDevice(DosDevice device, FarPtr into, uint16_t count);
+    DosError SerialNotReady(DosDevice device, Transfer transfer);
     void CloseAllHandles(uint16_t psp);
     void InheritHandles(uint16_t parent, uint16_t child);
 

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "platform/dos/dos_devices.h"
+
 namespace kestrelon::host {
 namespace {
 
@@ -80,12 +82,17 @@ bool IsAscii(std::string_view text) {
                        [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
-// The 8.3 form of a host name that may keep itself.
+// The 8.3 form of a host name that may keep itself. A device's name ("nul", "con.txt") does
+// not: DOS would open the device by it, so the file gets an alias.
 std::optional<FcbName> OwnShortName(std::string_view hostName) {
     if (!IsAscii(hostName)) {
         return std::nullopt;
     }
-    return ToFcbName(hostName, Wildcards::Refused);
+    std::optional<FcbName> name = ToFcbName(hostName, Wildcards::Refused);
+    if (name && DeviceNamed(FromFcbName(*name))) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 FcbName FcbFromKey(const std::string& key) {
@@ -394,6 +401,9 @@ std::optional<size_t> AliasTable::FindHostName(const std::string& hostName) cons
 }
 
 Lookup AliasTable::Find(std::string_view typed) const {
+    if (DeviceNamed(typed)) {
+        return {};  // the device's name: a host file of that name has an alias of its own
+    }
     if (const std::optional<FcbName> shortName = ToFcbName(typed, Wildcards::Refused)) {
         if (const std::optional<size_t> found = FindDosName(*shortName)) {
             return {LookupKind::Found, *found};

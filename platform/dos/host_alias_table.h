@@ -55,7 +55,7 @@ class AliasTable {
 
     // A name as a program typed it: its 8.3 name or alias, else (a long name) the host name
     // compared without case; an exact host name wins over case twins. The DOS name of a name
-    // that is gone finds nothing.
+    // that is gone finds nothing, and a device's name ("NUL", "con.txt") finds no host file.
     Lookup Find(std::string_view typed) const;
     std::optional<size_t> FindHostName(const std::string& hostName) const;
 

@@ -454,6 +454,20 @@ void SeekFile(Dos& dos, Registers& cpu) {
     }
 }
 
+// IOCTL: only 4400h, the information word of a handle (BX) in DX.
+void DeviceControl(Dos& dos, Registers& cpu) {
+    constexpr uint8_t kGetDeviceInformation = 0x00;
+    if (cpu.ax.Low() != kGetDeviceInformation) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return;
+    }
+    DosResult<uint16_t> information = dos.DeviceInformation(cpu.bx);
+    if (Check(dos, cpu, information)) {
+        cpu.dx = information.value();
+        cpu.ax = information.value();
+    }
+}
+
 void FileAttributes(Dos& dos, Registers& cpu) {
     uint8_t subfunction = cpu.ax.Low();
     if (subfunction > 0x01) {
@@ -661,6 +675,7 @@ constexpr Function kFunctions[] = {
     {0x41, &DeleteFile},
     {0x42, &SeekFile},
     {0x43, &FileAttributes},
+    {0x44, &DeviceControl},
     {0x47, &CurrentDirectory},
     {0x48, &AllocateMemory},
     {0x49, &FreeMemory},

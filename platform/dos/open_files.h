@@ -18,6 +18,7 @@ struct OpenFileEntry {
     DosDevice device = DosDevice::Console;  // the device when there is no file
     OpenAccess access = OpenAccess::ReadWrite;
     uint16_t references = 0;
+    bool written = false;  // a file written through it since it was opened
 };
 
 inline constexpr uint8_t kUnusedHandle = 0xFF;

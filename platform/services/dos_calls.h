@@ -41,6 +41,7 @@ enum class DosFunction : uint8_t {
     DeleteFile = 0x41,
     SeekFile = 0x42,
     FileAttributes = 0x43,  // AL 00h get, 01h set
+    DeviceControl = 0x44,   // AL 00h: a handle's device information
     GetCurrentDirectory = 0x47,
     FindFirst = 0x4E,
     FindNext = 0x4F,

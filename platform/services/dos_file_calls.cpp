@@ -93,6 +93,18 @@ DosResult<uint32_t> DosSeek(const Services& services, uint16_t handle, int32_t o
     return (uint32_t{out.dx} << 16) | out.ax.x;
 }
 
+DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handle) {
+    constexpr uint16_t kIsDevice = 0x0080;
+    Registers out = CallDos(services, DosFunction::DeviceControl, [&](Registers& cpu) {
+        cpu.ax.SetLow(0x00);
+        cpu.bx = handle;
+    });
+    if (out.Carry()) {
+        return ErrorOf(out);
+    }
+    return (out.dx & kIsDevice) != 0 ? HandleTarget::Device : HandleTarget::File;
+}
+
 DosResult<void> DosDelete(const Services& services, std::string_view path) {
     FarPtr text = PlacePath(services, path);
     return Outcome(

@@ -27,6 +27,9 @@ enum class SeekFrom : uint8_t {
     End = 0x02,
 };
 
+// What a handle is open on (4400h, DX bit 7).
+enum class HandleTarget : uint8_t { File, Device };
+
 // DOS attribute bits of 43h, 3Ch and searches.
 enum class FileAttribute : uint8_t {
     ReadOnly = 0x01,
@@ -72,6 +75,8 @@ DosResult<void> DosRename(const Services& services, std::string_view from, std::
 DosResult<uint8_t> DosGetAttributes(const Services& services, std::string_view path);
 DosResult<void> DosSetAttributes(const Services& services, std::string_view path,
                                  uint8_t attributes);
+// 4400h: what a handle is open on.
+DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handle);
 // 5700h, 5701h on an open handle.
 DosResult<FileStamp> DosGetFileStamp(const Services& services, uint16_t handle);
 DosResult<void> DosSetFileStamp(const Services& services, uint16_t handle, FileStamp stamp);

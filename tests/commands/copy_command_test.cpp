@@ -157,6 +157,26 @@ TEST_F(CopyCommandTest, MarkedFilesGoIntoADirectoryNeverOntoOneFile) {
     EXPECT_EQ(shell.entries.markedCount, 0) << "the re-read clears the marks";
 }
 
+// A device's name as the target is refused, NUL and COM1 as CON is, and a host file of that
+// name is never written.
+TEST_F(CopyCommandTest, ADeviceNameAsTheTargetIsRefusedAndNoHostFileIsWritten) {
+    Make("NUL", "host nul");
+    Make("com1.txt", "host com1");
+    Show();
+    const auto before = HostNames(pc.driveC.Path());
+    for (const char* target : {"NUL", "nul.txt", "COM1.TXT", "com4", "CON", "DOCS\\NUL"}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("README.TXT");
+        RunUntilItWaits(CopyCommand, std::string(target) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+        EXPECT_EQ(HostNames(pc.driveC.Path()), before) << "no temporary file left";
+        EXPECT_TRUE(fs::is_empty(C("DOCS")));
+        Show();
+    }
+    EXPECT_EQ(Content(C("NUL")), "host nul");
+    EXPECT_EQ(Content(C("com1.txt")), "host com1");
+}
+
 TEST_F(CopyCommandTest, ReportsAMissingSourceAndADirectoryThatCannotBeMade) {
     PutCursorOnName("DOCS");
     RunUntilItWaits(CopyCommand, "none.txt<Enter>x.txt<Enter>");

@@ -82,6 +82,28 @@ TEST_F(FileCommands, EraseByNameTakesNoWildcardsAndNoDirectories) {
     EXPECT_FALSE(fs::exists(C("DOCS/INSIDE.TXT"))) << "a path reaches another directory";
 }
 
+// A typed device name names the device, never a host file of that name; the file is listed and
+// erased by its alias.
+TEST_F(FileCommands, EraseOfADeviceNameLeavesTheHostFileOfThatName) {
+    Make("NUL", "host nul");
+    Make("lpt2.dat", "host lpt2");
+    Show();
+    const auto before = HostNames(pc.driveC.Path());
+    for (const char* name : {"NUL", "nul.txt", "LPT2.DAT", "COM1", "CON"}) {
+        SCOPED_TRACE(name);
+        PutCursorOnName("DOCS");
+        RunUntilItWaits(EraseCommand, std::string(name) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("File not found - ") + kPressAnyKey);
+        EXPECT_EQ(HostNames(pc.driveC.Path()), before);
+        Show();
+    }
+    EXPECT_EQ(Content(C("NUL")), "host nul");
+    PutCursorOnName("NUL~1");
+    RunCommand(EraseCommand, "<Enter>");
+    EXPECT_FALSE(fs::exists(C("NUL"))) << "the alias reaches the host file";
+    EXPECT_TRUE(fs::exists(C("lpt2.dat")));
+}
+
 TEST_F(FileCommands, RenamePromptsAndRefusalsThatChangeNothing) {
     PutCursorOnName("README.TXT");
     RunUntilItWaits(RenameCommand, "");

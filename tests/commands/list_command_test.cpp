@@ -145,6 +145,17 @@ TEST_F(ListCommandTest, AnyKeyClosesThePageWithTheListBack) {
     }
 }
 
+// As in View: a device's name is no file to list, and a host file of that name is not reached.
+TEST_F(ListCommandTest, DeviceNamesAreReportedAsNotFound) {
+    pc.MakeFile(pc.driveC.Path() / "NUL", "a host file");
+    for (const char* name : {"CON", "PRN", "NUL", "prn.txt", "COM1"}) {
+        SCOPED_TRACE(name);
+        ListUntilOutOfKeys(name);
+        EXPECT_EQ(Page().Text(24, 16, 63), "File not found - Press any key to return to menu");
+        EXPECT_EQ(Page().Text(1, 2, 6), "╒═C:\\") << "the list, no page";
+    }
+}
+
 TEST_F(ListCommandTest, MissingFileIsReportedWithoutAPage) {
     Show();
     Type("<Tab>NOSUCH.TXT<Enter>x");

@@ -213,6 +213,18 @@ TEST_F(ViewCommandTest, EscLeavesWithTheSchemeAndTheCursorEntryBack) {
     EXPECT_EQ(Page().Text(2, 3, 11), " OTHER.TX");
 }
 
+// A device opens by its name in any directory and with any extension, but is no file to show;
+// a host file of a device's name (here NUL) is not reached by that name.
+TEST_F(ViewCommandTest, DeviceNamesAreReportedAsNotFound) {
+    pc.MakeFile(pc.driveC.Path() / "NUL", "a host file");
+    for (const char* name : {"CON", "PRN", "NUL", "nul.txt", "C:\\LPT1", "AUX", "COM1"}) {
+        SCOPED_TRACE(name);
+        ViewUntilOutOfKeys(name);
+        EXPECT_EQ(Page().Text(24, 16, 63), "File not found - Press any key to return to menu");
+        EXPECT_NE(Page().Text(1, 11, 13), "0  ") << "no window";
+    }
+}
+
 TEST_F(ViewCommandTest, MissingFileIsReportedWithoutAWindow) {
     Show();
     Type("<Tab>NOSUCH.TXT<Enter>");

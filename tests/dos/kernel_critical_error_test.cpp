@@ -138,6 +138,47 @@ TEST_F(KernelCriticalError, CharacterDeviceFaultPassesItsHeader) {
     EXPECT_EQ(printed, "");
 }
 
+// No serial port is mapped: every COM port opens, and each transfer is not ready, asked with
+// the port's header, again after Retry, failed after Fail or Ignore.
+TEST_F(KernelCriticalError, SerialPortsThatAreNotMappedAreNotReady) {
+    const std::vector<std::pair<const char*, DosDevice>> ports = {
+        {"COM1", DosDevice::Com1},
+        {"com2.txt", DosDevice::Com2},
+        {"D:\\COM3", DosDevice::Com3},
+        {"COM4", DosDevice::Com4},
+    };
+    for (const auto& [name, device] : ports) {
+        SCOPED_TRACE(name);
+        Registers& opened = CallWithPath(0x3D02, name);
+        ASSERT_FALSE(opened.Carry());
+        const uint16_t handle = opened.ax;
+        for (const uint16_t transfer : {uint16_t{0x4000}, uint16_t{0x3F00}}) {
+            seen.clear();
+            InstallHandler({0x01, 0x03});  // Retry, then Fail
+            machine.cpu.bx = handle;
+            machine.cpu.cx = 1;
+            machine.cpu.ds = kScratch;
+            machine.cpu.dx = 0x0100;
+            Registers& r = Call(transfer);
+            ASSERT_EQ(seen.size(), 2u) << "asked again after the retry";
+            for (const Seen& s : seen) {
+                EXPECT_NE(s.ax & 0x8000, 0) << "a character device";
+                EXPECT_EQ((s.ax & 0x0100) != 0, transfer == 0x4000) << "writing or reading";
+                EXPECT_EQ(s.di & 0xFF, 0x02) << "not ready";
+                EXPECT_EQ(s.bpSi, DeviceHeaderOf(device));
+            }
+            EXPECT_TRUE(r.Carry());
+            EXPECT_EQ(r.ax, 0x15) << "drive not ready";
+        }
+        seen.clear();
+        InstallHandler({0x00});  // Ignore fails the transfer as well
+        machine.cpu.bx = handle;
+        EXPECT_TRUE(Call(0x4000).Carry());
+        EXPECT_EQ(seen.size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(driveD.Path())) << "no host file made";
+}
+
 TEST_F(KernelCriticalError, ReadOnlyFileSystemIsWriteProtect) {
     TemporaryDirectory readOnly;
     if (mount("tmpfs", readOnly.Path().c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {

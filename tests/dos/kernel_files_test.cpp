@@ -298,7 +298,7 @@ TEST_F(KernelFiles, DirectoriesAreMadeAndRemoved) {
 }
 
 TEST_F(KernelFiles, UnknownFunctionsFailWithInvalidFunction) {
-    for (int ax : {0x0300, 0x4400, 0x6C00, 0xFF00, 0x4B03}) {
+    for (int ax : {0x0300, 0x4401, 0x6C00, 0xFF00, 0x4B03}) {
         Registers& r = CallWithPath(static_cast<uint16_t>(ax), "X");
         EXPECT_TRUE(r.Carry()) << std::hex << ax;
         EXPECT_EQ(r.ax, 0x01) << std::hex << ax;

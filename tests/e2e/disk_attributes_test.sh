@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: the Disk free space window (F2) with its drive prompt, a 2 TiB drive, a drive that
-# cannot be read during a pop-up; Hide/Unhide (F5) and Protect/Unprotect (F6) on a file, with
+# cannot be read during a pop-up and in the execute-only run; Hide/Unhide (F5) and Protect/Unprotect (F6) on a file, with
 # what the host file holds afterwards, and on a directory.
 #
 # KESTRELON=build/kestrelon tests/e2e/disk_attributes_test.sh
@@ -94,6 +94,45 @@ test_f2_on_a_drive_that_cannot_be_read_during_a_popup() {
     keys x
     wait_until window_closed
     keys Escape
+}
+
+test_f2_on_a_drive_that_cannot_be_read_in_the_x_run() {
+    # Drive J: names a directory that is not there until the test makes it.
+    local missing=$WORK/not-ready-j
+    rm -rf "$missing"
+    start_pane "$FIXTURE" "$(kestrelon_command \
+        "$KESTRELON_ENV KESTRELON_DRIVES=C=/,D=$DRIVE,J=$missing $KESTRELON X")"
+    wait_for "$PAGE_READY"
+    keys F2
+    wait_for "║ Drive? D"
+    keys BSpace j Enter
+    wait_for "Not Ready Error on J: Press R to Retry or I to Ignore"
+    # The shell's own line on row 24, nothing written over the window or the list.
+    expect_eq "$(row 24 | sed 's/^ *//')" "Not Ready Error on J: Press R to Retry or I to Ignore"
+    ! screen_text | grep -qiF "Abort"
+    ! screen_text | grep -qF "Not ready reading"
+    row 3 | grep -qF "║ Disk Free Space for: J        ║"
+    # A is not offered: the run goes on, and I leaves the figures blank.
+    keys a i
+    wait_for "$PAGE_READY"
+    has_figures "Free Space in Bytes:          "
+    has_figures "   Total Disk Space:          "
+    ! kestrelon_exited
+    # R asks DOS again: once the directory is there, the figures come.
+    keys x
+    wait_until window_closed
+    keys F2
+    wait_for "║ Drive? J"
+    keys Enter
+    wait_for "Not Ready Error on J: Press R to Retry or I to Ignore"
+    mkdir "$missing"
+    keys r
+    wait_for "   Bytes per Sector: 512"
+    keys x
+    wait_until window_closed
+    keys Escape
+    wait_until kestrelon_exited
+    expect_eq "$(exit_status)" 0
 }
 
 test_f5_hides_and_unhides_a_file() {

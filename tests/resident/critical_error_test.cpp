@@ -1,7 +1,6 @@
 // The pop-up's critical-error handler: the line for every error code on disks and devices,
 // centred on row 24 in the window colour, the answers R and I in either case, A refused, the
-// status line back afterwards; real DOS failures during a pop-up; DOS's own handler in the
-// execute-only run.
+// status line back afterwards; real DOS failures during a pop-up and in the execute-only run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -238,13 +237,55 @@ TEST(CriticalErrorHandler, AnswersRealDosFailuresOfThePopupWithoutEverAborting) 
     EXPECT_EQ(machine.Vectors(), vectors) << "INT 24h is the program's own again";
 }
 
-TEST(CriticalErrorHandler, TheExecuteOnlyRunLeavesCriticalErrorsToDos) {
+// The execute-only run asks on the message line too, with R and I, and never at the cursor
+// over its windows; Abort, which would end the run as if it had gone well, is not taken.
+TEST(CriticalErrorHandler, TheExecuteOnlyRunAsksOnTheMessageLineWithoutAbort) {
     ResidentPc machine;
-    FarPtr duringRun;
-    machine.host.Do([&] { duringRun = machine.pc.machine.GetVector(0x24); });
+    std::filesystem::remove_all(machine.driveA.Path());
+    const auto vectors = machine.Vectors();
+    const ScanCodes f2 = shell_testing::Keystroke{0x3C}.Codes();
+    const ScanCodes backspace = shell_testing::Keystroke{0x0E}.Codes();
+    std::vector<LineSeen> lines;
+    std::vector<std::string> windowRows;
+    std::vector<std::string> pages;
+    const auto look = [&] {
+        lines.push_back(ReadMessageLine(machine.Page()));
+        windowRows.push_back(machine.Page().Text(3, 38, 70));
+        std::string page;
+        for (int row = 0; row < 25; ++row) {
+            page += machine.Page().Text(row) + "\n";
+        }
+        pages.push_back(page);
+    };
+    machine.host.Keys(f2);
+    machine.host.Keys(backspace);
+    machine.host.Text("a");
+    machine.host.Keys(kEnterKey);
+    machine.host.Do(look);
+    machine.host.Text("a");  // not offered: the question stays
+    machine.host.Do(look);
+    machine.host.Text("r");  // the drive is still missing: asked again
+    machine.host.Do(look);
+    machine.host.Text("i");
+    machine.host.Do(look);
     machine.host.Keys(kEscKey);
-    machine.Start("x");
-    EXPECT_EQ(duringRun, dos::kCriticalErrorEntry);
+    machine.host.Keys(kEscKey);
+    const ProgramExit exit = machine.Start("x");
+
+    EXPECT_TRUE(machine.host.Done());
+    EXPECT_EQ(exit, (ProgramExit{0, ExitKind::Normal}));
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].text, TwoChoice("Not Ready Error on A")) << i;
+        EXPECT_EQ(lines[i].column, 13) << i;
+    }
+    EXPECT_EQ(lines[3].text, "Kestrelon - Press <Alt> <F10> for help");
+    for (size_t i = 0; i < windowRows.size(); ++i) {
+        EXPECT_EQ(windowRows[i], "║ Disk Free Space for: A        ║") << "the window as drawn";
+        EXPECT_EQ(pages[i].find("Abort"), std::string::npos) << "nothing at the cursor";
+        EXPECT_EQ(pages[i].find("Not ready"), std::string::npos);
+    }
+    EXPECT_EQ(machine.Vectors(), vectors) << "INT 24h is DOS's own again after the run";
 }
 
 }  // namespace
