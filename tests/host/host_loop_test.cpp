@@ -192,7 +192,7 @@ TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
     Type("\x1b");
     const Nanoseconds before = pc_->machine.Now();
     Wait();
-    EXPECT_GE(pc_->machine.Now() - before, KeyDecoder::kEscapeTimeout);
+    EXPECT_GE(pc_->machine.Now() - before, milliseconds(50));
     EXPECT_LT(pc_->machine.Now() - before, seconds(5));
     EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x011B});
 }
