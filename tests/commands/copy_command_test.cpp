@@ -140,6 +140,19 @@ TEST_F(CopyCommandTest, OntoItselfByAnyNameIsRefusedAndTheSourceStays) {
     EXPECT_EQ(Digest(C("README.TXT")), before);
 }
 
+// A new name that no file can take is refused before any data moves.
+TEST_F(CopyCommandTest, ANameOnlyADeviceAnswersToOrNoDosNameIsRefused) {
+    for (const char* target : {"CON", "prn.txt", "A+B.TXT", "TOOLONGNAME.TXT"}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("README.TXT");
+        RunUntilItWaits(CopyCommand, std::string(target) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+        EXPECT_EQ(HostNames(pc.driveC.Path()),
+                  (std::vector<std::string>{"DOCS", "NOTES.TXT", "README.TXT"}));
+        Show();
+    }
+}
+
 TEST_F(CopyCommandTest, MarkedFilesGoIntoADirectoryNeverOntoOneFile) {
     Make("TARGET.TXT", "target");
     Show();

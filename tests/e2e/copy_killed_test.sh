@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A copy that is ended while it runs (SIGTERM, SIGKILL, the terminal closed) with the real binary
+# in an 80x25 tmux pane: the target's name never appears before the copy is complete, and the
+# killed copy leaves nothing in the target directory.
+. "$(dirname "$0")/lib.sh"
+
+# start_big_copy NAME: kestrelon copying a sparse 2 GiB C:...\BIG.BIN to D:\NAME, until its
+# progress shows; the target directory's host path is OUT, kestrelon's process PID.
+start_big_copy() {
+    local source=$DRIVE/$1-source
+    OUT=$DRIVE/$1
+    mkdir -p "$source" "$OUT"
+    truncate -s 2G "$source/BIG.BIN"
+    start_kestrelon "$source"
+    PID=$(child_of "$(pane_pid)")
+    keys c
+    wait_for "COPY"
+    keys Tab
+    keys -l "BIG.BIN"
+    keys Enter
+    keys -l "D:\\$1"
+    keys Enter
+    wait_for " of 2,147,483,648 bytes - Esc stops"
+    expect_eq "$(ls -A "$OUT")" ""
+}
+
+# gone PID: the process has ended (a zombie has ended too).
+gone() { [ ! -e "/proc/$1" ] || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
+
+# Each signal ends the copy with its own status (128 + its number), and leaves nothing.
+test_a_copy_ended_by_a_signal_leaves_nothing() {
+    local signal status
+    for signal in TERM:143 HUP:129 KILL:137; do
+        status=${signal#*:}
+        signal=${signal%:*}
+        start_big_copy "$signal"
+        kill -"$signal" "$PID"
+        wait_until kestrelon_exited
+        expect_eq "$(exit_status)" "$status"
+        expect_eq "$(ls -A "$OUT")" ""
+    done
+}
+
+test_a_copy_ended_by_closing_the_terminal_leaves_nothing() {
+    start_big_copy CLOSED
+    tmx kill-server
+    wait_until gone "$PID"
+    expect_eq "$(ls -A "$OUT")" ""
+}
+
+run_tests
