@@ -1,6 +1,6 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h, 57h, 5Ah and 5Bh. Handles index the running program's handle table in its PSP,
-// which holds indexes into the system file table; device names open DOS's devices. Every
+// 39h-43h, 47h, 56h, 57h, 5Ah and 5Bh. Handles index the running program's handle table in its
+// PSP, which holds indexes into the system file table; device names open DOS's devices. Every
 // back-end call goes through the critical-error path.
 #include <algorithm>
 #include <vector>
@@ -176,8 +176,8 @@ DosResult<TemporaryHandle> Dos::CreateTemporaryFile(std::string_view directory,
         return made.failure();
     }
     NewTemporaryFile& file = made.value();
-    DosResult<uint16_t> handle = AttachHandle(
-        OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
+    DosResult<uint16_t> handle =
+        AttachHandle(OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
     if (!handle.ok()) {
         (void)files_.Delete(file.path);
         return handle.failure();

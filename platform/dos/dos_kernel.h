@@ -106,8 +106,7 @@ class Dos {
     // 5Ah: a new file under a name of DOS's choosing in `directory`, seen by the host only once
     // it is renamed (56h) or put in another's place (6Eh) where the file system allows
     // (FileSystem::CreateTemporary).
-    DosResult<TemporaryHandle> CreateTemporaryFile(std::string_view directory,
-                                                   uint8_t attributes);
+    DosResult<TemporaryHandle> CreateTemporaryFile(std::string_view directory, uint8_t attributes);
     DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
     DosResult<void> CloseFile(uint16_t handle);
     DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);

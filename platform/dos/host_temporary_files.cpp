@@ -50,11 +50,10 @@ bool NoUnnamedFiles(int error) {
 
 bool Taken(const State& state, const Resolution& resolution, const std::string& name) {
     return resolution.path.Found() ||
-           std::any_of(state.temporaries.begin(), state.temporaries.end(),
-                       [&](const TemporaryFile& file) {
-                           return InDirectory(file, resolution.path.parent.info) &&
-                                  file.dosName == name;
-                       });
+           std::any_of(
+               state.temporaries.begin(), state.temporaries.end(), [&](const TemporaryFile& file) {
+                   return InDirectory(file, resolution.path.parent.info) && file.dosName == name;
+               });
 }
 
 }  // namespace
@@ -176,15 +175,16 @@ DosResult<void> NameUnnamed(State& state, TemporaryFile& file, std::string_view 
         LinkDescriptor(file.unnamed.get(), destination.parent.fd.get(), name.value());
     if (!linked.ok()) {
         // EEXIST: a file took the name meanwhile, and keeps it.
-        return FailureFromErrno(linked.error(), LastNameContext(target.value(), Direction::Writing));
+        return FailureFromErrno(linked.error(),
+                                LastNameContext(target.value(), Direction::Writing));
     }
     DropTemporary(state, file);
     return {};
 }
 
 DosResult<void> ReplaceByUnnamed(State& state, TemporaryFile& file, std::string_view to) {
-    DosResult<ExistingEntry> target = ResolveExisting(state, to, Direction::Writing,
-                                                      DosError::AccessDenied, DosError::FileNotFound);
+    DosResult<ExistingEntry> target = ResolveExisting(
+        state, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!target.ok()) {
         return target.failure();
     }

@@ -22,8 +22,8 @@ struct TemporaryFile {
     uint8_t drive = 0;
     dev_t directoryDevice = 0;  // the directory it was made in
     ino_t directoryInode = 0;
-    std::string dosName;  // "~DOS0001.TMP"
-    UniqueFd unnamed;     // an unnamed file, open so that it lives; or
+    std::string dosName;                     // "~DOS0001.TMP"
+    UniqueFd unnamed;                        // an unnamed file, open so that it lives; or
     std::optional<HeldTemporaryName> named;  // a host file under dosName
 };
 
@@ -35,13 +35,15 @@ DosResult<void> NameUnnamed(FileSystem::State& state, TemporaryFile& file, std::
 
 // Puts it in the place of the existing file `to` of its directory, as 6Eh: with that file's
 // host permissions, linked beside it for a moment and renamed over it.
-DosResult<void> ReplaceByUnnamed(FileSystem::State& state, TemporaryFile& file, std::string_view to);
+DosResult<void> ReplaceByUnnamed(FileSystem::State& state, TemporaryFile& file,
+                                 std::string_view to);
 
 // The file is gone or has a new name: forget it (an unnamed one goes with its descriptor).
 void DropTemporary(FileSystem::State& state, const TemporaryFile& file);
 
 // A host name that was renamed or deleted: a named temporary file there is no longer held.
-void ForgetTemporaryName(FileSystem::State& state, const struct stat& directory, const std::string& hostName);
+void ForgetTemporaryName(FileSystem::State& state, const struct stat& directory,
+                         const std::string& hostName);
 
 // Removes every temporary file left (at the end of the file system).
 void RemoveTemporaries(FileSystem::State& state);

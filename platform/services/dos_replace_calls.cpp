@@ -17,8 +17,8 @@ constexpr size_t kFileInfoSize = 52;
 static_assert(kFileInfoSize <= kDirectoryAreaSize);
 }  // namespace
 
-DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services, std::string_view directory,
-                                            uint8_t attributes) {
+DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services,
+                                                  std::string_view directory, uint8_t attributes) {
     FarPtr path = PlaceString(services, shell_data::kPath, kPathAreaSize, directory);
     Registers out = CallDos(services, DosFunction::CreateTemporaryFile, [&](Registers& cpu) {
         cpu.cx = attributes;
@@ -27,7 +27,8 @@ DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services, std:
     if (out.Carry()) {
         return ErrorOf(out);
     }
-    return TemporaryFileHandle{out.ax.x, services.machine.memory.ReadString(path, kPathAreaSize - 1)};
+    return TemporaryFileHandle{out.ax.x,
+                               services.machine.memory.ReadString(path, kPathAreaSize - 1)};
 }
 
 DosResult<void> DosReplace(const Services& services, std::string_view from, std::string_view to) {

@@ -19,8 +19,9 @@ struct TemporaryFileHandle {
     uint16_t handle = 0;
     std::string path;  // the directory and the name DOS chose
 };
-DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services, std::string_view directory,
-                                            uint8_t attributes = 0);
+DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services,
+                                                  std::string_view directory,
+                                                  uint8_t attributes = 0);
 
 DosResult<void> DosReplace(const Services& services, std::string_view from, std::string_view to);
 

@@ -314,7 +314,8 @@ TEST_F(CopyCommandTest, TheTargetsNameAppearsOnlyWithTheCompleteCopy) {
 // file another program put there meanwhile stays.
 TEST_F(CopyCommandTest, ANewNameTakenMeanwhileByAnotherFileIsNeverReplaced) {
     Make("ZBIG.BIN", std::string(4 << 20, 'b'));
-    for (TemporaryFiles temporaries : {TemporaryFiles::UnnamedWherePossible, TemporaryFiles::Named}) {
+    for (TemporaryFiles temporaries :
+         {TemporaryFiles::UnnamedWherePossible, TemporaryFiles::Named}) {
         SCOPED_TRACE(temporaries == TemporaryFiles::Named ? "named" : "unnamed");
         fs::remove(C("NEW.BIN"));
         pc.pc.DosKernel().Files().SetTemporaryFiles(temporaries);
@@ -334,9 +335,9 @@ TEST_F(CopyCommandTest, ANewNameTakenMeanwhileByAnotherFileIsNeverReplaced) {
         EXPECT_EQ(outcome.status, CopyStatus::Failed);
         EXPECT_EQ(outcome.error, FileError::fileCreationError);
         EXPECT_EQ(Content(C("NEW.BIN")), "theirs");
-        EXPECT_EQ(HostNames(pc.driveC.Path()),
-                  (std::vector<std::string>{"DOCS", "NEW.BIN", "NOTES.TXT", "README.TXT",
-                                            "ZBIG.BIN"}))
+        EXPECT_EQ(
+            HostNames(pc.driveC.Path()),
+            (std::vector<std::string>{"DOCS", "NEW.BIN", "NOTES.TXT", "README.TXT", "ZBIG.BIN"}))
             << "no temporary file is left";
     }
 }

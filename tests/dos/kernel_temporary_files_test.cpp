@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "tests/dos/host_listing.h"
 #include "tests/dos/kernel_test_machine.h"
 
 namespace kestrelon::testing {
@@ -47,18 +47,6 @@ class KernelTemporaryFiles : public KernelTest,
         machine.cpu.di = kSecondPath.offset;
         return CallWithPath(ax, from);
     }
-    static std::vector<std::string> HostNames(const fs::path& directory) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string Content(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     std::vector<std::string> WhileUnnamed(std::vector<std::string> names,
                                           const std::string& hostName) const {
         if (!Unnamed()) {
@@ -74,7 +62,7 @@ TEST_P(KernelTemporaryFiles, MadeInTheDirectoryGivenAndNamedOnlyByRename) {
     MakeFile("SUB/OTHER.TXT", "other");
     const std::string name = MakeTemporary("SUB\\", "data");
     EXPECT_EQ(name, "SUB\\~DOS0001.TMP");
-    EXPECT_EQ(HostNames(driveC.Path() / "SUB"), WhileUnnamed({"OTHER.TXT"}, "~DOS0001.TMP"))
+    EXPECT_EQ(SortedHostNames(driveC.Path() / "SUB"), WhileUnnamed({"OTHER.TXT"}, "~DOS0001.TMP"))
         << "the file is there for the host only under a name of its own, if at all";
 
     // A name of another directory is no name of this file, and a taken name is never replaced.
@@ -82,18 +70,19 @@ TEST_P(KernelTemporaryFiles, MadeInTheDirectoryGivenAndNamedOnlyByRename) {
     Registers& taken = TwoPaths(0x5600, name, "SUB\\OTHER.TXT");
     EXPECT_TRUE(taken.Carry());
     EXPECT_EQ(taken.ax, 0x05);
-    EXPECT_EQ(Content(driveC.Path() / "SUB/OTHER.TXT"), "other");
+    EXPECT_EQ(FileContent(driveC.Path() / "SUB/OTHER.TXT"), "other");
 
     EXPECT_FALSE(TwoPaths(0x5600, name, "sub\\new.txt").Carry());
-    EXPECT_EQ(HostNames(driveC.Path() / "SUB"), (std::vector<std::string>{"NEW.TXT", "OTHER.TXT"}));
-    EXPECT_EQ(Content(driveC.Path() / "SUB/NEW.TXT"), "data");
+    EXPECT_EQ(SortedHostNames(driveC.Path() / "SUB"),
+              (std::vector<std::string>{"NEW.TXT", "OTHER.TXT"}));
+    EXPECT_EQ(FileContent(driveC.Path() / "SUB/NEW.TXT"), "data");
     EXPECT_EQ(CallWithPath(0x4100, name).ax, 0x02) << "the temporary name is gone with it";
 
     // The names in use are skipped: a host file's and another temporary file's.
     MakeFile("~DOS0001.TMP", "host's own");
     EXPECT_EQ(MakeTemporary("C:", "a"), "C:~DOS0002.TMP");
     EXPECT_EQ(MakeTemporary("", "b"), "~DOS0003.TMP");
-    EXPECT_EQ(Content(driveC.Path() / "~DOS0001.TMP"), "host's own");
+    EXPECT_EQ(FileContent(driveC.Path() / "~DOS0001.TMP"), "host's own");
 }
 
 // 6Eh puts a temporary file in another's place with the rules it has for every file: an existing,
@@ -118,9 +107,9 @@ TEST_P(KernelTemporaryFiles, ReplaceKeepsItsRules) {
         EXPECT_EQ(r.ax, row.error) << row.to;
     }
     EXPECT_FALSE(TwoPaths(0x6E00, name, "old.txt").Carry());
-    EXPECT_EQ(Content(old), "new");
+    EXPECT_EQ(FileContent(old), "new");
     EXPECT_EQ(fs::status(old).permissions(), fs::perms(0640));
-    EXPECT_EQ(HostNames(driveC.Path()),
+    EXPECT_EQ(SortedHostNames(driveC.Path()),
               (std::vector<std::string>{"LOCKED.TXT", "OLD.TXT", "SUB"}));
 }
 
@@ -132,9 +121,9 @@ TEST_P(KernelTemporaryFiles, DeletedOrLeftItLeavesNothing) {
     EXPECT_EQ(CallWithPath(0x4100, deleted).ax, 0x02);
     MakeTemporary("", "two");
     MakeTemporary("", "three");
-    EXPECT_EQ(HostNames(driveC.Path()).size(), Unnamed() ? 1u : 3u);
+    EXPECT_EQ(SortedHostNames(driveC.Path()).size(), Unnamed() ? 1u : 3u);
     dos.reset();
-    EXPECT_EQ(HostNames(driveC.Path()), (std::vector<std::string>{"KEEP.TXT"}));
+    EXPECT_EQ(SortedHostNames(driveC.Path()), (std::vector<std::string>{"KEEP.TXT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, KernelTemporaryFiles,

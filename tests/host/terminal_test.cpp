@@ -128,8 +128,8 @@ void CleanUpAndNote() {
 // A signal that ends the run removes the temporary files that have names of their own (where the
 // file system gives no unnamed ones) before the terminal is put back.
 TEST_F(PseudoTerminal, EndingSignalsRemoveTemporaryFilesBeforeTheTerminalIsRestored) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() /
-                                            ("kestrelon-signal-" + std::to_string(getpid()));
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("kestrelon-signal-" + std::to_string(getpid()));
     for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
         std::filesystem::create_directories(directory);
         EXPECT_EXIT(
