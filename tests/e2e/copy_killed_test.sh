@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A copy that is ended while it runs (SIGTERM, SIGKILL, the terminal closed) with the real binary
-# in an 80x25 tmux pane: the target's name never appears before the copy is complete, and the
-# killed copy leaves nothing in the target directory.
+# A copy that is ended while it runs (SIGTERM, SIGHUP, SIGKILL, the terminal closed), by the
+# real binary in an 80x25 tmux pane: the target's name never appears before the copy is
+# complete, and the killed copy leaves nothing in the target directory (after SIGKILL, at most
+# a temporary file, on a file system that cannot make one without a name).
 . "$(dirname "$0")/lib.sh"
 
 # start_big_copy NAME: kestrelon copying a sparse 2 GiB C:...\BIG.BIN to D:\NAME, until its
@@ -21,8 +22,12 @@ start_big_copy() {
     keys -l "D:\\$1"
     keys Enter
     wait_for " of 2,147,483,648 bytes - Esc stops"
-    expect_eq "$(ls -A "$OUT")" ""
+    expect_eq "$(names_given)" ""
 }
+
+# names_given: what the target directory lists besides a temporary file of the kernel's (which
+# has no name at all where the file system allows, and is ~DOSnnnn.TMP elsewhere).
+names_given() { ls -A "$OUT" | grep -v '^~DOS[0-9]*\.TMP$' || true; }
 
 # gone PID: the process has ended (a zombie has ended too).
 gone() { [ ! -e "/proc/$1" ] || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
@@ -37,7 +42,11 @@ test_a_copy_ended_by_a_signal_leaves_nothing() {
         kill -"$signal" "$PID"
         wait_until kestrelon_exited
         expect_eq "$(exit_status)" "$status"
-        expect_eq "$(ls -A "$OUT")" ""
+        if [ "$signal" = KILL ]; then
+            expect_eq "$(names_given)" ""  # a temporary file with a name cannot be removed
+        else
+            expect_eq "$(ls -A "$OUT")" ""
+        fi
     done
 }
 
