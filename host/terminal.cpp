@@ -43,6 +43,7 @@ struct SessionRecord {
     bool atExitRegistered = false;
     SessionScreen screen = SessionScreen::Alternate;
     volatile sig_atomic_t hangUpPid = 0;
+    void (*volatile cleanUp)() = nullptr;
 };
 
 SessionRecord gSession;
@@ -82,6 +83,9 @@ void OnEndingSignal(int signalNumber) {
     if (gSession.hangUpPid > 0) {
         kill(static_cast<pid_t>(gSession.hangUpPid), SIGHUP);
         kill(static_cast<pid_t>(gSession.hangUpPid), SIGCONT);
+    }
+    if (void (*cleanUp)() = gSession.cleanUp; cleanUp != nullptr) {
+        cleanUp();
     }
     RestoreTerminal();
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
@@ -231,6 +235,10 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::HangUpOnEndingSignal(pid_t pid) {
     gSession.hangUpPid = pid;
+}
+
+void TerminalSession::CleanUpOnEndingSignal(void (*cleanUp)()) {
+    gSession.cleanUp = cleanUp;
 }
 
 ResizeWatch::OpenResult ResizeWatch::Open() {

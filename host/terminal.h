@@ -61,6 +61,11 @@ class TerminalSession {
     // hangs up its child when its window goes; 0 for none.
     static void HangUpOnEndingSignal(pid_t pid);
 
+    // A clean-up that a signal which ends the process runs first, before the terminal is put
+    // back (for the files a killed program must not leave behind); it must be
+    // async-signal-safe. Null for none.
+    static void CleanUpOnEndingSignal(void (*cleanUp)());
+
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
     ~TerminalSession();

@@ -1,6 +1,6 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h, 57h and 5Bh. Handles index the running program's handle table in its PSP,
-// which holds indexes into the system file table; device names open DOS's devices. Every
+// 39h-43h, 47h, 56h, 57h, 5Ah and 5Bh. Handles index the running program's handle table in its
+// PSP, which holds indexes into the system file table; device names open DOS's devices. Every
 // back-end call goes through the critical-error path.
 #include <algorithm>
 #include <vector>
@@ -166,6 +166,23 @@ DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes
     }
     return AttachHandle(
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+}
+
+DosResult<TemporaryHandle> Dos::CreateTemporaryFile(std::string_view directory,
+                                                    uint8_t attributes) {
+    DosResult<NewTemporaryFile> made = WithCriticalErrors(
+        [&] { return files_.CreateTemporary(directory, attributes); }, DiskArea::Directory);
+    if (!made.ok()) {
+        return made.failure();
+    }
+    NewTemporaryFile& file = made.value();
+    DosResult<uint16_t> handle =
+        AttachHandle(OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
+    if (!handle.ok()) {
+        (void)files_.Delete(file.path);
+        return handle.failure();
+    }
+    return TemporaryHandle{handle.value(), std::move(file.path)};
 }
 
 DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {

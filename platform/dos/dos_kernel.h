@@ -37,6 +37,12 @@ struct HandleFileInfo {
     uint64_t fileIndex = 0;
 };
 
+// Function 5Ah: the new file's handle and its full name (the directory given, then the name).
+struct TemporaryHandle {
+    uint16_t handle = 0;
+    std::string path;
+};
+
 // Function 59h: what the last failing call reported.
 struct ExtendedError {
     DosError error = DosError::None;
@@ -97,6 +103,10 @@ class Dos {
     // Files (dos_files_calls.cpp).
     DosResult<uint16_t> CreateFile(std::string_view path, uint8_t attributes);
     DosResult<uint16_t> CreateNewFile(std::string_view path, uint8_t attributes);  // 5Bh
+    // 5Ah: a new file under a name of DOS's choosing in `directory`, seen by the host only once
+    // it is renamed (56h) or put in another's place (6Eh) where the file system allows
+    // (FileSystem::CreateTemporary).
+    DosResult<TemporaryHandle> CreateTemporaryFile(std::string_view directory, uint8_t attributes);
     DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
     DosResult<void> CloseFile(uint16_t handle);
     DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);

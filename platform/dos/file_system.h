@@ -46,6 +46,19 @@ struct HostNamePath {
     std::vector<std::string> hostNames;
 };
 
+// A temporary file (5Ah): the open file and its DOS path, the directory given and the name
+// DOS chose.
+struct NewTemporaryFile {
+    HostFile file;
+    std::string path;
+};
+
+// How temporary files come into being. Unnamed where the file system allows: the host shows
+// no name for the file until it is renamed (56h) or put in the place of another (6Eh), so a
+// process that ends leaves nothing. Named is what a file system without unnamed files gets,
+// and tests ask for it.
+enum class TemporaryFiles : uint8_t { UnnamedWherePossible, Named };
+
 // 64-bit, from statvfs: clusters x sectors x bytes gives the real sizes.
 struct DiskSpace {
     uint64_t bytesPerSector = 0;
@@ -90,6 +103,13 @@ class FileSystem {
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
     // Creates a new file only: an existing name (in any case, or by its alias) is FileExists.
     DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
+    // A new file under a name DOS chooses ("~DOS0001.TMP") in `directory` (a path ending in
+    // '\', "X:", or "" for the current directory). It lives for as long as this file system
+    // unless it is renamed: deleting it, the end of the file system, and a signal that ends the
+    // process (RemoveTemporaryFilesLeft) all remove it. Reaching it by its name: Rename,
+    // Replace and Delete.
+    DosResult<NewTemporaryFile> CreateTemporary(std::string_view directory, uint8_t attributes);
+    void SetTemporaryFiles(TemporaryFiles how);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
     // Never replaces; a new name must be a valid 8.3 name, stored upper-cased.
     DosResult<void> Rename(std::string_view from, std::string_view to);
@@ -117,5 +137,9 @@ class FileSystem {
 
     std::unique_ptr<State> state_;
 };
+
+// Async-signal-safe, for a signal that ends the process: removes every temporary file that
+// still has a name of its own (the unnamed ones go with the process).
+void RemoveTemporaryFilesLeft();
 
 }  // namespace kestrelon

@@ -172,6 +172,34 @@ SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
     return names;
 }
 
+SysResult<UniqueFd> OpenUnnamedFile(int directory, mode_t mode) {
+    UniqueFd fd(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    return fd;
+}
+
+SysResult<UniqueFd> DuplicateFd(int fd) {
+    UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (copy.get() < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    return copy;
+}
+
+SysStatus LinkDescriptor(int fd, int directory, const std::string& name) {
+    // Through /proc, which needs no privilege; AT_EMPTY_PATH where /proc is not mounted.
+    if (linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+        return Done{};
+    }
+    if (errno != ENOENT || linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
+}
+
 SysStatus UnlinkAt(int directory, const std::string& name) {
     if (unlinkat(directory, name.c_str(), 0) != 0) {
         return FromErrno<Done>();

@@ -403,6 +403,17 @@ void CreateNewFile(Dos& dos, Registers& cpu) {
     }
 }
 
+// 5Ah: DS:DX the directory, ending in '\', with room after it for the name DOS writes there.
+void CreateTemporaryFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> directory = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<TemporaryHandle> made = dos.CreateTemporaryFile(*directory, cpu.cx.Low());
+        if (Check(dos, cpu, made)) {
+            dos.GetMachine().memory.WriteString(cpu.DsDx(), made.value().path);
+            cpu.ax = made.value().handle;
+        }
+    }
+}
+
 void OpenFile(Dos& dos, Registers& cpu) {
     static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
                                                           OpenAccess::ReadWrite};
@@ -689,6 +700,7 @@ constexpr Function kFunctions[] = {
     {0x56, &RenameFile},
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
+    {0x5A, &CreateTemporaryFile},
     {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
     {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh

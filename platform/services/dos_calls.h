@@ -47,6 +47,7 @@ enum class DosFunction : uint8_t {
     FindNext = 0x4F,
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
+    CreateTemporaryFile = 0x5A,
     CreateNewFile = 0x5B,
     ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
     // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
