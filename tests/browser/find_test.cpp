@@ -11,6 +11,7 @@
 #include "browser/paths.h"
 #include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/dos/file_system_mount.h"
 
 namespace kestrelon {
 namespace {
@@ -191,6 +192,40 @@ TEST_F(Find, SymbolicLinksAreNeverFollowed) {
     std::copy_if(found.begin(), found.end(), std::back_inserter(inLoop),
                  [](const std::string& path) { return path.starts_with("C:\\LOOP\\"); });
     EXPECT_EQ(inLoop, std::vector<std::string>{"C:\\LOOP\\IN.DAT"});
+}
+
+TEST_F(Find, PseudoFileSystemsAreNotSearchedAndOtherMountsAre) {
+    const fs::path c = pc.driveC.Path();
+    fs::create_directories(c / "PROC");
+    fs::create_directories(c / "RAM");
+    testing::PrivateMount proc(c / "PROC", "proc");
+    if (!proc.Mounted()) {
+        GTEST_SKIP() << proc.Why();
+    }
+    testing::PrivateMount ram(c / "RAM", "tmpfs");
+    if (!ram.Mounted()) {
+        GTEST_SKIP() << ram.Why();
+    }
+    pc.MakeFile(c / "RAM" / "NOTES.TXT");
+    Show();
+    std::vector<std::string> directories;
+    std::vector<std::string> found;
+    const DriveSearch search{
+        [&](std::string_view directory) {
+            directories.emplace_back(directory);
+            return WalkStep::Continue;
+        },
+        [&](std::string_view directory, std::string_view name) {
+            found.push_back(std::string(directory) + std::string(name));
+            return WalkStep::Continue;
+        },
+    };
+    EXPECT_EQ(SearchDrive(shell, 'C', "???????????", search), SearchEnd::Finished);
+    const auto inProc = [](const std::string& path) { return path.starts_with("C:\\PROC\\"); };
+    EXPECT_EQ(std::count_if(directories.begin(), directories.end(), inProc), 0);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), inProc), 0);
+    EXPECT_EQ(std::count(directories.begin(), directories.end(), "C:\\RAM\\"), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "C:\\RAM\\NOTES.TXT"), 1);
 }
 
 TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
