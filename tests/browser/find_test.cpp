@@ -75,6 +75,26 @@ class Find : public ListFixture {
         text.resize(23, ' ');
         return text;
     }
+    // The directories a walk of drive C enters and the files it finds for the pattern.
+    struct Walked {
+        std::vector<std::string> directories;
+        std::vector<std::string> files;
+    };
+    Walked WalkDrive(std::string_view pattern) {
+        Walked walked;
+        const DriveSearch search{
+            [&](std::string_view directory) {
+                walked.directories.emplace_back(directory);
+                return WalkStep::Continue;
+            },
+            [&](std::string_view directory, std::string_view name) {
+                walked.files.push_back(std::string(directory) + std::string(name));
+                return WalkStep::Continue;
+            },
+        };
+        EXPECT_EQ(SearchDrive(shell, 'C', pattern, search), SearchEnd::Finished);
+        return walked;
+    }
 };
 
 TEST_F(Find, SearchesTheWholeDriveDepthFirstAndListsFullPaths) {
@@ -208,19 +228,7 @@ TEST_F(Find, PseudoFileSystemsAreNotSearchedAndOtherMountsAre) {
     }
     pc.MakeFile(c / "RAM" / "NOTES.TXT");
     Show();
-    std::vector<std::string> directories;
-    std::vector<std::string> found;
-    const DriveSearch search{
-        [&](std::string_view directory) {
-            directories.emplace_back(directory);
-            return WalkStep::Continue;
-        },
-        [&](std::string_view directory, std::string_view name) {
-            found.push_back(std::string(directory) + std::string(name));
-            return WalkStep::Continue;
-        },
-    };
-    EXPECT_EQ(SearchDrive(shell, 'C', "???????????", search), SearchEnd::Finished);
+    const auto [directories, found] = WalkDrive("???????????");
     const auto inProc = [](const std::string& path) { return path.starts_with("C:\\PROC\\"); };
     EXPECT_EQ(std::count_if(directories.begin(), directories.end(), inProc), 0);
     EXPECT_EQ(std::count_if(found.begin(), found.end(), inProc), 0);
@@ -238,19 +246,7 @@ TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
     pc.MakeFile(deep / "DEEP.DAT");
     pc.MakeFile(pc.driveC.Path() / "ABC" / "ABC" / "DEEP.DAT");
     Show();
-    std::vector<std::string> directories;
-    std::vector<std::string> found;
-    const DriveSearch search{
-        [&](std::string_view directory) {
-            directories.emplace_back(directory);
-            return WalkStep::Continue;
-        },
-        [&](std::string_view directory, std::string_view name) {
-            found.push_back(std::string(directory) + std::string(name));
-            return WalkStep::Continue;
-        },
-    };
-    EXPECT_EQ(SearchDrive(shell, 'C', "DEEP    DAT", search), SearchEnd::Finished);
+    const auto [directories, found] = WalkDrive("DEEP    DAT");
     EXPECT_EQ(found, std::vector<std::string>{"C:\\ABC\\ABC\\DEEP.DAT"});
     size_t longest = 0;
     for (const std::string& directory : directories) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/browser/list_fixture.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -124,12 +125,9 @@ TEST(EntryInfoLine, RealSizesPastFourGibibytesWholeWhereTheyFitElseScaled) {
 class ListWindow : public ListFixture {};
 
 TEST_F(ListWindow, TheInformationLineShowsTheRealSizeOfAFileOfFiveGibibytes) {
-    const std::filesystem::path big = pc.driveC.Path() / "BIG.BIN";
-    pc.MakeFile(big);
-    std::error_code refused;
-    std::filesystem::resize_file(big, 5ull << 30, refused);  // sparse where it can be
-    if (refused) {
-        GTEST_SKIP() << "the file system refuses a 5 GiB file: " << refused.message();
+    if (const auto refused =
+            testing_support::MakeSparseFile(pc.driveC.Path() / "BIG.BIN", 5ull << 30)) {
+        GTEST_SKIP() << *refused;
     }
     Show();
     EXPECT_EQ(shell.entries.entryOrder[0]->fileSize, 0xFFFFFFFFu) << "the entry's 32 bits";

@@ -9,6 +9,7 @@
 #include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
 #include "tests/dos/file_system_mount.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -226,11 +227,8 @@ TEST_F(TreeCommandTest, EscAtTheDrivePromptAndTheRescanQuestion) {
 }
 
 TEST_F(TreeCommandTest, TotalsHoldTheWholeSizeOfAFileOfFiveGibibytes) {
-    pc.MakeFile(C() / "BIG.BIN");
-    std::error_code refused;
-    fs::resize_file(C() / "BIG.BIN", 5ull << 30, refused);  // sparse where it can be
-    if (refused) {
-        GTEST_SKIP() << "the file system refuses a 5 GiB file: " << refused.message();
+    if (const auto refused = testing_support::MakeSparseFile(C() / "BIG.BIN", 5ull << 30)) {
+        GTEST_SKIP() << *refused;
     }
     pc.MakeFile(C() / "A.TXT", "hi\n");
     TreeUntilOutOfKeys();

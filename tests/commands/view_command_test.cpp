@@ -7,6 +7,7 @@
 
 #include "commands/dos_file_reader.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -209,11 +210,8 @@ TEST(ViewPages, TheLastPageHoldsTheLastByteThatDosCanReach) {
 
 TEST_F(ViewCommandTest, AFileOfFiveGibibytesReadsAFullLastPage) {
     const std::filesystem::path big = pc.driveC.Path() / "BIG.BIN";
-    pc.MakeFile(big);
-    std::error_code refused;
-    std::filesystem::resize_file(big, 5ull << 30, refused);  // sparse where it can be
-    if (refused) {
-        GTEST_SKIP() << "the file system refuses a 5 GiB file: " << refused.message();
+    if (const auto refused = testing_support::MakeSparseFile(big, 5ull << 30)) {
+        GTEST_SKIP() << *refused;
     }
     {
         std::fstream file(big, std::ios::in | std::ios::out | std::ios::binary);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/dos/kernel_test_machine.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon::testing {
 namespace {
@@ -90,11 +91,9 @@ void SetWriteTime(const std::filesystem::path& path) {
 }
 
 TEST_F(KernelLongSearch, TheRecordHoldsTheWholeSizeThatTheDtaClamps) {
-    const std::filesystem::path big = MakeFile("BIG.BIN");
-    std::error_code refused;
-    std::filesystem::resize_file(big, (5ull << 30) + 3, refused);  // sparse where it can be
-    if (refused) {
-        GTEST_SKIP() << "the file system refuses a 5 GiB file: " << refused.message();
+    const std::filesystem::path big = driveC.Path() / "BIG.BIN";
+    if (const auto refused = testing_support::MakeSparseFile(big, (5ull << 30) + 3)) {
+        GTEST_SKIP() << *refused;
     }
     SetWriteTime(big);
 

@@ -8,6 +8,7 @@
 #include "platform/services/dos_long_find_calls.h"
 #include "platform/services/shell_data.h"
 #include "tests/browser/dos_shell_pc.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -177,11 +178,7 @@ TEST_F(ServiceCalls, LongNameSearchGivesNamesDatesAndWholeSizes) {
     EXPECT_EQ(found[1].time, pc.machine.memory.Read16(dta + 0x16)) << "the time 4Eh gives";
     EXPECT_EQ(found[1].date, pc.machine.memory.Read16(dta + 0x18));
 
-    const std::filesystem::path big = driveC.Path() / "BIG.BIN";
-    MakeFile(big);
-    std::error_code refused;
-    std::filesystem::resize_file(big, (5ull << 30) + 1, refused);
-    if (!refused) {
+    if (!testing_support::MakeSparseFile(driveC.Path() / "BIG.BIN", (5ull << 30) + 1)) {
         EXPECT_EQ(DosFileSize(services(), "C:\\BIG.BIN").value(), (5ull << 30) + 1);
     }
     EXPECT_EQ(pc.DosKernel().OpenLongSearches(), 0u) << "DosFileSize closes its search";
