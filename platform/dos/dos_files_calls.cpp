@@ -7,6 +7,7 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/dos/host_attributes.h"
 
 namespace kestrelon {
 
@@ -325,9 +326,6 @@ DosResult<uint16_t> Dos::DeviceInformation(uint16_t handle) {
 }
 
 DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
-    // Windows counts file times from 1601; the host from 1970.
-    constexpr uint64_t kEpochDifferenceSeconds = 11'644'473'600;
-    constexpr uint64_t kTicksPerSecond = 10'000'000;
     OpenFileEntry* open = FileOf(handle);
     if (open == nullptr) {
         return DosError::InvalidHandle;
@@ -343,9 +341,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     HandleFileInfo result;
     result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
     if (host.writeSeconds >= 0) {
-        result.lastWriteTime =
-            (static_cast<uint64_t>(host.writeSeconds) + kEpochDifferenceSeconds) * kTicksPerSecond +
-            static_cast<uint64_t>(host.writeNanoseconds) / 100;
+        result.lastWriteTime = host::FileTimeOf(host.writeSeconds, host.writeNanoseconds);
     }
     // The host device folded into the 32-bit serial; the inode is the file index.
     result.volumeSerial =

@@ -16,6 +16,7 @@
 #include "platform/dos/dos_search.h"
 #include "platform/dos/drive_config.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/long_searches.h"
 #include "platform/dos/open_files.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
@@ -41,6 +42,12 @@ struct HandleFileInfo {
 struct TemporaryHandle {
     uint16_t handle = 0;
     std::string path;
+};
+
+// Function 714Eh's answer: the new search's handle and its first entry.
+struct LongFound {
+    uint16_t handle = 0;
+    FoundEntry entry;
 };
 
 // Function 59h: what the last failing call reported.
@@ -80,6 +87,7 @@ class Dos {
     Machine& GetMachine() { return machine_; }
     const ExtendedError& LastError() const { return lastError_; }
     size_t LiveSearches() const { return searches_.Count(); }
+    size_t OpenLongSearches() const { return longSearches_.Count(); }
 
     // --- Typed functions behind INT 21h ------------------------------------------------------
     // Console (dos_console.cpp).
@@ -134,6 +142,13 @@ class Dos {
     void SetDta(FarPtr dta) { dta_ = dta; }
     DosResult<void> FindFirst(std::string_view pattern, uint8_t attributes);
     DosResult<void> FindNext();
+
+    // DOS 7's long-name searches (dos_long_search_calls.cpp): 714Eh starts one under a handle
+    // of its own, with `allowed` as 4Eh's search attribute and every bit of `required` wanted
+    // in each entry found; 714Fh goes on; 71A1h closes the handle.
+    DosResult<LongFound> LongFindFirst(std::string_view pattern, uint8_t allowed, uint8_t required);
+    DosResult<FoundEntry> LongFindNext(uint16_t handle);
+    DosResult<void> LongFindClose(uint16_t handle);
 
     // Memory (dos_memory_calls.cpp).
     ArenaResult AllocateMemory(uint16_t paragraphs);
@@ -191,6 +206,7 @@ class Dos {
     DosClock clock_;
     MemoryArena arena_;
     SearchSnapshots searches_;
+    LongSearches longSearches_;
     OpenFileTable openFiles_;
     ProgramRegistry programs_;
 

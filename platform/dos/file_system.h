@@ -29,9 +29,10 @@ enum class DosAttribute : uint8_t {
     Directory = 0x10,    // from the file type
     Archive = 0x20,      // stored; set for files without stored attributes
 };
-// A search attribute bit of this kernel, above the DOS ones: the search leaves out directories
-// reached through a symbolic link, so a walk of a tree never follows one (or loops). A link to a
-// file inside the drive is found as that file, as the directory's listing shows it.
+// A search attribute bit of this kernel, above the DOS ones, for the walk of a tree: the search
+// leaves out directories reached through a symbolic link, so a walk never follows one (or
+// loops), and the directories of the kernel's pseudo file systems (host_pseudo_file_systems.h).
+// A link to a file inside the drive is found as that file, as the directory's listing shows it.
 inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
     return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));

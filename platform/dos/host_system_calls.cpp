@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdio.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -367,6 +368,14 @@ SysResult<struct statvfs> StatFileSystem(int fd) {
         return FromErrno<struct statvfs>();
     }
     return info;
+}
+
+SysResult<int64_t> FileSystemType(int fd) {
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0) {
+        return FromErrno<int64_t>();
+    }
+    return static_cast<int64_t>(info.f_type);
 }
 
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer) {

@@ -114,6 +114,9 @@ SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& va
 std::string DescriptorPath(int fd);
 
 SysResult<struct statvfs> StatFileSystem(int fd);
+// The type of the file system that holds the file behind `fd` (statfs's f_type, an O_PATH
+// descriptor included).
+SysResult<int64_t> FileSystemType(int fd);
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer);
 SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes);
 SysResult<off_t> SeekFd(int fd, off_t offset, int whence);
