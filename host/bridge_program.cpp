@@ -230,7 +230,8 @@ void ResidentHost::RefreshForeground() {
         foreground_ = ForegroundState{};
         return;
     }
-    foreground_ = ReadForegroundState(child_.MasterFd(), child_.SlaveName(), child_.Pid());
+    foreground_ = ReadForegroundState(child_.MasterFd(), child_.SlaveName(), child_.Pid(),
+                                      foreground_.reader);
 }
 
 // The DOS current directory becomes the foreground program's working directory, where a

@@ -198,6 +198,49 @@ test_full_screen_program_comes_back_whole() {
     wait_until at_prompt
 }
 
+# popup_over_pager COMMAND TEXT: COMMAND shows TEXT in a pager that is not the first process of
+# its group; the shell comes over it and Esc gives the pager back, which still takes keys.
+popup_over_pager() {
+    start_resident
+    keys "$1" Enter
+    wait_for "$2"
+    local before
+    before=$(screen_text)
+    # The program has just started: the guard its start armed may refuse the first press.
+    pop_up_again_until_it_comes
+    keys Escape
+    wait_until screen_is "$before"
+    keys q
+    wait_until at_prompt
+}
+
+test_popup_over_a_pager_that_its_program_waits_for() {
+    # man waits for its pager; a page of its own, so that the test needs no installed pages.
+    mkdir -p "$WORK/man/man1"
+    {
+        printf '.TH KESTRELTEST 1\n.SH NAME\nkestreltest \\- a page for the test\n.SH DESCRIPTION\n'
+        printf 'Line %d of the page.\n.br\n' $(seq 1 60)
+    } >"$WORK/man/man1/kestreltest.1"
+    popup_over_pager "MANPATH=$WORK/man PAGER=less man kestreltest" "a page for the test"
+}
+
+test_popup_over_a_pager_at_the_end_of_a_pipeline() {
+    # ls is blocked writing into the pipe that less reads only as far as it shows.
+    popup_over_pager "ls -la /usr/bin | less" "total "
+}
+
+test_popup_over_git_log_with_its_pager() {
+    # git waits for its pager (less, with git's own LESS=FRX); more commits than a screen holds.
+    git init -q "$WORK/repo"
+    local i
+    for i in $(seq 1 30); do
+        GIT_AUTHOR_NAME=e2e GIT_AUTHOR_EMAIL=e2e@example.org GIT_COMMITTER_NAME=e2e \
+            GIT_COMMITTER_EMAIL=e2e@example.org \
+            git -C "$WORK/repo" commit -q --allow-empty -m "change number $i"
+    done
+    popup_over_pager "cd $WORK/repo && git log" "change number 30"
+}
+
 test_child_output_reaches_the_terminal_unchanged() {
     # What kestrelon writes to its terminal, as script(1) records it: each line ends in the one
     # CR LF that the child's own terminal made of its LF, not in a second CR. The child ends,
