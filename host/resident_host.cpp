@@ -184,10 +184,11 @@ std::optional<Nanoseconds> ResidentHost::BlankingDeadline() {
 void ResidentHost::ReadInput() {
     TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
     if (read.status == TerminalKeys::Status::Closed) {
-        // The terminal is gone: the child is hung up as a closed window hangs it up.
+        // The terminal is gone: the run ends, whatever the pop-up was doing and whether or not
+        // SIGHUP reached us, and the child is hung up as a closed window hangs it up.
         terminalGone_ = true;
         child_.Hangup();
-        return;
+        throw TerminalClosed{read.error};
     }
     FeedKeys(read.keys);
 }

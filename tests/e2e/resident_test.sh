@@ -241,6 +241,61 @@ test_popup_over_git_log_with_its_pager() {
     popup_over_pager "cd $WORK/repo && git log" "change number 30"
 }
 
+# start_under_reaper: kestrelon with SIGHUP ignored (as under nohup), under a parent that adopts
+# the orphans of its descendants and never reaps them (a child subreaper): a shell that
+# kestrelon leaves unreaped stays a zombie there. The parent records kestrelon's pid in
+# $WORK/kestrelon.pid and, once kestrelon has ended, its wait status in $WORK/ended; then it
+# shows the terminal's settings and stays. Sets REAPER, KESTRELON_PID and SHELL_PID.
+start_under_reaper() {
+    cat >"$WORK/reaper.pl" <<'PERL'
+require "syscall.ph";
+$SIG{HUP} = 'IGNORE';
+syscall(&SYS_prctl, 36, 1) == 0 or die "PR_SET_CHILD_SUBREAPER: $!";  # PR_SET_CHILD_SUBREAPER
+my ($work, @command) = @ARGV;
+my $pid = fork() // die "fork: $!";
+if ($pid == 0) { exec(@command) or die "exec: $!"; }
+open(my $out, '>', "$work/kestrelon.pid") or die; print $out "$pid\n"; close($out);
+waitpid($pid, 0);
+open($out, '>', "$work/ended") or die; print $out "$?\n"; close($out);
+system('stty -a; echo settings-shown');
+sleep 120;
+PERL
+    rm -f "$WORK/ended" "$WORK/kestrelon.pid"
+    start_resident -- "perl $WORK/reaper.pl $WORK $KESTRELON"
+    REAPER=$(pane_pid)
+    KESTRELON_PID=$(cat "$WORK/kestrelon.pid")
+    SHELL_PID=$(child_of "$KESTRELON_PID")
+    # A kestrelon that would not end is ended here, not left behind.
+    trap 'kill -KILL "$REAPER" "$KESTRELON_PID" "$SHELL_PID" 2>/dev/null; cleanup' EXIT
+}
+
+# Kestrelon has ended (its parent has reaped it) and has reaped its shell.
+run_over() { [ -e "$WORK/ended" ] && [ ! -e "/proc/$SHELL_PID" ]; }
+
+test_a_closed_terminal_ends_the_run_with_sighup_ignored() {
+    local where
+    for where in pass-through pop-up; do
+        start_under_reaper
+        [ "$where" = pass-through ] || pop_up
+        tmx kill-pane -t e2e
+        wait_until run_over
+        kill "$REAPER"
+    done
+}
+
+test_sigterm_ends_the_run_and_gives_the_terminal_back() {
+    start_under_reaper
+    pop_up
+    kill -TERM "$KESTRELON_PID"
+    wait_until run_over
+    # The wait status of a process that SIGTERM (15) ended.
+    expect_eq "$(cat "$WORK/ended")" 15
+    wait_for settings-shown
+    screen_text | grep -q -- ' icanon'
+    screen_text | grep -q -- ' echo '
+    expect_eq "$(tmx display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+}
+
 test_child_output_reaches_the_terminal_unchanged() {
     # What kestrelon writes to its terminal, as script(1) records it: each line ends in the one
     # CR LF that the child's own terminal made of its LF, not in a second CR. The child ends,
