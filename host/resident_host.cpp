@@ -10,6 +10,7 @@
 
 #include "host/pc_display.h"
 #include "host/terminal_sequences.h"
+#include "host/typed_ahead_tones.h"
 #include "platform/bios/key_buffer.h"
 
 namespace kestrelon {
@@ -75,6 +76,9 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
     }
     // Keys typed ahead for the shell go on as soon as it has made room for them.
     if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
+        return;
+    }
+    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
         return;
     }
     Present();
