@@ -244,7 +244,6 @@ test_popup_over_git_log_with_its_pager() {
 # Typed ahead into the pop-up's Dir field, far more keys than it holds, each one past it
 # refused with a tone: the tones do not add up, so the Esc after them closes the prompt at once,
 # the next Esc the pop-up, and the child answers.
-dir_prompt_open() { screen_text | grep -q '│ DIR '; }
 test_a_burst_of_refused_keys_in_the_popup_does_not_hold_up_the_keys_after_it() {
     start_resident
     pop_up
@@ -252,7 +251,7 @@ test_a_burst_of_refused_keys_in_the_popup_does_not_hold_up_the_keys_after_it() {
     wait_until dir_prompt_open
     keys -l "$(head -c 1000 /dev/zero | tr '\0' A)"
     keys Escape
-    wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -q '│ DIR '"
+    wait_until dir_prompt_closed
     keys Escape
     wait_until at_prompt
     keys 'echo after' Enter

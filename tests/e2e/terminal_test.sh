@@ -45,18 +45,17 @@ test_sigterm_ends_with_the_terminal_sane() {
 # Far more keys than the Dir field holds, typed ahead, each one past the field refused with a
 # tone: the tones of the burst do not add up, so the Esc after them closes the prompt at once
 # and the page takes the next key.
-dir_prompt_open() { screen_text | grep -q '│ DIR '; }
 test_a_burst_of_refused_keys_does_not_hold_up_the_keys_after_it() {
     start_kestrelon "$HERE"
     keys d
     wait_until dir_prompt_open
     keys -l "$(head -c 1000 /dev/zero | tr '\0' A)"
     keys Escape
-    wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -q '│ DIR '"
+    wait_until dir_prompt_closed
     keys d
     wait_until dir_prompt_open
     keys Escape
-    wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -q '│ DIR '"
+    wait_until dir_prompt_closed
 }
 
 test_no_color_and_the_monochrome_adapter_show_no_colours() {

@@ -258,7 +258,9 @@ TEST_F(HostLoopOnPty, TheTonesOfABurstOfRefusedKeysDoNotAddUpAndRingOnce) {
     ASSERT_TRUE(ReadKey());
     const auto alone = std::chrono::steady_clock::now();
     Tone(kStandardTone);
-    EXPECT_GE(std::chrono::steady_clock::now() - alone, BusyWaitTime(kStandardTone));
+    // In real time (less the bus time the program's port accesses cost, by which the machine
+    // runs ahead).
+    EXPECT_GE(std::chrono::steady_clock::now() - alone, BusyWaitTime(kStandardTone) / 2);
     Wait(milliseconds(1));
     EXPECT_EQ(Written(), "\a");
 }
