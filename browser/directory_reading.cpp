@@ -88,6 +88,12 @@ std::string GetCurrentPath(Shell& shell) {
     return path;
 }
 
+std::string SearchSpecDirectory(const Shell& shell) {
+    std::string_view spec(shell.search.searchSpec.data());
+    const size_t cut = spec.find_last_of(":\\");
+    return cut == std::string_view::npos ? std::string() : std::string(spec.substr(0, cut + 1));
+}
+
 std::string AppendCurrentPath(Shell& shell) {
     std::string path = GetCurrentPath(shell);
     if (!path.ends_with('\\')) {

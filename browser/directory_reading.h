@@ -13,6 +13,9 @@ struct Shell;
 std::string GetCurrentPath(Shell& shell);
 // GetCurrentPath with a trailing backslash: C:\ or C:\DOS\UTIL\.
 std::string AppendCurrentPath(Shell& shell);
+// The directory the listed entries lie in: searchSpec up to its last backslash or drive colon
+// ("C:\DOS\" of "C:\DOS\*.COM", "A:" of "A:*.*", nothing of "*.*").
+std::string SearchSpecDirectory(const Shell& shell);
 // DTA := searchDTA; searchSpec := AppendCurrentPath + defaultFilespec; find first on it.
 void BuildSearchSpec(Shell& shell);
 // DTA := searchDTA; find first on searchSpec as it stands (a Dir filter stays in force).

@@ -6,6 +6,7 @@
 
 #include "browser/directory_reading.h"
 #include "browser/long_name.h"
+#include "platform/services/dos_long_find_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
@@ -69,6 +70,38 @@ void Put(InfoLine& line, size_t at, std::string_view text) {
     std::copy_n(text.begin(), std::min(text.size(), kInfoLineLength - at), line.begin() + at);
 }
 
+// The size field: a 32-bit size through FormatDecimal; a larger one whole where it fits the
+// field's 11 cells (a blank is kept after the attribute letters), else scaled.
+std::string SizeText(uint64_t size) {
+    constexpr size_t kSizeCells = 11;
+    constexpr std::string_view kScaleSuffixes = "KMGT";
+    constexpr uint64_t kScaleStep = 1024;
+    if (size <= UINT32_MAX) {
+        std::array<char, kDecimalBufferSize> digits{};
+        FormatDecimal(static_cast<uint16_t>(size), static_cast<uint16_t>(size >> 16), digits);
+        return std::string(digits.data(), TextLength(digits.data()));
+    }
+    std::string text = std::to_string(size);
+    for (size_t scale = 0; text.size() > kSizeCells && scale < kScaleSuffixes.size(); ++scale) {
+        size /= kScaleStep;
+        text = std::to_string(size) + kScaleSuffixes[scale];
+    }
+    return text;
+}
+
+// The size of the entry for the information line. fileSize stops at FFFFFFFFh; a file that
+// shows that figure has its real size asked through the long-name search (the DTA's figure
+// stands where that fails).
+uint64_t EntrySize(Shell& shell, const DirEntry& entry) {
+    constexpr uint32_t kClampedSize = 0xFFFFFFFF;
+    if (entry.fileSize != kClampedSize || entry.Has(EntryAttribute::Directory)) {
+        return entry.fileSize;
+    }
+    const DosResult<uint64_t> real =
+        DosFileSize(shell.services, SearchSpecDirectory(shell) + FormatEntryName(entry));
+    return real.ok() ? real.value() : entry.fileSize;
+}
+
 // Two characters, a leading blank below 10.
 std::string TwoWide(unsigned value, char pad) {
     std::string text = std::to_string(value % 100);
@@ -115,6 +148,10 @@ std::string FormatEntryName(const DirEntry& entry) {
 }
 
 InfoLine BuildEntryInfoLine(const DirEntry& entry) {
+    return BuildEntryInfoLine(entry, entry.fileSize);
+}
+
+InfoLine BuildEntryInfoLine(const DirEntry& entry, uint64_t size) {
     InfoLine line;
     line.fill(' ');
     Put(line, static_cast<size_t>(InfoField::Name), FormatEntryName(entry));
@@ -140,12 +177,8 @@ InfoLine BuildEntryInfoLine(const DirEntry& entry) {
             entry.Has(bit) ? letter : static_cast<char>(letter | 0x20);
     }
 
-    std::array<char, kDecimalBufferSize> digits{};
-    FormatDecimal(static_cast<uint16_t>(entry.fileSize),
-                  static_cast<uint16_t>(entry.fileSize >> 16), digits);
-    const size_t length = TextLength(digits.data());
-    Put(line, static_cast<size_t>(InfoField::SizeLastDigit) + 1 - length,
-        std::string_view(digits.data(), length));
+    const std::string digits = SizeText(size);
+    Put(line, static_cast<size_t>(InfoField::SizeLastDigit) + 1 - digits.size(), digits);
     return line;
 }
 
@@ -176,9 +209,13 @@ void SetCursorSlot(Shell& shell, uint16_t slot) {
 }
 
 void RedrawPage(Shell& shell) {
+    RedrawPage(shell, GetCurrentPath(shell));
+}
+
+void RedrawPage(Shell& shell, std::string_view framePath) {
     VideoOff(shell);
     shell.draw.batchDraw = kFlagSet;
-    DrawMainFrame(shell);
+    DrawMainFrame(shell, framePath);
 
     PageGrid& grid = shell.pageGrid;
     EntryTable& table = shell.entries;
@@ -214,7 +251,7 @@ void ShowCursorBar(Shell& shell) {
     currentName.fill('\0');
     if (cell.entry != nullptr) {
         PaintAttr(shell, CellStart(cell.position), BarColour(shell, *cell.entry), kCellWidth);
-        line = BuildEntryInfoLine(*cell.entry);
+        line = BuildEntryInfoLine(*cell.entry, EntrySize(shell, *cell.entry));
         std::string name = FormatEntryName(*cell.entry);
         std::copy_n(name.begin(), std::min(name.size(), currentName.size() - 1),
                     currentName.begin());

@@ -19,10 +19,16 @@ using InfoLine = std::array<char, kInfoLineLength>;
 std::string FormatEntryName(const DirEntry& entry);
 // The information line of an entry: name, date, time, attribute letters and size.
 InfoLine BuildEntryInfoLine(const DirEntry& entry);
+// The same with the entry's real size, which fileSize holds only up to FFFFFFFFh. A size of
+// up to 11 digits shows whole; a larger one in 1,024 steps with K, M, G or T.
+InfoLine BuildEntryInfoLine(const DirEntry& entry, uint64_t size);
 
 // The whole main screen and the page pageIndex, balanced over the columns when it is the last
 // page; the cursor is left on cell (0, 0).
 void RedrawPage(Shell& shell);
+// The same under the given path on row 1: the list's own, while a command has another drive
+// current.
+void RedrawPage(Shell& shell, std::string_view framePath);
 // The bar on the cursor's entry and the information line (which rebuilds currentName). With
 // no entry under the cursor there is no bar and the line is blank. When the entry's long name
 // changes what the status line shows, the status line is shown again.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "browser/directory_reading.h"
 #include "platform/services/dos_calls.h"
 #include "screen/shell.h"
 #include "screen/status_notes.h"
@@ -20,14 +21,6 @@ bool SameButForCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return UpperAscii(x) == UpperAscii(y);
            });
-}
-
-// The listed entries lie in the search spec's directory: its text up to the last backslash
-// or drive colon ("C:\DOS\" of "C:\DOS\*.COM", "A:" of "A:*.*", nothing of "*.*").
-std::string SpecDirectory(const Shell& shell) {
-    std::string_view spec(shell.search.searchSpec.data());
-    const size_t cut = spec.find_last_of(":\\");
-    return cut == std::string_view::npos ? std::string() : std::string(spec.substr(0, cut + 1));
 }
 
 // Entries whose 8.3 name is their only name: the dot entry and the volume label.
@@ -51,7 +44,7 @@ std::string TextForBar(Shell& shell) {
         Remember(state, "");
         return {};
     }
-    const std::string path = SpecDirectory(shell) + std::string(name);
+    const std::string path = SearchSpecDirectory(shell) + std::string(name);
     if (path.size() >= state.askedPath.size()) {
         Remember(state, "");
         return {};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/copy_progress.h"
+#include "commands/dos_name_rules.h"
 #include "platform/services/dos_file_calls.h"
 #include "platform/services/dos_replace_calls.h"
 #include "screen/shell.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr uint8_t kNormalFile = 0x00;
 constexpr uint8_t kReadOnlyBit = 0x01;
 constexpr uint8_t kDirectoryBit = 0x10;
-constexpr uint16_t kTemporaryTries = 100;
 
 CopyOutcome Failure(FileError error) {
     return CopyOutcome{CopyStatus::Failed, error};
@@ -70,35 +70,6 @@ class MadeFile {
     std::string name_;
     bool kept_ = false;
 };
-
-// A new file beside the target under a name of its own: "~KC00001.TMP" and on.
-std::optional<std::string> CreateTemporary(Shell& shell, std::string_view directory,
-                                           uint16_t& handle) {
-    for (uint16_t n = 1; n <= kTemporaryTries; ++n) {
-        std::string digits = std::to_string(n);
-        std::string name =
-            std::string(directory) + "~KC" + std::string(5 - digits.size(), '0') + digits + ".TMP";
-        DosResult<uint16_t> made = DosCreateNew(shell.services, name, kNormalFile);
-        if (made.ok()) {
-            handle = made.value();
-            return name;
-        }
-        if (made.error() != DosError::FileExists) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// The name still reaches the empty file this copy made for it.
-bool StillThePlaceholder(Shell& shell, std::string_view name, const FileIdentity& made) {
-    OpenHandle file(shell, DosOpen(shell.services, name, OpenMode::Read));
-    if (!file.IsOpen()) {
-        return false;
-    }
-    DosResult<FileIdentity> identity = DosFileIdentity(shell.services, file.Get());
-    return identity.ok() && identity.value().SameFile(made) && identity.value().size == 0;
-}
 
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
@@ -163,31 +134,24 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
         return Failure(FileError::fileCreationError);  // no such directory, or a bad name
     }
 
-    // A new target's name is made first, empty, so that it is known to be good before any data
-    // moves and stays taken while the data does.
-    std::optional<MadeFile> placeholder;
-    FileIdentity placeholderIdentity;
+    // A new name is checked before any data moves: a DOS name, and not a device's.
     if (!targetExists) {
-        OpenHandle made(shell, DosCreateNew(shell.services, target, kNormalFile));
-        if (!made.IsOpen()) {
+        if (!IsValidDosName(LastPathName(target))) {
             return Failure(FileError::fileCreationError);
         }
-        placeholder.emplace(shell, std::string(target));
-        DosResult<FileIdentity> identity = DosFileIdentity(shell.services, made.Get());
-        if (!identity.ok()) {
-            return Failure(FileError::fileCreationError);
+        if (OpenHandle device(shell, DosOpen(shell.services, target, OpenMode::Read));
+            device.IsOpen()) {
+            return Failure(FileError::fileCreationError);  // a name only a device answers to
         }
-        placeholderIdentity = identity.value();
     }
 
-    uint16_t temporaryHandle = 0;
-    std::optional<std::string> temporaryName =
-        CreateTemporary(shell, DirectoryOf(target), temporaryHandle);
-    if (!temporaryName) {
+    DosResult<TemporaryFileHandle> made =
+        DosCreateTemporary(shell.services, DirectoryOf(target), kNormalFile);
+    if (!made.ok()) {
         return Failure(FileError::fileCreationError);
     }
-    MadeFile temporary(shell, *temporaryName);
-    OpenHandle to(shell, temporaryHandle);
+    MadeFile temporary(shell, made.value().path);
+    OpenHandle to(shell, made.value().handle);
 
     progress.StartFile(fileNumber, sourceIdentity.value().size);
     switch (Transfer(shell, from.Get(), to.Get(), progress)) {
@@ -206,23 +170,13 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
     if (!to.Close()) {
         return Failure(FileError::diskFull);  // the data could not all be put on the disk
     }
-    if (placeholder) {
-        // The empty file made above gives its name back and the copy takes it, never replacing
-        // a file that appeared there meanwhile. Replacing even an empty file would have the
-        // host write the whole copy out before the rename returns (ext4's auto_da_alloc), a
-        // safeguard for the old data of a replaced file that a new name has no need of.
-        if (!StillThePlaceholder(shell, target, placeholderIdentity)) {
-            placeholder->Keep();  // not ours any more
-            return Failure(FileError::fileCreationError);
-        }
-        if (!DosDelete(shell.services, target).ok()) {
-            return Failure(FileError::fileCreationError);
-        }
-        placeholder->Keep();  // gone already
-        if (!DosRename(shell.services, temporary.Name(), target).ok()) {
-            return Failure(FileError::fileCreationError);
-        }
-    } else if (!DosReplace(shell.services, temporary.Name(), target).ok()) {
+    // A new name is given without replacing, so a file that took it meanwhile keeps it. (A
+    // replacing rename would also have the host write the whole copy out before it returns,
+    // ext4's auto_da_alloc, a safeguard for the old data that a new name has no need of.)
+    const DosResult<void> named = targetExists
+                                      ? DosReplace(shell.services, temporary.Name(), target)
+                                      : DosRename(shell.services, temporary.Name(), target);
+    if (!named.ok()) {
         return Failure(FileError::fileCreationError);
     }
     temporary.Keep();  // it is the target now

@@ -1,8 +1,9 @@
 // One file copied through DOS onto a target name, safely: the source is never the target, and
-// the target is either what it was or the complete copy. The data goes to a new file beside
-// the target and takes the target's place only once it is complete (with the source's date
-// and time); a target that did not exist is first made as an empty file, so that its name is
-// known to be good before any data moves, and given back to the copy at the end.
+// the target is either what it was or the complete copy. The data goes to a temporary file
+// beside the target (5Ah) and takes the target's name only once it is complete, with the
+// source's date and time: a new name is given in a rename that never replaces (a file that
+// took the name meanwhile keeps it), an existing file is replaced in one step. No name the
+// user asked for holds anything before the last byte is written.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/services/dos_file_calls.h"
+#include "platform/services/dos_replace_calls.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
@@ -25,6 +26,10 @@ std::optional<DosFileReader> DosFileReader::Open(Shell& shell, std::string_view 
     const DosResult<HandleTarget> target = DosHandleTarget(shell.services, reader.handle_);
     if (!target.ok() || target.value() == HandleTarget::Device) {
         return std::nullopt;
+    }
+    if (DosResult<FileIdentity> file = DosFileIdentity(shell.services, reader.handle_); file.ok()) {
+        reader.size_ = file.value().size;
+        return reader;
     }
     DosResult<uint32_t> end = DosSeek(shell.services, reader.handle_, 0, SeekFrom::End);
     reader.size_ = end.ok() ? end.value() : 0;

@@ -14,8 +14,8 @@ struct Shell;
 class DosFileReader {
   public:
     // Opens the name for reading; nothing when DOS refuses it or opens a device by it (CON,
-    // PRN, NUL), which is no file to show. The size comes from a seek to the end: a host file
-    // past 4 GiB - 1 reads as FFFFFFFFh.
+    // PRN, NUL), which is no file to show. The size is the file's real one (71A6h, in 64
+    // bits); where DOS cannot describe the handle, a seek to the end gives it.
     static std::optional<DosFileReader> Open(Shell& shell, std::string_view name);
 
     DosFileReader(DosFileReader&& other) noexcept;
@@ -24,7 +24,8 @@ class DosFileReader {
     DosFileReader& operator=(const DosFileReader&) = delete;
     ~DosFileReader();
 
-    uint32_t Size() const { return size_; }
+    // Past 4 GiB - 1 only the first 4 GiB can be read: DOS's file pointer has 32 bits.
+    uint64_t Size() const { return size_; }
 
     // Up to into.size() bytes (at most the copy buffer) from the offset; the count read, or
     // nothing when DOS fails the seek or the read. The bytes pass through the copy buffer.
@@ -36,7 +37,7 @@ class DosFileReader {
 
     Shell* shell_;
     uint16_t handle_;
-    uint32_t size_ = 0;
+    uint64_t size_ = 0;
     bool open_ = true;
 };
 

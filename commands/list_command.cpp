@@ -110,7 +110,8 @@ void ListCommand(Shell& shell) {
         if (std::optional<DosFileReader> file = DosFileReader::Open(shell, name.data())) {
             ListText text;
             std::array<uint8_t, 0x1000> piece{};  // 4 KiB at a time
-            const uint32_t limit = std::min<uint32_t>(file->Size(), kListReadLimit);
+            const auto limit =
+                static_cast<uint32_t>(std::min<uint64_t>(file->Size(), kListReadLimit));
             bool readable = true;
             for (uint32_t offset = 0; offset < limit;) {
                 const auto wanted = std::min<size_t>(piece.size(), limit - offset);

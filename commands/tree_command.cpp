@@ -135,6 +135,7 @@ ScanEnd Scan(Shell& shell, char drive) {
 
 // The drive prompt, the scan or the stored tree, and the window drawn for the chosen drive.
 TreeReady PrepareTree(Shell& shell) {
+    const std::string listPath = GetCurrentPath(shell);  // before AskDrive selects another drive
     DrawWindow(shell, "TREE");
     const DriveAnswer answer = AskDrive(shell, shell.tree.driveChoice);
     if (answer.kind == DriveAnswerKind::Cancelled) {
@@ -154,9 +155,9 @@ TreeReady PrepareTree(Shell& shell) {
     const ScreenRect before = shell.draw.windowRect;
     SizeTreeWindow(shell);
     if (shell.draw.windowRect != before) {
-        // A narrower window leaves nothing of the wider one behind.
+        // A narrower window leaves nothing of the wider one behind; the list keeps its path.
         const uint16_t slot = shell.list.cursorSlot;
-        RedrawPage(shell);
+        RedrawPage(shell, listPath);
         SetCursorSlot(shell, slot);
         ShowCursorBar(shell);
     }
@@ -267,11 +268,15 @@ void ShowTreeStatus(Shell& shell) {
     FillRect(shell, ScreenPos{kStatusRow, inside.left}, ScreenPos{kStatusRow, inside.right},
              attribute);
     shell.video.attrCurrent = attribute;
-    PutString(shell, ScreenPos{kStatusRow, inside.left}, Decimal(record.fileCount) + " Files");
-    const std::string bytes = Decimal(record.byteTotal) + " Bytes";
-    const int column =
-        std::max<int>(inside.left, inside.right + 1 - static_cast<int>(bytes.size()));
-    PutString(shell, ScreenPos{kStatusRow, static_cast<uint8_t>(column)}, bytes);
+    if (record.kind == TreeRecordKind::TooDeep) {
+        PutString(shell, ScreenPos{kStatusRow, inside.left}, kTooDeepText);
+    } else {
+        PutString(shell, ScreenPos{kStatusRow, inside.left}, Decimal(record.fileCount) + " Files");
+        const std::string bytes = Decimal(record.byteTotal) + " Bytes";
+        const int column =
+            std::max<int>(inside.left, inside.right + 1 - static_cast<int>(bytes.size()));
+        PutString(shell, ScreenPos{kStatusRow, static_cast<uint8_t>(column)}, bytes);
+    }
     PaintCursorRow(shell, shell.video.attrHighlight);
 }
 

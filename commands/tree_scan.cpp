@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/services/dos_calls.h"
+#include "platform/services/dos_long_find_calls.h"
 #include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
@@ -46,20 +47,40 @@ size_t DecimalWidth(uint64_t value) {
 }
 
 uint8_t StatusWidth(const TreeRecord& record) {
+    if (record.kind == TreeRecordKind::TooDeep) {
+        return static_cast<uint8_t>(kTooDeepText.size());
+    }
     constexpr size_t kWords = 12;  // " Files" and " Bytes"
     return static_cast<uint8_t>(DecimalWidth(record.fileCount) + DecimalWidth(record.byteTotal) +
                                 kWords);
+}
+
+// The found entry's size. The DTA holds 32 bits and stops at FFFFFFFFh, so a file that shows
+// that figure (4 GiB - 1 or more) has its real size asked through the long-name search on its
+// own name; the DTA's figure stands where that search fails.
+uint64_t FoundSize(Shell& shell, uint16_t dta) {
+    constexpr uint32_t kClampedSize = 0xFFFFFFFF;
+    const Memory& memory = shell.machine.memory;
+    const FarPtr at = DtaField16(shell, dta, FoundField::Size);
+    const uint32_t bytes = uint32_t{memory.Read16(at)} | uint32_t{memory.Read16(at + 2)} << 16;
+    if (bytes != kClampedSize) {
+        return bytes;
+    }
+    const std::string& searchPath = shell.tree.treeSearchPath;
+    const std::string path =
+        searchPath.substr(0, searchPath.size() - kAllFiles.size()) +
+        memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
+    const DosResult<uint64_t> real = DosFileSize(shell.services, path);
+    return real.ok() ? real.value() : bytes;
 }
 
 }  // namespace
 
 FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord& record) {
     Memory& memory = shell.machine.memory;
-    if (size == CountSize::Yes) {
-        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size))} |
-                               uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size) + 2)}
-                                   << 16;
-        record.byteTotal += bytes;
+    if (size == CountSize::Yes &&
+        __builtin_add_overflow(record.byteTotal, FoundSize(shell, dta), &record.byteTotal)) {
+        record.byteTotal = UINT64_MAX;
     }
     const uint8_t first = memory.Read8(DtaField16(shell, dta, FoundField::Name));
     if (first == '.') {
@@ -133,14 +154,16 @@ ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
             const std::string name =
                 memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
             const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
-            if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
-                ++record.fileCount;  // not entered: counted as one of its parent's entries
-            } else if (tree.treeRecords.size() == kTreeCapacity) {
+            if (tree.treeRecords.size() == kTreeCapacity) {
                 end = ScanEnd::Full;
                 break;
+            }
+            tree.treeIndent = static_cast<uint8_t>(kIndentStep * (level + 1));
+            AppendTreeRecord(tree, name);
+            if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
+                // Shown in its place, and not entered: DOS could not reach it.
+                tree.treeRecords.back().kind = TreeRecordKind::TooDeep;
             } else {
-                tree.treeIndent = static_cast<uint8_t>(kIndentStep * (level + 1));
-                AppendTreeRecord(tree, name);
                 DescendTreePath(tree, name);
                 owner.push_back(tree.treeRecords.size() - 1);
                 if (++directories % kScanProgressStep == 0 && progress &&

@@ -16,6 +16,9 @@ namespace kestrelon {
 struct Shell;
 
 enum class ScanEnd : uint8_t { Complete, Full, Stopped };
+
+// The status row of a directory the scan did not enter.
+inline constexpr std::string_view kTooDeepText = "Too deep to enter";
 enum class FoundKind : uint8_t { Nothing, File, Subdirectory };
 enum class CountSize : uint8_t { No, Yes };
 

@@ -11,14 +11,19 @@
 
 namespace kestrelon {
 
+// A directory the scan listed, or one whose path would pass DOS's 63 characters: shown in its
+// place in the tree, but never entered, so nothing of it is counted.
+enum class TreeRecordKind : uint8_t { Scanned, TooDeep };
+
 // One directory: its indent (2 a level), its name (at most 12 characters, always terminated)
 // and what its own files come to. The totals start at zero and never wrap: the bytes are
-// counted in 64 bits and the files saturate at FFFFFFFFh.
+// counted in 64 bits, from each file's real size, and both totals saturate.
 struct TreeRecord {
     uint8_t indent = 0;
     std::array<char, 13> name{};
     uint64_t byteTotal = 0;
     uint32_t fileCount = 0;
+    TreeRecordKind kind = TreeRecordKind::Scanned;
 };
 
 // The most records a scan keeps; a larger tree shows its first 4,096 directories.

@@ -123,11 +123,12 @@ ViewEnd Browse(Shell& shell, DosFileReader& file) {
 
 }  // namespace
 
-uint32_t LastViewPage(uint32_t size) {
-    return size == 0 ? 0 : (size - 1) / kViewPageBytes;
+uint32_t LastViewPage(uint64_t size) {
+    constexpr uint64_t kReachable = uint64_t{1} << 32;
+    return size == 0 ? 0 : static_cast<uint32_t>((std::min(size, kReachable) - 1) / kViewPageBytes);
 }
 
-OffsetLabel OffsetLabelFor(uint32_t size) {
+OffsetLabel OffsetLabelFor(uint64_t size) {
     return size < 0x10000 ? OffsetLabel::FourDigits : OffsetLabel::EightDigits;
 }
 

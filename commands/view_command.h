@@ -28,9 +28,10 @@ struct ViewPage {
     OffsetLabel label = OffsetLabel::FourDigits;
 };
 
-// The last page of a file of this size: the page that holds its last byte, 0 when it is empty.
-uint32_t LastViewPage(uint32_t size);
-OffsetLabel OffsetLabelFor(uint32_t size);
+// The last page of a file of this size: the page that holds its last byte, 0 when it is empty;
+// past 4 GiB the page that holds offset FFFFFFFFh, the last DOS's file pointer reaches.
+uint32_t LastViewPage(uint64_t size);
+OffsetLabel OffsetLabelFor(uint64_t size);
 
 void ViewCommand(Shell& shell);
 // Rows 2..17 for the page, with the display off.

@@ -44,8 +44,14 @@ void ResidentHost::RegisterPrograms() {
 void ResidentHost::RunBridge() {
     startingGroup_ = child_.Pid();
     pc_.machine.SetHost(this);
-    [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
-        ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
+    try {
+        [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
+            ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
+    } catch (const TerminalClosed&) {
+        // Nothing more can be shown; the child's owner hangs it up and reaps it.
+        pc_.machine.SetHost(nullptr);
+        return;
+    }
     pc_.machine.SetHost(nullptr);
     // The child's last words, then the terminal as the child left its screens.
     output_.Flush();
@@ -230,7 +236,8 @@ void ResidentHost::RefreshForeground() {
         foreground_ = ForegroundState{};
         return;
     }
-    foreground_ = ReadForegroundState(child_.MasterFd(), child_.SlaveName(), child_.Pid());
+    foreground_ = ReadForegroundState(child_.MasterFd(), child_.SlaveName(), child_.Pid(),
+                                      foreground_.reader);
 }
 
 // The DOS current directory becomes the foreground program's working directory, where a

@@ -2,6 +2,7 @@
 // the architecture's own (sys/syscall.h), and calls an architecture lacks are left out.
 #include "host/foreground_process.h"
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 
 namespace kestrelon {
@@ -68,6 +69,55 @@ bool Contains(const auto& list, long value) {
     return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
+// The one line of a /proc file (stat, syscall), read with a single read(2): a group has many
+// processes to look at, and each line is short.
+std::optional<std::string> ReadProcLine(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::array<char, 1024> buffer{};
+    ssize_t length = 0;
+    do {
+        length = read(fd, buffer.data(), buffer.size());
+    } while (length < 0 && errno == EINTR);
+    close(fd);
+    if (length < 0) {
+        return std::nullopt;
+    }
+    std::string_view text(buffer.data(), static_cast<size_t>(length));
+    return std::string(text.substr(0, text.find('\n')));
+}
+
+std::string ProcPath(pid_t pid, std::string_view entry) {
+    std::string path = "/proc/" + std::to_string(pid);
+    path += '/';
+    path += entry;
+    return path;
+}
+
+std::optional<ProcessStat> StatOf(pid_t pid) {
+    const auto text = ReadProcLine(ProcPath(pid, "stat"));
+    return text ? ParseProcessStat(*text) : std::nullopt;
+}
+
+bool WaitsForTerminal(TerminalWait wait) {
+    return wait == TerminalWait::Reads || wait == TerminalWait::Polls;
+}
+
+// A program may read its controlling terminal through /dev/tty (less does); in the child's
+// session that is the slave too.
+TerminalWait WaitOf(pid_t pid, const std::string& slaveName) {
+    const auto text = ReadProcLine(ProcPath(pid, "syscall"));
+    if (!text) {
+        return TerminalWait::Unknown;
+    }
+    return ClassifySyscall(*text, [&](int fd) {
+        const auto target = ReadLink(ProcPath(pid, "fd/" + std::to_string(fd)));
+        return target && (*target == slaveName || *target == "/dev/tty");
+    });
+}
+
 }  // namespace
 
 TerminalWait ClassifySyscall(std::string_view syscallText,
@@ -108,11 +158,59 @@ TerminalWait ClassifySyscall(std::string_view syscallText,
     return TerminalWait::Runs;
 }
 
-std::optional<std::string> WorkingDirectoryOf(pid_t pid) {
-    return ReadLink("/proc/" + std::to_string(pid) + "/cwd");
+std::optional<ProcessStat> ParseProcessStat(std::string_view statText) {
+    // After the name: the state letter, the parent and the group.
+    const size_t nameEnd = statText.rfind(')');
+    if (nameEnd == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields{std::string(statText.substr(nameEnd + 1))};
+    std::string state;
+    std::string parentText;
+    std::string groupText;
+    fields >> state >> parentText >> groupText;
+    const auto group = ParseNumber<pid_t>(groupText, 10);
+    if (state.size() != 1 || !group) {
+        return std::nullopt;
+    }
+    return ProcessStat{*group, state == "Z"};
 }
 
-ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, pid_t shellPid) {
+std::vector<pid_t> ProcessGroupMembers(pid_t group) {
+    std::vector<pid_t> members;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const auto pid = ParseNumber<pid_t>(entry.path().filename().native(), 10);
+        if (!pid) {
+            continue;
+        }
+        const auto stat = StatOf(*pid);
+        if (stat && stat->group == group && !stat->zombie) {
+            members.push_back(*pid);
+        }
+    }
+    return members;
+}
+
+TerminalWait GroupWait(std::span<const TerminalWait> members) {
+    TerminalWait group = TerminalWait::Runs;
+    for (const TerminalWait wait : members) {
+        if (WaitsForTerminal(wait)) {
+            return wait;
+        }
+        if (wait == TerminalWait::Unknown) {
+            group = TerminalWait::Unknown;
+        }
+    }
+    return group;
+}
+
+std::optional<std::string> WorkingDirectoryOf(pid_t pid) {
+    return ReadLink(ProcPath(pid, "cwd"));
+}
+
+ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, pid_t shellPid,
+                                    pid_t likelyReader) {
     ForegroundState state;
     state.group = tcgetpgrp(masterFd);
     if (state.group <= 0) {
@@ -120,21 +218,41 @@ ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, 
         return state;
     }
     state.isUserShell = state.group == shellPid;
-    const std::string base = "/proc/" + std::to_string(state.group);
-    state.workingDirectory = ReadLink(base + "/cwd");
-
-    std::ifstream syscallFile(base + "/syscall");
-    std::string text;
-    if (!syscallFile || !std::getline(syscallFile, text)) {
-        state.wait = TerminalWait::Unknown;
+    state.workingDirectory = WorkingDirectoryOf(state.group);
+    auto found = [&](pid_t reader, TerminalWait wait) {
+        state.reader = reader;
+        state.wait = wait;
+        if (!state.workingDirectory) {
+            state.workingDirectory = WorkingDirectoryOf(reader);
+        }
         return state;
+    };
+
+    // The quick looks: the leader (a shell at its prompt, an editor), then last time's reader
+    // (the pager of `man`), if it is still in the group.
+    if (const TerminalWait wait = WaitOf(state.group, slaveName); WaitsForTerminal(wait)) {
+        return found(state.group, wait);
     }
-    // A program may read its controlling terminal through /dev/tty (less does); in the
-    // child's session that is the slave too.
-    state.wait = ClassifySyscall(text, [&](int fd) {
-        const auto target = ReadLink(base + "/fd/" + std::to_string(fd));
-        return target && (*target == slaveName || *target == "/dev/tty");
-    });
+    if (likelyReader > 0 && likelyReader != state.group) {
+        const auto stat = StatOf(likelyReader);
+        if (stat && stat->group == state.group && !stat->zombie) {
+            if (const TerminalWait wait = WaitOf(likelyReader, slaveName);
+                WaitsForTerminal(wait)) {
+                return found(likelyReader, wait);
+            }
+        }
+    }
+
+    const std::vector<pid_t> members = ProcessGroupMembers(state.group);
+    std::vector<TerminalWait> waits;
+    waits.reserve(members.size());
+    for (const pid_t member : members) {
+        waits.push_back(WaitOf(member, slaveName));
+        if (WaitsForTerminal(waits.back())) {
+            return found(member, waits.back());
+        }
+    }
+    state.wait = GroupWait(waits);
     return state;
 }
 

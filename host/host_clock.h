@@ -16,10 +16,17 @@ class HostClock {
         : origin_(std::chrono::steady_clock::now()), offset_(machine.Now()) {}
 
     // Real time now, on the machine's scale.
-    Nanoseconds Now() const {
-        return offset_ +
-               std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now() - origin_);
+    Nanoseconds Now() const { return offset_ + RealElapsed(); }
+
+    // Real time since the start, which the offset does not move: for the host's own timeouts
+    // (the escape timeout), which must not run out while the machine runs ahead (the tones of
+    // a burst of typed-ahead keys).
+    Nanoseconds RealElapsed() const {
+        return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now() -
+                                                       origin_);
     }
+    // A moment of RealElapsed on the machine's scale as it stands now.
+    Nanoseconds OnMachineScale(Nanoseconds realElapsed) const { return offset_ + realElapsed; }
 
     // Brings the machine up to real time, or the offset up to the machine.
     void Sync(Machine& machine) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/pc_display.h"
+#include "host/typed_ahead_tones.h"
 
 namespace kestrelon {
 
@@ -74,6 +75,9 @@ void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadlin
     clock_.Sync(machine);
     // Keys typed ahead go on as soon as the program has made room for them.
     if (queue_.FeedKeyboard(pc_)) {
+        return;
+    }
+    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
         return;
     }
     ShowFrame();

@@ -19,11 +19,6 @@
 
 namespace kestrelon {
 
-// The terminal is gone (end of input, or output refused): the program cannot go on.
-struct TerminalClosed {
-    int error = 0;  // errno, 0 for the end of input
-};
-
 struct HostTerminal {
     int inputFd = 0;
     int outputFd = 1;

@@ -17,6 +17,12 @@ KeyQueue::Offered KeyQueue::Offer(std::span<const PcKeystroke> keys) {
     return offered;
 }
 
+bool KeyQueue::KeysAhead(Pc& pc) const {
+    KeyboardController& keyboard = pc.Keyboard();
+    return !keys_.empty() || keyboard.HasLatchedCode() || keyboard.QueuedCount() > 0 ||
+           KeysStored(pc.machine.memory) > 0;
+}
+
 bool KeyQueue::FeedKeyboard(Pc& pc) {
     KeyboardController& keyboard = pc.Keyboard();
     // Codes still on their way through the controller may each become a key word: wait for

@@ -27,6 +27,10 @@ class KeyQueue {
     // any went. The keyboard interrupts run at the machine's next call boundary.
     bool FeedKeyboard(Pc& pc);
 
+    // Whether keys typed ahead wait for the program: here, on their way through the keyboard
+    // controller, or in the BIOS buffer.
+    bool KeysAhead(Pc& pc) const;
+
     bool Empty() const { return keys_.empty(); }
     size_t Size() const { return keys_.size(); }
     void Clear() { keys_.clear(); }

@@ -25,6 +25,7 @@
 #include "host/resident_run.h"
 #include "host/terminal.h"
 #include "host/terminal_output.h"
+#include "platform/dos/file_system.h"
 
 #ifndef KESTRELON_VERSION
 #define KESTRELON_VERSION "1.0"
@@ -88,6 +89,8 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     const OwnTerminalDescriptor outputFd(STDOUT_FILENO);
     TerminalOutput output(outputFd.Fd());
     HostPc pc(settings, output);
+    // A signal that ends the run takes the copies' unfinished temporary files with it.
+    TerminalSession::CleanUpOnEndingSignal(RemoveTemporaryFilesLeft);
     TerminalSession::OpenResult session =
         TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO,
                               executeOnly ? SessionScreen::Alternate : SessionScreen::Current);

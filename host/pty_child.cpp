@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,25 @@ void ResetSignals() {
 }
 
 }  // namespace
+
+std::optional<int> AwaitChildEnd(pid_t pid, std::chrono::milliseconds patience) {
+    constexpr long kLookEveryNs = 2'000'000;
+    const timespec step{0, kLookEveryNs};
+    long long waitedNs = 0;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) {
+            return status;
+        }
+        if ((reaped < 0 && errno != EINTR) ||
+            waitedNs >= std::chrono::nanoseconds(patience).count()) {
+            return std::nullopt;  // not our child (any more), or it outlived the patience
+        }
+        nanosleep(&step, nullptr);
+        waitedNs += kLookEveryNs;
+    }
+}
 
 int ExitStatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) {
@@ -116,9 +137,14 @@ PtyChild::~PtyChild() {
     if (!PollExit()) {
         Hangup();
     }
+    // Closing the master hangs up the programs the child runs, and fails a child that waits
+    // on its terminal.
     close(masterFd_);
-    // A child that has ended by now is reaped; one that has not is left to init.
-    PollExit();
+    if (!exitStatus_) {
+        if (const std::optional<int> status = AwaitChildEnd(pid_, kHangupPatience)) {
+            exitStatus_ = ExitStatusOf(*status);
+        }
+    }
 }
 
 void PtyChild::Resize(TerminalSize size) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,15 @@ namespace kestrelon {
 // The exit status a shell reports for a waited-for process: its code, or 128 + the signal
 // that ended it.
 int ExitStatusOf(int waitStatus);
+
+// How long a hung-up child is given to end before it is left to init: a shell ends on SIGHUP
+// within milliseconds; one that ignores it ends when its terminal fails it.
+inline constexpr std::chrono::milliseconds kHangupPatience{500};
+
+// Reaps `pid` once it has ended, looking every few milliseconds for at most `patience`; its
+// wait status, or nothing if it still runs. Async-signal-safe (waitpid and nanosleep only), so
+// that a signal handler can reap the child before the process ends.
+std::optional<int> AwaitChildEnd(pid_t pid, std::chrono::milliseconds patience);
 
 // What to run: the words after "--" when there are any, otherwise $SHELL, otherwise /bin/sh.
 std::vector<std::string> ChildCommand(const std::vector<std::string>& afterDashes,
@@ -50,7 +60,8 @@ class PtyChild {
 
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
-    // Hangs the child up if it still runs and closes the master.
+    // Hangs the child up if it still runs, closes the master and reaps the child (waiting at
+    // most kHangupPatience for it).
     ~PtyChild();
 
     // Non-blocking, close-on-exec.

@@ -10,6 +10,7 @@
 
 #include "host/pc_display.h"
 #include "host/terminal_sequences.h"
+#include "host/typed_ahead_tones.h"
 #include "platform/bios/key_buffer.h"
 
 namespace kestrelon {
@@ -75,6 +76,9 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
     }
     // Keys typed ahead for the shell go on as soon as it has made room for them.
     if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
+        return;
+    }
+    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
         return;
     }
     Present();
@@ -184,10 +188,11 @@ std::optional<Nanoseconds> ResidentHost::BlankingDeadline() {
 void ResidentHost::ReadInput() {
     TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
     if (read.status == TerminalKeys::Status::Closed) {
-        // The terminal is gone: the child is hung up as a closed window hangs it up.
+        // The terminal is gone: the run ends, whatever the pop-up was doing and whether or not
+        // SIGHUP reached us, and the child is hung up as a closed window hangs it up.
         terminalGone_ = true;
         child_.Hangup();
-        return;
+        throw TerminalClosed{read.error};
     }
     FeedKeys(read.keys);
 }

@@ -61,7 +61,13 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
         return {kChildNotStartedExitStatus,
                 std::string("the shell cannot be started (") + std::strerror(spawned.error) + ")"};
     }
-    TerminalSession::HangUpOnEndingSignal(spawned.child->Pid());
+    // Until the child is hung up and reaped by its owner here, an ending signal does that.
+    struct HangUpOnSignal {
+        explicit HangUpOnSignal(const PtyChild& child) {
+            TerminalSession::HangUpOnEndingSignal(child.Pid(), child.MasterFd());
+        }
+        ~HangUpOnSignal() { TerminalSession::HangUpOnEndingSignal(0, -1); }
+    } hangUpOnSignal(*spawned.child);
 
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
                       std::move(decoder), options.colours, childEnd,

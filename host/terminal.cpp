@@ -13,6 +13,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/pty_child.h"
+
 namespace kestrelon {
 
 namespace {
@@ -43,6 +45,8 @@ struct SessionRecord {
     bool atExitRegistered = false;
     SessionScreen screen = SessionScreen::Alternate;
     volatile sig_atomic_t hangUpPid = 0;
+    void (*volatile cleanUp)() = nullptr;
+    volatile sig_atomic_t hangUpMasterFd = -1;
 };
 
 SessionRecord gSession;
@@ -79,11 +83,21 @@ void RestoreTerminal() {
 
 void OnEndingSignal(int signalNumber) {
     const int savedErrno = errno;
-    if (gSession.hangUpPid > 0) {
-        kill(static_cast<pid_t>(gSession.hangUpPid), SIGHUP);
-        kill(static_cast<pid_t>(gSession.hangUpPid), SIGCONT);
+    const auto child = static_cast<pid_t>(gSession.hangUpPid);
+    if (child > 0) {
+        kill(child, SIGHUP);
+        kill(child, SIGCONT);
+        if (gSession.hangUpMasterFd >= 0) {
+            close(gSession.hangUpMasterFd);
+        }
+    }
+    if (void (*cleanUp)() = gSession.cleanUp; cleanUp != nullptr) {
+        cleanUp();
     }
     RestoreTerminal();
+    if (child > 0) {
+        [[maybe_unused]] const auto reaped = AwaitChildEnd(child, kHangupPatience);
+    }
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
         if (kEndingSignals[i] == signalNumber) {
             sigaction(signalNumber, &gSession.previous[i], nullptr);
@@ -199,6 +213,7 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, Ses
     }
     gSession.screen = screen;
     gSession.hangUpPid = 0;
+    gSession.hangUpMasterFd = -1;
     if (!gSession.atExitRegistered) {
         std::atexit(RestoreAtExit);
         gSession.atExitRegistered = true;
@@ -226,11 +241,17 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, Ses
 
 TerminalSession::~TerminalSession() {
     gSession.hangUpPid = 0;
+    gSession.hangUpMasterFd = -1;
     EndSession();
 }
 
-void TerminalSession::HangUpOnEndingSignal(pid_t pid) {
+void TerminalSession::HangUpOnEndingSignal(pid_t pid, int masterFd) {
+    gSession.hangUpMasterFd = masterFd;
     gSession.hangUpPid = pid;
+}
+
+void TerminalSession::CleanUpOnEndingSignal(void (*cleanUp)()) {
+    gSession.cleanUp = cleanUp;
 }
 
 ResizeWatch::OpenResult ResizeWatch::Open() {

@@ -18,6 +18,12 @@ namespace kestrelon {
 // The exit status when there is no terminal to run on.
 inline constexpr int kNoTerminalExitStatus = 2;
 
+// The terminal is gone (end of input, a hang-up, or output refused): the run cannot go on. The
+// hosts throw it from their wait, out of whatever the modelled program was doing.
+struct TerminalClosed {
+    int error = 0;  // errno, 0 for the end of input
+};
+
 // Why the program cannot run on this terminal, if it cannot: TERM unset or "dumb", or
 // standard input or output not a terminal. `term` is null when TERM is unset.
 std::optional<std::string> TerminalProblem(const char* term, bool inputIsTerminal,
@@ -57,9 +63,16 @@ class TerminalSession {
     static OpenResult Open(int inputFd, int outputFd,
                            SessionScreen screen = SessionScreen::Alternate);
 
-    // A process to hang up (SIGHUP) before a signal ends this one, as a terminal emulator
-    // hangs up its child when its window goes; 0 for none.
-    static void HangUpOnEndingSignal(pid_t pid);
+    // A child to hang up before a signal ends this one, as a terminal emulator hangs up its
+    // child when its window goes: SIGHUP to `pid`, its pseudo-terminal's master `masterFd`
+    // closed (which hangs up the programs it runs), then a short wait to reap it. 0 and -1
+    // for none.
+    static void HangUpOnEndingSignal(pid_t pid, int masterFd);
+
+    // A clean-up that a signal which ends the process runs first, before the terminal is put
+    // back (for the files a killed program must not leave behind); it must be
+    // async-signal-safe. Null for none.
+    static void CleanUpOnEndingSignal(void (*cleanUp)());
 
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

@@ -31,12 +31,13 @@ TerminalKeys::ReadResult TerminalKeys::Read(int fd) {
     result.status = Status::Read;
     result.keys = decoder_.Push(std::string_view(buffer, static_cast<size_t>(count)));
     const std::optional<std::chrono::milliseconds> timeout = decoder_.NextTimeout();
-    escapeAt_ = timeout ? std::optional(clock_.Now() + Nanoseconds(*timeout)) : std::nullopt;
+    escapeAt_ =
+        timeout ? std::optional(clock_.RealElapsed() + Nanoseconds(*timeout)) : std::nullopt;
     return result;
 }
 
 std::vector<DecodedKey> TerminalKeys::FlushIfDue() {
-    if (!escapeAt_ || clock_.Now() < *escapeAt_) {
+    if (!escapeAt_ || clock_.RealElapsed() < *escapeAt_) {
         return {};
     }
     escapeAt_.reset();

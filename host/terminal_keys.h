@@ -1,7 +1,7 @@
 // The terminal's input as keys, for both runs: the bytes read and decoded, and a lone Esc (or
 // any unfinished sequence) taken as it is once the escape timeout has passed since the last
-// byte read. Only a read re-arms the timeout; a wake for anything else (child output, a
-// timer) does not put it off.
+// byte read, in real time (not in the machine's, which may run ahead). Only a read re-arms the
+// timeout; a wake for anything else (child output, a timer) does not put it off.
 #pragma once
 
 #include <optional>
@@ -32,7 +32,9 @@ class TerminalKeys {
     ReadResult Read(int fd);
 
     // When the waiting bytes are to be taken as they are; nothing while none wait.
-    std::optional<Nanoseconds> EscapeDeadline() const { return escapeAt_; }
+    std::optional<Nanoseconds> EscapeDeadline() const {
+        return escapeAt_ ? std::optional(clock_.OnMachineScale(*escapeAt_)) : std::nullopt;
+    }
 
     // The waiting bytes as keys, once the escape timeout has passed.
     std::vector<DecodedKey> FlushIfDue();
@@ -40,7 +42,7 @@ class TerminalKeys {
   private:
     KeyDecoder decoder_;
     const HostClock& clock_;
-    std::optional<Nanoseconds> escapeAt_;
+    std::optional<Nanoseconds> escapeAt_;  // in the clock's real time (RealElapsed)
 };
 
 }  // namespace kestrelon

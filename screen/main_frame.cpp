@@ -37,6 +37,10 @@ void DrawFrameRows(Shell& shell) {
 }  // namespace
 
 void DrawMainFrame(Shell& shell) {
+    DrawMainFrame(shell, GetCurrentPath(shell));
+}
+
+void DrawMainFrame(Shell& shell, std::string_view path) {
     VideoState& video = shell.video;
     video.attrCurrent = video.IsMono() ? video.attrNormal : kAttrBlack;
     FillRect(shell, ScreenPos{0, 0}, ScreenPos{kScreenRows - 1, kScreenColumns - 1},
@@ -56,7 +60,7 @@ void DrawMainFrame(Shell& shell) {
     if (!video.IsMono()) {
         video.attrCurrent = kAttrLabel;
     }
-    PutString(shell, kPathPos, GetCurrentPath(shell));
+    PutString(shell, kPathPos, path);
 }
 
 void DrawCommandBar(Shell& shell) {

@@ -25,6 +25,8 @@ void UnmarkRow(Shell& shell, ScreenPos pos);
 
 // Background, frame and grid, command bar, status line and the current path on row 1.
 void DrawMainFrame(Shell& shell);
+// The same with the given path on row 1: the list's own while another drive is current.
+void DrawMainFrame(Shell& shell, std::string_view path);
 // The command bar on row 22 and the status line.
 void DrawCommandBar(Shell& shell);
 

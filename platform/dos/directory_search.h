@@ -25,7 +25,9 @@ struct FoundEntry {
     uint8_t attributes = 0;
     uint16_t time = 0;
     uint16_t date = 0;
-    uint32_t size = 0;
+    uint64_t size = 0;       // the real size: a DTA shows it clamped at FFFFFFFFh
+    std::string hostName;    // the host's own name; empty where the DOS name is the only one
+    uint64_t writeTime = 0;  // 100 ns units since 1601-01-01 (UTC)
     bool operator==(const FoundEntry&) const = default;
 };
 
@@ -41,6 +43,7 @@ struct DirectorySearch {
     host::UniqueFd directory;
     std::string relative;  // the directory below the drive's root
     host::DirectoryKey key{};
+    bool onPseudoFileSystem = false;  // for a walk's search: the directory lies on one itself
     DosError nothing = DosError::NoMoreFiles;  // what a search that finds nothing answers
 
     // Positions run over the leading entries, then over the candidates.

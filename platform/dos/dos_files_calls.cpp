@@ -1,12 +1,13 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h, 57h and 5Bh. Handles index the running program's handle table in its PSP,
-// which holds indexes into the system file table; device names open DOS's devices. Every
+// 39h-43h, 47h, 56h, 57h, 5Ah and 5Bh. Handles index the running program's handle table in its
+// PSP, which holds indexes into the system file table; device names open DOS's devices. Every
 // back-end call goes through the critical-error path.
 #include <algorithm>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/dos/host_attributes.h"
 
 namespace kestrelon {
 
@@ -168,6 +169,23 @@ DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
 }
 
+DosResult<TemporaryHandle> Dos::CreateTemporaryFile(std::string_view directory,
+                                                    uint8_t attributes) {
+    DosResult<NewTemporaryFile> made = WithCriticalErrors(
+        [&] { return files_.CreateTemporary(directory, attributes); }, DiskArea::Directory);
+    if (!made.ok()) {
+        return made.failure();
+    }
+    NewTemporaryFile& file = made.value();
+    DosResult<uint16_t> handle =
+        AttachHandle(OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
+    if (!handle.ok()) {
+        (void)files_.Delete(file.path);
+        return handle.failure();
+    }
+    return TemporaryHandle{handle.value(), std::move(file.path)};
+}
+
 DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, access});
@@ -308,9 +326,6 @@ DosResult<uint16_t> Dos::DeviceInformation(uint16_t handle) {
 }
 
 DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
-    // Windows counts file times from 1601; the host from 1970.
-    constexpr uint64_t kEpochDifferenceSeconds = 11'644'473'600;
-    constexpr uint64_t kTicksPerSecond = 10'000'000;
     OpenFileEntry* open = FileOf(handle);
     if (open == nullptr) {
         return DosError::InvalidHandle;
@@ -326,9 +341,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     HandleFileInfo result;
     result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
     if (host.writeSeconds >= 0) {
-        result.lastWriteTime =
-            (static_cast<uint64_t>(host.writeSeconds) + kEpochDifferenceSeconds) * kTicksPerSecond +
-            static_cast<uint64_t>(host.writeNanoseconds) / 100;
+        result.lastWriteTime = host::FileTimeOf(host.writeSeconds, host.writeNanoseconds);
     }
     // The host device folded into the 32-bit serial; the inode is the file index.
     result.volumeSerial =

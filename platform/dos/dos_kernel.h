@@ -16,6 +16,7 @@
 #include "platform/dos/dos_search.h"
 #include "platform/dos/drive_config.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/long_searches.h"
 #include "platform/dos/open_files.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
@@ -35,6 +36,18 @@ struct HandleFileInfo {
     uint64_t size = 0;
     uint32_t links = 0;
     uint64_t fileIndex = 0;
+};
+
+// Function 5Ah: the new file's handle and its full name (the directory given, then the name).
+struct TemporaryHandle {
+    uint16_t handle = 0;
+    std::string path;
+};
+
+// Function 714Eh's answer: the new search's handle and its first entry.
+struct LongFound {
+    uint16_t handle = 0;
+    FoundEntry entry;
 };
 
 // Function 59h: what the last failing call reported.
@@ -74,6 +87,7 @@ class Dos {
     Machine& GetMachine() { return machine_; }
     const ExtendedError& LastError() const { return lastError_; }
     size_t LiveSearches() const { return searches_.Count(); }
+    size_t OpenLongSearches() const { return longSearches_.Count(); }
 
     // --- Typed functions behind INT 21h ------------------------------------------------------
     // Console (dos_console.cpp).
@@ -97,6 +111,10 @@ class Dos {
     // Files (dos_files_calls.cpp).
     DosResult<uint16_t> CreateFile(std::string_view path, uint8_t attributes);
     DosResult<uint16_t> CreateNewFile(std::string_view path, uint8_t attributes);  // 5Bh
+    // 5Ah: a new file under a name of DOS's choosing in `directory`, seen by the host only once
+    // it is renamed (56h) or put in another's place (6Eh) where the file system allows
+    // (FileSystem::CreateTemporary).
+    DosResult<TemporaryHandle> CreateTemporaryFile(std::string_view directory, uint8_t attributes);
     DosResult<uint16_t> OpenFile(std::string_view path, OpenAccess access);
     DosResult<void> CloseFile(uint16_t handle);
     DosResult<uint16_t> ReadFile(uint16_t handle, FarPtr into, uint16_t count);
@@ -124,6 +142,13 @@ class Dos {
     void SetDta(FarPtr dta) { dta_ = dta; }
     DosResult<void> FindFirst(std::string_view pattern, uint8_t attributes);
     DosResult<void> FindNext();
+
+    // DOS 7's long-name searches (dos_long_search_calls.cpp): 714Eh starts one under a handle
+    // of its own, with `allowed` as 4Eh's search attribute and every bit of `required` wanted
+    // in each entry found; 714Fh goes on; 71A1h closes the handle.
+    DosResult<LongFound> LongFindFirst(std::string_view pattern, uint8_t allowed, uint8_t required);
+    DosResult<FoundEntry> LongFindNext(uint16_t handle);
+    DosResult<void> LongFindClose(uint16_t handle);
 
     // Memory (dos_memory_calls.cpp).
     ArenaResult AllocateMemory(uint16_t paragraphs);
@@ -181,6 +206,7 @@ class Dos {
     DosClock clock_;
     MemoryArena arena_;
     SearchSnapshots searches_;
+    LongSearches longSearches_;
     OpenFileTable openFiles_;
     ProgramRegistry programs_;
 

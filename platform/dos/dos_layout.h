@@ -85,4 +85,30 @@ inline constexpr uint16_t kFreeUnits = 0x1C;  // allocation units, without compr
 inline constexpr uint16_t kTotalUnits = 0x20;
 }  // namespace free_space_record
 
+// The find-data record of DOS 7's long-name searches (714Eh, 714Fh), 318 bytes: double words
+// and quad words low part first, the 64-bit size as its high, then its low double word.
+namespace find_data_record {
+inline constexpr uint16_t kRecordSize = 0x13E;
+inline constexpr uint16_t kAttributes = 0x00;    // double word: the DOS attribute bits
+inline constexpr uint16_t kCreationTime = 0x04;  // quad word
+inline constexpr uint16_t kAccessTime = 0x0C;    // quad word
+inline constexpr uint16_t kWriteTime = 0x14;     // quad word
+inline constexpr uint16_t kSizeHigh = 0x1C;
+inline constexpr uint16_t kSizeLow = 0x20;
+inline constexpr uint16_t kReserved = 0x24;  // 8 bytes
+inline constexpr uint16_t kLongName = 0x2C;  // 260 bytes, zero-terminated
+inline constexpr uint16_t kLongNameBytes = 260;
+inline constexpr uint16_t kShortName = 0x130;  // 14 bytes, zero-terminated; empty when the
+                                               // long name is the 8.3 name itself
+inline constexpr uint16_t kShortNameBytes = 14;
+// SI of the calls: how the three times are given.
+enum class DateTimeFormat : uint16_t {
+    FileTime = 0x0000,  // 100 ns units since 1601-01-01 (UTC)
+    Dos = 0x0001,       // the low double word: DOS date in its high word, time in its low
+};
+// CX on return: which names hold stand-ins for characters DOS cannot show.
+inline constexpr uint16_t kLongNameStandIns = 0x0001;
+inline constexpr uint16_t kShortNameStandIns = 0x0002;
+}  // namespace find_data_record
+
 }  // namespace kestrelon::dos

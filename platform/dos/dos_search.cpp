@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/dos/host_attributes.h"
+
 namespace kestrelon {
 
 namespace {
@@ -75,7 +77,7 @@ void WriteFoundEntry(Memory& memory, FarPtr dta, const FoundEntry& entry) {
     memory.Write8(At(dta, DtaField::Attribute), entry.attributes);
     memory.Write16(At(dta, DtaField::Time), entry.time);
     memory.Write16(At(dta, DtaField::Date), entry.date);
-    Write32(memory, At(dta, DtaField::Size), entry.size);
+    Write32(memory, At(dta, DtaField::Size), host::DosSizeOf(entry.size));
     std::array<uint8_t, kDtaNameBytes> name{};
     for (size_t i = 0; i < entry.name.size() && i + 1 < name.size(); ++i) {
         name[i] = static_cast<uint8_t>(entry.name[i]);

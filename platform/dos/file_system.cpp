@@ -72,8 +72,20 @@ FileSystem::FileSystem(DriveConfig config) : state_(std::make_unique<State>()) {
 }
 
 FileSystem::FileSystem(FileSystem&&) noexcept = default;
-FileSystem& FileSystem::operator=(FileSystem&&) noexcept = default;
-FileSystem::~FileSystem() = default;
+FileSystem& FileSystem::operator=(FileSystem&& other) noexcept {
+    if (this != &other) {
+        if (state_) {
+            host::RemoveTemporaries(*state_);
+        }
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+FileSystem::~FileSystem() {
+    if (state_) {
+        host::RemoveTemporaries(*state_);
+    }
+}
 
 uint8_t FileSystem::CurrentDrive() const {
     return state_->current;

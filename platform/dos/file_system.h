@@ -29,9 +29,10 @@ enum class DosAttribute : uint8_t {
     Directory = 0x10,    // from the file type
     Archive = 0x20,      // stored; set for files without stored attributes
 };
-// A search attribute bit of this kernel, above the DOS ones: the search leaves out directories
-// reached through a symbolic link, so a walk of a tree never follows one (or loops). A link to a
-// file inside the drive is found as that file, as the directory's listing shows it.
+// A search attribute bit of this kernel, above the DOS ones, for the walk of a tree: the search
+// leaves out directories reached through a symbolic link, so a walk never follows one (or
+// loops), and the directories of the kernel's pseudo file systems (host_pseudo_file_systems.h).
+// A link to a file inside the drive is found as that file, as the directory's listing shows it.
 inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
     return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
@@ -45,6 +46,19 @@ struct HostNamePath {
     uint8_t drive = 0;  // 0 = A
     std::vector<std::string> hostNames;
 };
+
+// A temporary file (5Ah): the open file and its DOS path, the directory given and the name
+// DOS chose.
+struct NewTemporaryFile {
+    HostFile file;
+    std::string path;
+};
+
+// How temporary files come into being. Unnamed where the file system allows: the host shows
+// no name for the file until it is renamed (56h) or put in the place of another (6Eh), so a
+// process that ends leaves nothing. Named is what a file system without unnamed files gets,
+// and tests ask for it.
+enum class TemporaryFiles : uint8_t { UnnamedWherePossible, Named };
 
 // 64-bit, from statvfs: clusters x sectors x bytes gives the real sizes.
 struct DiskSpace {
@@ -90,6 +104,13 @@ class FileSystem {
     DosResult<HostFile> Create(std::string_view path, uint8_t attributes);
     // Creates a new file only: an existing name (in any case, or by its alias) is FileExists.
     DosResult<HostFile> CreateNew(std::string_view path, uint8_t attributes);
+    // A new file under a name DOS chooses ("~DOS0001.TMP") in `directory` (a path ending in
+    // '\', "X:", or "" for the current directory). It lives for as long as this file system
+    // unless it is renamed: deleting it, the end of the file system, and a signal that ends the
+    // process (RemoveTemporaryFilesLeft) all remove it. Reaching it by its name: Rename,
+    // Replace and Delete.
+    DosResult<NewTemporaryFile> CreateTemporary(std::string_view directory, uint8_t attributes);
+    void SetTemporaryFiles(TemporaryFiles how);
     DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
     // Never replaces; a new name must be a valid 8.3 name, stored upper-cased.
     DosResult<void> Rename(std::string_view from, std::string_view to);
@@ -117,5 +138,9 @@ class FileSystem {
 
     std::unique_ptr<State> state_;
 };
+
+// Async-signal-safe, for a signal that ends the process: removes every temporary file that
+// still has a name of its own (the unnamed ones go with the process).
+void RemoveTemporaryFilesLeft();
 
 }  // namespace kestrelon

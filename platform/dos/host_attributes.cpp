@@ -89,6 +89,17 @@ time_t HostTimeOf(uint16_t time, uint16_t date) {
     return FromLocalTime(local);
 }
 
+uint64_t FileTimeOf(int64_t seconds, int64_t nanoseconds) {
+    // Windows counts file times from 1601; the host from 1970.
+    constexpr int64_t kEpochDifferenceSeconds = 11'644'473'600;
+    constexpr uint64_t kTicksPerSecond = 10'000'000;
+    if (seconds < -kEpochDifferenceSeconds) {
+        return 0;
+    }
+    return static_cast<uint64_t>(seconds + kEpochDifferenceSeconds) * kTicksPerSecond +
+           static_cast<uint64_t>(nanoseconds) / 100;
+}
+
 uint32_t DosSizeOf(uint64_t size) {
     return size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }

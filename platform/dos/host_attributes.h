@@ -32,6 +32,10 @@ std::pair<uint16_t, uint16_t> DosTimestampOf(time_t when);
 // DOS (time, date) in local time as host seconds.
 time_t HostTimeOf(uint16_t time, uint16_t date);
 
+// Host seconds and nanoseconds as a DOS 7 file time: 100 ns units since 1601-01-01 (UTC), 0
+// for a time before that.
+uint64_t FileTimeOf(int64_t seconds, int64_t nanoseconds);
+
 // A size as DOS shows it: above 4 GiB - 1 it stays at FFFFFFFFh.
 uint32_t DosSizeOf(uint64_t size);
 

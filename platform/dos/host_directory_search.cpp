@@ -9,6 +9,7 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
 #include "platform/dos/host_file_system_state.h"
+#include "platform/dos/host_pseudo_file_systems.h"
 
 namespace kestrelon {
 
@@ -23,11 +24,17 @@ FcbName LabelName(const std::string& label) {
     return name;
 }
 
-FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info) {
+FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info,
+                   std::string hostName = {}) {
     const auto [time, date] = host::DosTimestampOf(info.st_mtim.tv_sec);
-    const uint32_t size =
-        S_ISDIR(info.st_mode) ? 0 : host::DosSizeOf(static_cast<uint64_t>(info.st_size));
-    return {std::move(name), attributes, time, date, size};
+    const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+    return {std::move(name),
+            attributes,
+            time,
+            date,
+            size,
+            std::move(hostName),
+            host::FileTimeOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)};
 }
 
 // An entry as it is now: its stat and where its stored attributes are read. The entry's own
@@ -69,6 +76,19 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
     now.source = {DescriptorPath(target.value().get()), Follow::Links};
     now.target = std::move(target.value());
     return now;
+}
+
+// A walk's search leaves out the directories of the kernel's pseudo file systems: the root of
+// one mounted here (a device of its own, whose type is read through an O_PATH descriptor, which
+// sets off no automount), and every directory of a walk that starts inside one.
+bool OnPseudoFileSystem(const DirectorySearch& search, const AliasEntry& entry,
+                        const struct stat& info) {
+    if (info.st_dev == search.key.first) {
+        return search.onPseudoFileSystem;
+    }
+    const SysResult<UniqueFd> mounted =
+        OpenBeneath(search.directory.get(), entry.hostName, O_PATH | O_NOFOLLOW);
+    return mounted.ok() && OnKernelPseudoFileSystem(mounted.value().get());
 }
 
 bool Shown(uint8_t attributes, uint8_t searchAttribute) {
@@ -144,6 +164,9 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
         search.end = search.begin + 1;
     }
     search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
+    if ((searchAttribute & kSearchWithoutLinks) != 0) {
+        search.onPseudoFileSystem = OnKernelPseudoFileSystem(path.parent.fd.get());
+    }
     search.relative = path.parent.relative;
     search.directory = std::move(path.parent.fd);
     search.root = std::move(path.root);
@@ -167,12 +190,16 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
         if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode))) {
             continue;
         }
+        if ((search.searchAttribute & kSearchWithoutLinks) != 0 && S_ISDIR(seen->info.st_mode) &&
+            OnPseudoFileSystem(search, entry, seen->info)) {
+            continue;
+        }
         const std::optional<uint8_t> stored = state_->cache.StoredAttributeOf(
             directory, entry.hostName, seen->info, seen->source, now);
         const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
-            return EntryOf(FromFcbName(entry.dosName), attributes, seen->info);
+            return EntryOf(FromFcbName(entry.dosName), attributes, seen->info, entry.hostName);
         }
     }
     position = search.Positions();

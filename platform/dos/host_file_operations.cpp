@@ -59,6 +59,24 @@ DosResult<host::UniqueFd> OpenRegular(const Resolution& resolution, const std::s
 
 }  // namespace
 
+namespace host {
+
+void SetNewFileAttributes(const State& state, int fd, uint8_t attributes) {
+    // As far as the file system keeps them; DOS sets the archive bit of every file it creates.
+    const auto stored = static_cast<uint8_t>((attributes | kArchive) & kStoredAttributeMask);
+    if (stored != kArchive) {
+        (void)SetExtendedAttributeFd(fd, kDosAttributeName, FormatDosAttribute(stored));
+    }
+    if ((attributes & kReadOnly) != 0) {
+        const SysResult<struct stat> info = StatFd(fd);
+        if (info.ok()) {
+            (void)ChangeModeFd(fd, ModeWithReadOnly(info.value().st_mode, true, state.umask));
+        }
+    }
+}
+
+}  // namespace host
+
 DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
     const Direction direction =
         access == OpenAccess::Read ? Direction::Reading : Direction::Writing;
@@ -137,24 +155,15 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
                                           LastNameContext(resolution, Direction::Writing));
         }
     }
-    // The attributes asked for, as far as the file system keeps them; DOS sets the archive
-    // bit of every file it creates.
-    const auto stored = static_cast<uint8_t>((attributes | kArchive) & host::kStoredAttributeMask);
-    if (stored != kArchive) {
-        (void)host::SetExtendedAttributeFd(file.fd_, host::kDosAttributeName,
-                                           host::FormatDosAttribute(stored));
-    }
-    if ((attributes & kReadOnly) != 0) {
-        const host::SysResult<struct stat> info = host::StatFd(file.fd_);
-        if (info.ok()) {
-            (void)host::ChangeModeFd(
-                file.fd_, host::ModeWithReadOnly(info.value().st_mode, true, state_->umask));
-        }
-    }
+    host::SetNewFileAttributes(*state_, file.fd_, attributes);
     return file;
 }
 
 DosResult<void> FileSystem::Delete(std::string_view path) {
+    if (host::TemporaryFile* temporary = host::FindUnnamed(*state_, path)) {
+        host::DropTemporary(*state_, *temporary);
+        return {};
+    }
     DosResult<ExistingEntry> existing = ResolveExisting(
         *state_, path, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!existing.ok()) {
@@ -171,10 +180,15 @@ DosResult<void> FileSystem::Delete(std::string_view path) {
         return host::FailureFromErrno(removed.error(),
                                       LastNameContext(resolution, Direction::Writing));
     }
+    host::ForgetTemporaryName(*state_, resolution.path.parent.info,
+                              resolution.path.Entry().hostName);
     return {};
 }
 
 DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
+    if (host::TemporaryFile* temporary = host::FindUnnamed(*state_, from)) {
+        return host::NameUnnamed(*state_, *temporary, to);
+    }
     DosResult<host::DosPathText> fromText = host::SplitDosPath(from);
     DosResult<host::DosPathText> toText = host::SplitDosPath(to);
     if (!fromText.ok() || !toText.ok()) {
@@ -237,6 +251,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
         return host::FailureFromErrno(renamed.error(),
                                       LastNameContext(source.value(), Direction::Writing));
     }
+    host::ForgetTemporaryName(*state_, source.value().path.parent.info, fromName);
     return {};
 }
 

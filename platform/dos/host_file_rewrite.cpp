@@ -1,7 +1,7 @@
 // Replacing a file by another of the same directory in one step (the second step of rewriting
-// a file safely, after DOS 3's 5Bh has made the new one beside it), so that a file being rewritten
-// (a copy onto an existing name) is either the old one or the complete new one, never a partial
-// one. DOS's own rename (56h) never replaces; 6Eh is the kernel's way to.
+// a file safely, after DOS 3's 5Ah has made the new one beside it), so that a file being
+// rewritten (a copy onto an existing name) is either the old one or the complete new one, never
+// a partial one. DOS's own rename (56h) never replaces; 6Eh is the kernel's way to.
 #include <sys/stat.h>
 
 #include "platform/dos/host_attributes.h"
@@ -22,6 +22,9 @@ bool SameDirectory(const ResolvedPath& a, const ResolvedPath& b) {
 }  // namespace
 
 DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) {
+    if (host::TemporaryFile* temporary = host::FindUnnamed(*state_, from)) {
+        return host::ReplaceByUnnamed(*state_, *temporary, to);
+    }
     DosResult<ExistingEntry> source = ResolveExisting(
         *state_, from, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!source.ok()) {
@@ -67,6 +70,7 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
         return host::FailureFromErrno(
             renamed.error(), LastNameContext(source.value().resolution, Direction::Writing));
     }
+    host::ForgetTemporaryName(*state_, fromPath.parent.info, fromName);
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_path_walker.h"
+#include "platform/dos/host_temporary_files.h"
 
 namespace kestrelon {
 
@@ -20,6 +21,8 @@ struct FileSystem::State {
     uint8_t current = 2;
     mode_t umask = 022;
     host::DirectoryCache cache;
+    TemporaryFiles temporaryFiles = TemporaryFiles::UnnamedWherePossible;
+    std::vector<host::TemporaryFile> temporaries;
 };
 
 namespace host {
@@ -68,6 +71,10 @@ struct ExistingEntry {
 };
 DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Direction direction,
                                          DosError rootError, DosError missingError);
+
+// The attributes of a file just made, on its descriptor: the stored ones (archive always, as
+// DOS sets it) where the file system keeps them, and read-only.
+void SetNewFileAttributes(const State& state, int fd, uint8_t attributes);
 
 std::string HostPathOfEntry(const State& state, const Resolution& resolution,
                             const std::string& hostName);

@@ -48,13 +48,14 @@ std::optional<std::pair<char32_t, size_t>> DecodeUtf8(std::string_view text) {
 
 }  // namespace
 
-std::string HostNameToCp437(std::string_view hostName) {
-    std::string out;
-    out.reserve(hostName.size());
+Cp437Name ConvertHostName(std::string_view hostName) {
+    Cp437Name out;
+    out.text.reserve(hostName.size());
     while (!hostName.empty()) {
         const auto decoded = DecodeUtf8(hostName);
         if (!decoded) {
-            out += kCodePageStandIn;
+            out.text += kCodePageStandIn;
+            out.standIns = true;
             hostName.remove_prefix(1);
             continue;
         }
@@ -63,9 +64,14 @@ std::string HostNameToCp437(std::string_view hostName) {
         const bool control = codePoint < 0x20 || codePoint == 0x7F;
         const std::optional<uint8_t> byte =
             control || codePoint == U'\\' ? std::nullopt : UnicodeToCp437(codePoint);
-        out += byte ? static_cast<char>(*byte) : kCodePageStandIn;
+        out.text += byte ? static_cast<char>(*byte) : kCodePageStandIn;
+        out.standIns = out.standIns || !byte;
     }
     return out;
+}
+
+std::string HostNameToCp437(std::string_view hostName) {
+    return ConvertHostName(hostName).text;
 }
 
 }  // namespace kestrelon

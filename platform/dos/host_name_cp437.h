@@ -15,4 +15,12 @@ inline constexpr char kCodePageStandIn = '?';
 // path separator, become the stand-in as well; the result never holds a zero byte.
 std::string HostNameToCp437(std::string_view hostName);
 
+// The same, and whether any stand-in took a character's place (what DOS 7's long-name search
+// reports in its conversion flags).
+struct Cp437Name {
+    std::string text;
+    bool standIns = false;
+};
+Cp437Name ConvertHostName(std::string_view hostName);
+
 }  // namespace kestrelon

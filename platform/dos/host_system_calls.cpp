@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdio.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -170,6 +171,34 @@ SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
         return SysResult<std::vector<DirectoryName>>::Failure(read.error());
     }
     return names;
+}
+
+SysResult<UniqueFd> OpenUnnamedFile(int directory, mode_t mode) {
+    UniqueFd fd(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (fd.get() < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    return fd;
+}
+
+SysResult<UniqueFd> DuplicateFd(int fd) {
+    UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (copy.get() < 0) {
+        return FromErrno<UniqueFd>();
+    }
+    return copy;
+}
+
+SysStatus LinkDescriptor(int fd, int directory, const std::string& name) {
+    // Through /proc, which needs no privilege; AT_EMPTY_PATH where /proc is not mounted.
+    if (linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+        return Done{};
+    }
+    if (errno != ENOENT || linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) != 0) {
+        return FromErrno<Done>();
+    }
+    return Done{};
 }
 
 SysStatus UnlinkAt(int directory, const std::string& name) {
@@ -339,6 +368,14 @@ SysResult<struct statvfs> StatFileSystem(int fd) {
         return FromErrno<struct statvfs>();
     }
     return info;
+}
+
+SysResult<int64_t> FileSystemType(int fd) {
+    struct statfs info {};
+    if (fstatfs(fd, &info) != 0) {
+        return FromErrno<int64_t>();
+    }
+    return static_cast<int64_t>(info.f_type);
 }
 
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer) {

@@ -61,6 +61,14 @@ enum class Follow : uint8_t { Links, NotLinks };
 // kernel has it, else a check of the opened file's real path.
 SysResult<UniqueFd> OpenBeneath(int root, const std::string& path, int flags, mode_t mode = 0);
 SysResult<UniqueFd> OpenPath(const std::string& path, int flags);
+// A new regular file with no name in the open directory `directory` (O_TMPFILE), read and
+// write; it goes when its last descriptor closes unless LinkDescriptor names it first.
+// EOPNOTSUPP (or EISDIR, EINVAL on an older kernel) where the file system has no such files.
+SysResult<UniqueFd> OpenUnnamedFile(int directory, mode_t mode);
+// A second descriptor of the same open file (close-on-exec).
+SysResult<UniqueFd> DuplicateFd(int fd);
+// Gives the file behind `fd` the name `name` in `directory`; never replaces (EEXIST).
+SysStatus LinkDescriptor(int fd, int directory, const std::string& name);
 SysResult<struct stat> StatFd(int fd);
 SysResult<struct stat> StatAt(int directory, const std::string& name, Follow follow);
 
@@ -106,6 +114,9 @@ SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& va
 std::string DescriptorPath(int fd);
 
 SysResult<struct statvfs> StatFileSystem(int fd);
+// The type of the file system that holds the file behind `fd` (statfs's f_type, an O_PATH
+// descriptor included).
+SysResult<int64_t> FileSystemType(int fd);
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer);
 SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes);
 SysResult<off_t> SeekFd(int fd, off_t offset, int whence);

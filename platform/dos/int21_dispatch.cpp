@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/dos/find_data_record.h"
 #include "platform/dos/parse_filename.h"
 
 namespace kestrelon {
@@ -403,6 +404,17 @@ void CreateNewFile(Dos& dos, Registers& cpu) {
     }
 }
 
+// 5Ah: DS:DX the directory, ending in '\', with room after it for the name DOS writes there.
+void CreateTemporaryFile(Dos& dos, Registers& cpu) {
+    if (std::optional<std::string> directory = ReadPath(dos, cpu, cpu.DsDx())) {
+        DosResult<TemporaryHandle> made = dos.CreateTemporaryFile(*directory, cpu.cx.Low());
+        if (Check(dos, cpu, made)) {
+            dos.GetMachine().memory.WriteString(cpu.DsDx(), made.value().path);
+            cpu.ax = made.value().handle;
+        }
+    }
+}
+
 void OpenFile(Dos& dos, Registers& cpu) {
     static constexpr std::array<OpenAccess, 3> kAccess = {OpenAccess::Read, OpenAccess::Write,
                                                           OpenAccess::ReadWrite};
@@ -560,23 +572,74 @@ void GetLongPathName(Dos& dos, Registers& cpu) {
     }
 }
 
-// The DOS 7 functions of 71h that the kernel answers, by AL: 60h and A6h. Any other answers
-// AX = 7100h, as DOS does for a long-name function it does not offer.
-void LongNameFunctions(Dos& dos, Registers& cpu) {
-    constexpr uint8_t kLongPathName = 0x60;
-    constexpr uint8_t kFileInfoByHandle = 0xA6;
-    constexpr uint16_t kNotSupported = 0x7100;
-    switch (cpu.ax.Low()) {
-        case kLongPathName:
-            GetLongPathName(dos, cpu);
-            return;
-        case kFileInfoByHandle:
-            FileInfoByHandle(dos, cpu);
-            return;
-        default:
-            cpu.SetCarry(true);
-            cpu.ax = kNotSupported;
+// SI of 714Eh and 714Fh; another value fails the call with "invalid function".
+std::optional<dos::find_data_record::DateTimeFormat> DateTimeFormatOf(Dos& dos, Registers& cpu) {
+    using dos::find_data_record::DateTimeFormat;
+    const auto format = static_cast<DateTimeFormat>(cpu.si);
+    if (format != DateTimeFormat::FileTime && format != DateTimeFormat::Dos) {
+        Fail(dos, cpu, DosError::InvalidFunction);
+        return std::nullopt;
     }
+    return format;
+}
+
+// 714Eh: DS:DX the filespec, CL the attributes allowed (as 4Eh's), CH those required, SI the
+// time format, ES:DI the find-data record. AX the search's handle, CX the conversion flags.
+void LongFindFirst(Dos& dos, Registers& cpu) {
+    const auto format = DateTimeFormatOf(dos, cpu);
+    if (!format) {
+        return;
+    }
+    std::optional<std::string> pattern = ReadPath(dos, cpu, cpu.DsDx());
+    if (!pattern) {
+        return;
+    }
+    DosResult<LongFound> found = dos.LongFindFirst(*pattern, cpu.cx.Low(), cpu.cx.High());
+    if (Check(dos, cpu, found)) {
+        cpu.cx = WriteFindData(dos.GetMachine().memory, cpu.EsDi(), found.value().entry, *format);
+        cpu.ax = found.value().handle;
+    }
+}
+
+// 714Fh: BX the handle, SI the time format, ES:DI the find-data record; CX the conversion flags.
+void LongFindNext(Dos& dos, Registers& cpu) {
+    const auto format = DateTimeFormatOf(dos, cpu);
+    if (!format) {
+        return;
+    }
+    DosResult<FoundEntry> found = dos.LongFindNext(cpu.bx);
+    if (Check(dos, cpu, found)) {
+        cpu.cx = WriteFindData(dos.GetMachine().memory, cpu.EsDi(), found.value(), *format);
+    }
+}
+
+// 71A1h: BX the handle to close.
+void LongFindClose(Dos& dos, Registers& cpu) {
+    if (Check(dos, cpu, dos.LongFindClose(cpu.bx))) {
+        cpu.ax = 0;
+    }
+}
+
+// The DOS 7 functions of 71h that the kernel answers, by AL. Any other answers AX = 7100h, as
+// DOS does for a long-name function it does not offer.
+void LongNameFunctions(Dos& dos, Registers& cpu) {
+    struct Subfunction {
+        uint8_t number;
+        Entry entry;
+    };
+    static constexpr Subfunction kSubfunctions[] = {
+        {0x4E, &LongFindFirst}, {0x4F, &LongFindNext},     {0x60, &GetLongPathName},
+        {0xA1, &LongFindClose}, {0xA6, &FileInfoByHandle},
+    };
+    constexpr uint16_t kNotSupported = 0x7100;
+    for (const Subfunction& subfunction : kSubfunctions) {
+        if (subfunction.number == cpu.ax.Low()) {
+            subfunction.entry(dos, cpu);
+            return;
+        }
+    }
+    cpu.SetCarry(true);
+    cpu.ax = kNotSupported;
 }
 
 void FileTime(Dos& dos, Registers& cpu) {
@@ -689,6 +752,7 @@ constexpr Function kFunctions[] = {
     {0x56, &RenameFile},
     {0x57, &FileTime},
     {0x59, &ExtendedErrorInfo},
+    {0x5A, &CreateTemporaryFile},
     {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
     {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh

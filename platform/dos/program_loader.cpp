@@ -201,6 +201,7 @@ DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view
     RestoreVectorsFrom(child);
     if (!ended.residentParagraphs) {
         CloseAllHandles(child);
+        longSearches_.CloseOwnedBy(child);
         arena_.FreeOwnedBy(child);
     }
     machine_.cpu = parentRegisters;

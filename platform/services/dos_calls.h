@@ -47,9 +47,11 @@ enum class DosFunction : uint8_t {
     FindNext = 0x4F,
     RenameFile = 0x56,
     FileDateTime = 0x57,  // AL 00h get, 01h set
+    CreateTemporaryFile = 0x5A,
     CreateNewFile = 0x5B,
     ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
-    // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle
+    // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle; AL 4Eh, 4Fh, A1h:
+    // the long-name search
     LongNameFunctions = 0x71,
     ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };

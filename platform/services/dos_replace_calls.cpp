@@ -1,4 +1,4 @@
-// 6Eh and 71A6h.
+// 5Ah, 6Eh and 71A6h.
 #include "platform/services/dos_replace_calls.h"
 
 #include "platform/services/dos_call.h"
@@ -16,6 +16,20 @@ constexpr uint8_t kFileInfoByHandle = 0xA6;
 constexpr size_t kFileInfoSize = 52;
 static_assert(kFileInfoSize <= kDirectoryAreaSize);
 }  // namespace
+
+DosResult<TemporaryFileHandle> DosCreateTemporary(const Services& services,
+                                                  std::string_view directory, uint8_t attributes) {
+    FarPtr path = PlaceString(services, shell_data::kPath, kPathAreaSize, directory);
+    Registers out = CallDos(services, DosFunction::CreateTemporaryFile, [&](Registers& cpu) {
+        cpu.cx = attributes;
+        cpu.dx = path.offset;
+    });
+    if (out.Carry()) {
+        return ErrorOf(out);
+    }
+    return TemporaryFileHandle{out.ax.x,
+                               services.machine.memory.ReadString(path, kPathAreaSize - 1)};
+}
 
 DosResult<void> DosReplace(const Services& services, std::string_view from, std::string_view to) {
     FarPtr source = PlaceString(services, shell_data::kPath, kPathAreaSize, from);

@@ -36,13 +36,14 @@ struct ShellData {
     std::array<DtaBytes, kTreeLevels> treeDTAs;      // the tree scan's search of each level
     std::array<char, 264> longPath;                  // function 7160h's answer (261 used)
     std::array<uint8_t, 48> freeSpace;               // function 7303h's record (44 used)
+    std::array<uint8_t, 320> findData;               // 714Eh/714Fh's find-data record (318 used)
 };
 
 static_assert(sizeof(ShellData::searchDTA) >= kSearchDtaBytes &&
               sizeof(ShellData::fcb) >= kFcbSize);
 static_assert(offsetof(ShellData, searchDTA) == 0x0000, "the listing's DTA opens the segment");
 static_assert(sizeof(ShellData::longPath) >= kLongPathAreaSize);
-static_assert(sizeof(ShellData) == 0x0AC0, "the layout moved: check the offsets below");
+static_assert(sizeof(ShellData) == 0x0C00, "the layout moved: check the offsets below");
 static_assert(sizeof(ShellData) <= 0x10000, "one segment");
 
 // Offsets in the data segment, for the wrappers and for tests that read the bytes.
@@ -60,6 +61,7 @@ inline constexpr uint16_t kTreeSearchPath = offsetof(ShellData, treeSearchPath);
 inline constexpr uint16_t kTreeDtas = offsetof(ShellData, treeDTAs);
 inline constexpr uint16_t kLongPath = offsetof(ShellData, longPath);
 inline constexpr uint16_t kFreeSpace = offsetof(ShellData, freeSpace);
+inline constexpr uint16_t kFindData = offsetof(ShellData, findData);
 inline constexpr uint16_t kSize = sizeof(ShellData);
 inline constexpr uint16_t kParagraphs = (kSize + 15) / 16;
 

@@ -11,6 +11,7 @@
 #include "browser/paths.h"
 #include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/dos/file_system_mount.h"
 
 namespace kestrelon {
 namespace {
@@ -73,6 +74,26 @@ class Find : public ListFixture {
     static std::string Padded(std::string text) {
         text.resize(23, ' ');
         return text;
+    }
+    // The directories a walk of drive C enters and the files it finds for the pattern.
+    struct Walked {
+        std::vector<std::string> directories;
+        std::vector<std::string> files;
+    };
+    Walked WalkDrive(std::string_view pattern) {
+        Walked walked;
+        const DriveSearch search{
+            [&](std::string_view directory) {
+                walked.directories.emplace_back(directory);
+                return WalkStep::Continue;
+            },
+            [&](std::string_view directory, std::string_view name) {
+                walked.files.push_back(std::string(directory) + std::string(name));
+                return WalkStep::Continue;
+            },
+        };
+        EXPECT_EQ(SearchDrive(shell, 'C', pattern, search), SearchEnd::Finished);
+        return walked;
     }
 };
 
@@ -268,6 +289,28 @@ TEST_F(Find, LinkedFilesAreFoundAndLinkedDirectoriesNeverEntered) {
     EXPECT_EQ(Page().Text(18, 8, 30), Padded(""));
 }
 
+TEST_F(Find, PseudoFileSystemsAreNotSearchedAndOtherMountsAre) {
+    const fs::path c = pc.driveC.Path();
+    fs::create_directories(c / "PROC");
+    fs::create_directories(c / "RAM");
+    testing::PrivateMount proc(c / "PROC", "proc");
+    if (!proc.Mounted()) {
+        GTEST_SKIP() << proc.Why();
+    }
+    testing::PrivateMount ram(c / "RAM", "tmpfs");
+    if (!ram.Mounted()) {
+        GTEST_SKIP() << ram.Why();
+    }
+    pc.MakeFile(c / "RAM" / "NOTES.TXT");
+    Show();
+    const auto [directories, found] = WalkDrive("???????????");
+    const auto inProc = [](const std::string& path) { return path.starts_with("C:\\PROC\\"); };
+    EXPECT_EQ(std::count_if(directories.begin(), directories.end(), inProc), 0);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), inProc), 0);
+    EXPECT_EQ(std::count(directories.begin(), directories.end(), "C:\\RAM\\"), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "C:\\RAM\\NOTES.TXT"), 1);
+}
+
 TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
     // 31 levels of "ABC": a directory text of 127 characters; DOS stops at 63 (16 levels).
     fs::path deep = pc.driveC.Path();
@@ -278,19 +321,7 @@ TEST_F(Find, DirectoriesDeeperThanDosAllowsAreNotEntered) {
     pc.MakeFile(deep / "DEEP.DAT");
     pc.MakeFile(pc.driveC.Path() / "ABC" / "ABC" / "DEEP.DAT");
     Show();
-    std::vector<std::string> directories;
-    std::vector<std::string> found;
-    const DriveSearch search{
-        [&](std::string_view directory) {
-            directories.emplace_back(directory);
-            return WalkStep::Continue;
-        },
-        [&](std::string_view directory, std::string_view name) {
-            found.push_back(std::string(directory) + std::string(name));
-            return WalkStep::Continue;
-        },
-    };
-    EXPECT_EQ(SearchDrive(shell, 'C', "DEEP    DAT", search), SearchEnd::Finished);
+    const auto [directories, found] = WalkDrive("DEEP    DAT");
     EXPECT_EQ(found, std::vector<std::string>{"C:\\ABC\\ABC\\DEEP.DAT"});
     size_t longest = 0;
     for (const std::string& directory : directories) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/browser/list_fixture.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -103,7 +104,36 @@ TEST(EntryInfoLine, AttributeLettersAndTheSizeRightAlignedOnIndex72) {
     EXPECT_EQ(Field(BuildEntryInfoLine(huge), 61, 72), "  4294967295");
 }
 
+TEST(EntryInfoLine, RealSizesPastFourGibibytesWholeWhereTheyFitElseScaled) {
+    const struct {
+        uint64_t size;
+        std::string_view expected;  // indices 61 to 72
+    } cases[] = {
+        {4'294'967'296u, "  4294967296"},   {5ull << 30, "  5368709120"},
+        {99'999'999'999u, " 99999999999"},  // 11 digits: a blank stays after the letters
+        {100'000'000'000u, "   97656250K"}, {UINT64_MAX, "   16777215T"},
+    };
+    for (const auto& c : cases) {
+        DirEntry entry = Entry("BIG", "", 0x20);
+        entry.fileSize = 0xFFFFFFFF;
+        const InfoLine line = BuildEntryInfoLine(entry, c.size);
+        EXPECT_EQ(Field(line, 61, 72), c.expected) << c.size;
+        EXPECT_EQ(Field(line, 55, 60), "phsvdA") << c.size;
+    }
+}
+
 class ListWindow : public ListFixture {};
+
+TEST_F(ListWindow, TheInformationLineShowsTheRealSizeOfAFileOfFiveGibibytes) {
+    if (const auto refused =
+            testing_support::MakeSparseFile(pc.driveC.Path() / "BIG.BIN", 5ull << 30)) {
+        GTEST_SKIP() << *refused;
+    }
+    Show();
+    EXPECT_EQ(shell.entries.entryOrder[0]->fileSize, 0xFFFFFFFFu) << "the entry's 32 bits";
+    EXPECT_EQ(Page().Text(2, 3, 11), " BIG.BIN ");
+    EXPECT_EQ(Page().Text(2, 58, 76), "phsvdA  5368709120 ");
+}
 
 // Rows of the list area as text, columns 3 to 76.
 TEST_F(ListWindow, FirstPageShowsEntriesInCellsWithTheirColoursAndTheBarOnTheFirst) {

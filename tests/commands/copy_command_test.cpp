@@ -140,6 +140,19 @@ TEST_F(CopyCommandTest, OntoItselfByAnyNameIsRefusedAndTheSourceStays) {
     EXPECT_EQ(Digest(C("README.TXT")), before);
 }
 
+// A new name that no file can take is refused before any data moves.
+TEST_F(CopyCommandTest, ANameOnlyADeviceAnswersToOrNoDosNameIsRefused) {
+    for (const char* target : {"CON", "prn.txt", "A+B.TXT", "TOOLONGNAME.TXT"}) {
+        SCOPED_TRACE(target);
+        PutCursorOnName("README.TXT");
+        RunUntilItWaits(CopyCommand, std::string(target) + "<Enter>");
+        EXPECT_EQ(MessageLine(), std::string("File Creation Error - ") + kPressAnyKey);
+        EXPECT_EQ(HostNames(pc.driveC.Path()),
+                  (std::vector<std::string>{"DOCS", "NOTES.TXT", "README.TXT"}));
+        Show();
+    }
+}
+
 TEST_F(CopyCommandTest, MarkedFilesGoIntoADirectoryNeverOntoOneFile) {
     Make("TARGET.TXT", "target");
     Show();
@@ -263,30 +276,90 @@ TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTar
     EXPECT_EQ(CommandBarStart(), "Copy");
 }
 
-// A new target's name is kept by an empty file while the data moves, and taken by the copy only
-// if that file is still the one there: a file another program put there meanwhile stays.
+// Whichever way the kernel makes the temporary file (with no name where the file system allows,
+// under a name of its own where it does not), no name the user gave holds anything before the
+// copy is complete, and the copy leaves only the target behind.
+TEST_F(CopyCommandTest, TheTargetsNameAppearsOnlyWithTheCompleteCopy) {
+    struct Case {
+        TemporaryFiles temporaries;
+        const char* target;
+        std::vector<std::string> during;
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> before = {"DOCS", "NOTES.TXT", "OLD.BIN", "README.TXT",
+                                             "ZBIG.BIN"};
+    auto with = [&](std::vector<std::string> names, const std::string& name) {
+        names.push_back(name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> withNew = with(before, "NEW.BIN");
+    const std::vector<std::string> withTemporary = with(before, "~DOS0001.TMP");
+    const Case cases[] = {
+        {TemporaryFiles::UnnamedWherePossible, "NEW.BIN", before, withNew},
+        {TemporaryFiles::UnnamedWherePossible, "OLD.BIN", before, before},
+        {TemporaryFiles::Named, "NEW.BIN", withTemporary, withNew},
+        {TemporaryFiles::Named, "OLD.BIN", withTemporary, before},
+    };
+    const std::string big(4 << 20, 'b');
+    Make("ZBIG.BIN", big);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) +
+                     (c.temporaries == TemporaryFiles::Named ? " named" : " unnamed"));
+        fs::remove(C("NEW.BIN"));
+        Make("OLD.BIN", "old");
+        pc.pc.DosKernel().Files().SetTemporaryFiles(c.temporaries);
+        std::vector<std::string> during;
+        std::string oldDuring;
+        SlowHost host(
+            pc.pc, pc.keyboard, 3,
+            [&] {
+                during = HostNames(pc.driveC.Path());
+                oldDuring = Content(C("OLD.BIN"));
+            },
+            Then::TypeNothing);
+        pc.pc.machine.SetHost(&host);
+        CopyProgress progress(shell, 1);
+        const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", c.target, progress, 1);
+        pc.pc.machine.SetHost(&pc.keyboard);
+        EXPECT_EQ(outcome.status, CopyStatus::Copied);
+        EXPECT_EQ(during, c.during);
+        EXPECT_EQ(oldDuring, "old") << "a file being replaced stays as it was until the end";
+        EXPECT_EQ(Content(C(c.target)), big);
+        EXPECT_EQ(HostNames(pc.driveC.Path()), c.after);
+    }
+}
+
+// A new name is checked free before the copy and taken only if it is still free at the end: a
+// file another program put there meanwhile stays.
 TEST_F(CopyCommandTest, ANewNameTakenMeanwhileByAnotherFileIsNeverReplaced) {
     Make("ZBIG.BIN", std::string(4 << 20, 'b'));
-    bool wasKept = false;
-    SlowHost host(
-        pc.pc, pc.keyboard, 3,
-        [&] {
-            wasKept = fs::exists(C("NEW.BIN")) && fs::file_size(C("NEW.BIN")) == 0;
-            fs::remove(C("NEW.BIN"));
-            Make("NEW.BIN", "theirs");
-        },
-        Then::TypeNothing);
-    pc.pc.machine.SetHost(&host);
-    CopyProgress progress(shell, 1);
-    const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", "NEW.BIN", progress, 1);
-    pc.pc.machine.SetHost(&pc.keyboard);
-    EXPECT_TRUE(wasKept) << "the name is taken by an empty file during the copy";
-    EXPECT_EQ(outcome.status, CopyStatus::Failed);
-    EXPECT_EQ(outcome.error, FileError::fileCreationError);
-    EXPECT_EQ(Content(C("NEW.BIN")), "theirs");
-    EXPECT_EQ(HostNames(pc.driveC.Path()),
-              (std::vector<std::string>{"DOCS", "NEW.BIN", "NOTES.TXT", "README.TXT", "ZBIG.BIN"}))
-        << "no temporary file is left";
+    for (TemporaryFiles temporaries :
+         {TemporaryFiles::UnnamedWherePossible, TemporaryFiles::Named}) {
+        SCOPED_TRACE(temporaries == TemporaryFiles::Named ? "named" : "unnamed");
+        fs::remove(C("NEW.BIN"));
+        pc.pc.DosKernel().Files().SetTemporaryFiles(temporaries);
+        bool nameWasFree = false;
+        SlowHost host(
+            pc.pc, pc.keyboard, 3,
+            [&] {
+                nameWasFree = !fs::exists(C("NEW.BIN"));
+                Make("NEW.BIN", "theirs");
+            },
+            Then::TypeNothing);
+        pc.pc.machine.SetHost(&host);
+        CopyProgress progress(shell, 1);
+        const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", "NEW.BIN", progress, 1);
+        pc.pc.machine.SetHost(&pc.keyboard);
+        EXPECT_TRUE(nameWasFree) << "nothing holds the name during the copy";
+        EXPECT_EQ(outcome.status, CopyStatus::Failed);
+        EXPECT_EQ(outcome.error, FileError::fileCreationError);
+        EXPECT_EQ(Content(C("NEW.BIN")), "theirs");
+        EXPECT_EQ(
+            HostNames(pc.driveC.Path()),
+            (std::vector<std::string>{"DOCS", "NEW.BIN", "NOTES.TXT", "README.TXT", "ZBIG.BIN"}))
+            << "no temporary file is left";
+    }
 }
 
 }  // namespace

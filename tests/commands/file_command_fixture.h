@@ -13,6 +13,7 @@
 #include "browser/marks.h"
 #include "commands/file_commands.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/dos/host_listing.h"
 
 namespace kestrelon::shell_testing {
 
@@ -26,10 +27,7 @@ class FileCommandTest : public ListFixture {
         pc.MakeFile(C(relative), content);
     }
     void MakeDirectory(const fs::path& relative) { fs::create_directories(C(relative)); }
-    static std::string Content(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Content(const fs::path& path) { return testing::FileContent(path); }
     // FNV-1a of the bytes, for the before-and-after checks.
     static uint64_t Digest(const fs::path& path) {
         uint64_t hash = 0xCBF29CE484222325u;
@@ -45,12 +43,7 @@ class FileCommandTest : public ListFixture {
     }
     // Host names of a directory, sorted.
     static std::vector<std::string> HostNames(const fs::path& directory) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return testing::SortedHostNames(directory);
     }
     void PutCursorOnName(const std::string& name) {
         for (int column = 0; column < 5; ++column) {

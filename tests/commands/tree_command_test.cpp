@@ -8,6 +8,8 @@
 #include "commands/tree_scan.h"
 #include "platform/services/dos_calls.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/dos/file_system_mount.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -223,6 +225,71 @@ TEST_F(TreeCommandTest, EscAtTheDrivePromptAndTheRescanQuestion) {
     Type("y<Enter><Esc>");
     TreeCommand(shell);
     EXPECT_EQ(shell.tree.treeRecords[1].fileCount, 1u);
+}
+
+TEST_F(TreeCommandTest, TotalsHoldTheWholeSizeOfAFileOfFiveGibibytes) {
+    if (const auto refused = testing_support::MakeSparseFile(C() / "BIG.BIN", 5ull << 30)) {
+        GTEST_SKIP() << *refused;
+    }
+    pc.MakeFile(C() / "A.TXT", "hi\n");
+    TreeUntilOutOfKeys();
+    EXPECT_EQ(Records(), (std::vector<Shown>{{0, "[ROOT]", 2, 5'368'709'123}}));
+    EXPECT_EQ(Page().Text(1, 28, 52), "2 Files  5368709123 Bytes");
+}
+
+TEST_F(TreeCommandTest, ADirectoryTooDeepToEnterHasARecordOfItsOwnAndIsNotEntered) {
+    // Seven levels of eight characters make a directory text of 62; the eighth would be 71.
+    fs::path deep = C();
+    for (int level = 0; level < 8; ++level) {
+        deep /= "ABCDEFGH";
+    }
+    fs::create_directories(deep / "BELOW");
+    pc.MakeFile(deep / "IN.TXT", "inside");
+    pc.MakeFile(deep.parent_path() / "SEVEN.TXT", "7");
+    std::vector<Shown> expected = {{0, "[ROOT]", 0, 0}};
+    for (int level = 1; level <= 8; ++level) {
+        expected.push_back({2 * level, "ABCDEFGH", 0, 0});
+    }
+    expected[7].files = 1;  // SEVEN.TXT, and nothing counted for the directory beside it
+    expected[7].bytes = 1;
+    TreeUntilOutOfKeys({scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown,
+                        scan::kDown, scan::kDown, scan::kDown});
+    EXPECT_EQ(Records(), expected);
+    EXPECT_EQ(shell.tree.treeRecords[7].kind, TreeRecordKind::Scanned);
+    EXPECT_EQ(shell.tree.treeRecords[8].kind, TreeRecordKind::TooDeep);
+    // W = 16 + 16 = 32: columns 24 to 56, the status row from 25 to 55.
+    EXPECT_EQ(Page().Text(11, 25, 48), std::string(16, ' ') + "ABCDEFGH");
+    EXPECT_EQ(Page().Text(1, 25, 55), "Too deep to enter" + std::string(14, ' '));
+}
+
+TEST_F(TreeCommandTest, TheListKeepsItsOwnPathBehindTheWindowOfAnotherDrive) {
+    fs::create_directories(C() / "LONGDIRS" / "ANOTHERS" / "THIRDLEV" / "FOURTHLV");
+    ASSERT_TRUE(pc.dos.ChangeDirectory("\\LONGDIRS\\ANOTHERS\\THIRDLEV\\FOURTHLV").ok());
+    Show();
+    const std::string edge = Page().Text(1, 2, 18);
+    ASSERT_EQ(edge, "╒═C:\\LONGDIRS\\ANO");
+    Type("d<Enter>");  // D:\ makes a narrower window: the list is drawn again around it
+    EXPECT_THROW(TreeCommand(shell), OutOfKeys);
+    EXPECT_EQ(Page().Text(0, 27, 31), "╔═D:\\");
+    EXPECT_EQ(Page().Text(1, 2, 18), edge) << "C:'s path over C:'s files";
+}
+
+TEST_F(TreeCommandTest, PseudoFileSystemsAreLeftOutAndOtherMountsAreEntered) {
+    fs::create_directories(C() / "PROC");
+    fs::create_directories(C() / "RAM");
+    testing::PrivateMount proc(C() / "PROC", "proc");
+    if (!proc.Mounted()) {
+        GTEST_SKIP() << proc.Why();
+    }
+    testing::PrivateMount ram(C() / "RAM", "tmpfs");
+    if (!ram.Mounted()) {
+        GTEST_SKIP() << ram.Why();
+    }
+    fs::create_directories(C() / "RAM" / "WORK");
+    pc.MakeFile(C() / "RAM" / "WORK" / "NOTES.TXT", "notes");
+    EXPECT_EQ(ScanTree(shell, {}), ScanEnd::Complete);
+    EXPECT_EQ(Records(),
+              (std::vector<Shown>{{0, "[ROOT]", 0, 0}, {2, "RAM", 0, 0}, {4, "WORK", 1, 5}}));
 }
 
 TEST_F(TreeCommandTest, ProgressEveryStepCanStopTheScan) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/dos_file_reader.h"
 #include "tests/browser/list_fixture.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -186,6 +188,43 @@ TEST_F(ViewCommandTest, PastSixtyFourKibibytesTheLastPageEndsThePaging) {
     auto page = Page();
     EXPECT_EQ(page.Text(2, 3, 10), "00010000");
     EXPECT_EQ(page.Text(3, 3, 76), std::string(74, ' '));
+}
+
+TEST(ViewPages, TheLastPageHoldsTheLastByteThatDosCanReach) {
+    const struct {
+        uint64_t size;
+        uint32_t lastPage;
+    } cases[] = {
+        {0, 0},
+        {1, 0},
+        {256, 0},
+        {257, 1},
+        {0xFFFFFFFF, 0xFFFFFF},
+        {uint64_t{1} << 32, 0xFFFFFF},
+        {5ull << 30, 0xFFFFFF},  // the 32-bit file pointer ends at FFFFFFFFh
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LastViewPage(c.size), c.lastPage) << c.size;
+    }
+}
+
+TEST_F(ViewCommandTest, AFileOfFiveGibibytesReadsAFullLastPage) {
+    const std::filesystem::path big = pc.driveC.Path() / "BIG.BIN";
+    if (const auto refused = testing_support::MakeSparseFile(big, 5ull << 30)) {
+        GTEST_SKIP() << *refused;
+    }
+    {
+        std::fstream file(big, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(0xFFFFFFFF);
+        file.put('Z');
+    }
+    Show();
+    std::optional<DosFileReader> reader = DosFileReader::Open(shell, "BIG.BIN");
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Size(), 5ull << 30) << "not FFFFFFFFh, which would end the file a byte early";
+    std::array<uint8_t, kViewPageBytes> page{};
+    ASSERT_EQ(reader->ReadAt(0xFFFFFF00, page), std::optional<size_t>(kViewPageBytes));
+    EXPECT_EQ(page.back(), 'Z');
 }
 
 TEST_F(ViewCommandTest, MonochromeKeepsTheSchemeForBarAndOffsets) {

@@ -182,7 +182,8 @@ TEST(FileSystemSearch, DatesAndSizesAreClampedToWhatDosCanShow) {
         EXPECT_EQ(found.value()[0].date, c.date) << c.name;
         EXPECT_EQ(found.value()[0].size, 3u);
     }
-    EXPECT_EQ(fs.Search("HUGE", 0).value()[0].size, 0xFFFFFFFFu);
+    EXPECT_EQ(fs.Search("HUGE", 0).value()[0].size, 5ull << 30)
+        << "the search keeps the real size; a DTA shows it clamped";
     EXPECT_EQ(fs.Search("DIR", 0x10).value()[0].size, 0u);
     DosResult<HostFile> huge = fs.Open("HUGE", OpenAccess::Read);
     ASSERT_TRUE(huge.ok());

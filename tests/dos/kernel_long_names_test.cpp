@@ -82,9 +82,9 @@ TEST_F(KernelLongNames, PathsThatAreNotThereFailAsDosFails) {
     }
 }
 
-TEST_F(KernelLongNames, OnlyGetLongPathNameIsOffered) {
+TEST_F(KernelLongNames, OnlyTheLongPathNameOfItsQueriesIsOffered) {
     MakeFile("here.txt");
-    Registers& other = LongPath("C:\\HERE.TXT", 0x02, 0x714E);
+    Registers& other = LongPath("C:\\HERE.TXT", 0x02, 0x7139);
     EXPECT_TRUE(other.Carry());
     EXPECT_EQ(other.ax, 0x7100) << "as DOS without long names answers";
     Registers& shortName = LongPath("C:\\HERE.TXT", 0x01);

@@ -183,6 +183,10 @@ screen_colours() { screen_text -e; }
 # row_colours N: line N (0-based) of the screen with its SGR sequences.
 row_colours() { screen_colours | sed -n "$(($1 + 1))p"; }
 
+# The Dir command's prompt is on the screen, or not.
+dir_prompt_open() { screen_text | grep -q '│ DIR '; }
+dir_prompt_closed() { ! dir_prompt_open; }
+
 # info_line: the entry information of row 2, blanks squeezed.
 info_line() { row 2 | tr -s ' ' | sed 's/^ │ //; s/ │$//'; }
 

@@ -193,6 +193,121 @@ test_full_screen_program_comes_back_whole() {
     wait_until at_prompt
 }
 
+# popup_over_pager COMMAND TEXT: COMMAND shows TEXT in a pager that is not the first process of
+# its group; the shell comes over it and Esc gives the pager back, which still takes keys.
+popup_over_pager() {
+    start_resident
+    keys "$1" Enter
+    wait_for "$2"
+    local before
+    before=$(screen_text)
+    # The program has just started: the guard its start armed may refuse the first press.
+    pop_up_again_until_it_comes
+    keys Escape
+    wait_until screen_is "$before"
+    keys q
+    wait_until at_prompt
+}
+
+test_popup_over_a_pager_that_its_program_waits_for() {
+    # man waits for its pager; a page of its own, so that the test needs no installed pages.
+    mkdir -p "$WORK/man/man1"
+    {
+        printf '.TH KESTRELTEST 1\n.SH NAME\nkestreltest \\- a page for the test\n.SH DESCRIPTION\n'
+        printf 'Line %d of the page.\n.br\n' $(seq 1 60)
+    } >"$WORK/man/man1/kestreltest.1"
+    popup_over_pager "MANPATH=$WORK/man PAGER=less man kestreltest" "a page for the test"
+}
+
+test_popup_over_a_pager_at_the_end_of_a_pipeline() {
+    # ls is blocked writing into the pipe that less reads only as far as it shows.
+    popup_over_pager "ls -la /usr/bin | less" "total "
+}
+
+test_popup_over_git_log_with_its_pager() {
+    # git waits for its pager (less, with git's own LESS=FRX); more commits than a screen holds.
+    git init -q "$WORK/repo"
+    local i
+    for i in $(seq 1 30); do
+        GIT_AUTHOR_NAME=e2e GIT_AUTHOR_EMAIL=e2e@example.org GIT_COMMITTER_NAME=e2e \
+            GIT_COMMITTER_EMAIL=e2e@example.org \
+            git -C "$WORK/repo" commit -q --allow-empty -m "change number $i"
+    done
+    popup_over_pager "cd $WORK/repo && git log" "change number 30"
+}
+
+# Typed ahead into the pop-up's Dir field, far more keys than it holds, each one past it
+# refused with a tone: the tones do not add up, so the Esc after them closes the prompt at once,
+# the next Esc the pop-up, and the child answers.
+test_a_burst_of_refused_keys_in_the_popup_does_not_hold_up_the_keys_after_it() {
+    start_resident
+    pop_up
+    keys d
+    wait_until dir_prompt_open
+    keys -l "$(head -c 1000 /dev/zero | tr '\0' A)"
+    keys Escape
+    wait_until dir_prompt_closed
+    keys Escape
+    wait_until at_prompt
+    keys 'echo after' Enter
+    wait_until has_line after
+}
+
+# start_under_reaper: kestrelon with SIGHUP ignored (as under nohup), under a parent that adopts
+# the orphans of its descendants and never reaps them (a child subreaper): a shell that
+# kestrelon leaves unreaped stays a zombie there. The parent records kestrelon's pid in
+# $WORK/kestrelon.pid and, once kestrelon has ended, its wait status in $WORK/ended; then it
+# shows the terminal's settings and stays. Sets REAPER, KESTRELON_PID and SHELL_PID.
+start_under_reaper() {
+    cat >"$WORK/reaper.pl" <<'PERL'
+require "syscall.ph";
+$SIG{HUP} = 'IGNORE';
+syscall(&SYS_prctl, 36, 1) == 0 or die "PR_SET_CHILD_SUBREAPER: $!";  # PR_SET_CHILD_SUBREAPER
+my ($work, @command) = @ARGV;
+my $pid = fork() // die "fork: $!";
+if ($pid == 0) { exec(@command) or die "exec: $!"; }
+open(my $out, '>', "$work/kestrelon.pid") or die; print $out "$pid\n"; close($out);
+waitpid($pid, 0);
+open($out, '>', "$work/ended") or die; print $out "$?\n"; close($out);
+system('stty -a; echo settings-shown');
+sleep 120;
+PERL
+    rm -f "$WORK/ended" "$WORK/kestrelon.pid"
+    start_resident -- "perl $WORK/reaper.pl $WORK $KESTRELON"
+    REAPER=$(pane_pid)
+    KESTRELON_PID=$(cat "$WORK/kestrelon.pid")
+    SHELL_PID=$(child_of "$KESTRELON_PID")
+    # A kestrelon that would not end is ended here, not left behind.
+    trap 'kill -KILL "$REAPER" "$KESTRELON_PID" "$SHELL_PID" 2>/dev/null; cleanup' EXIT
+}
+
+# Kestrelon has ended (its parent has reaped it) and has reaped its shell.
+run_over() { [ -e "$WORK/ended" ] && [ ! -e "/proc/$SHELL_PID" ]; }
+
+test_a_closed_terminal_ends_the_run_with_sighup_ignored() {
+    local where
+    for where in pass-through pop-up; do
+        start_under_reaper
+        [ "$where" = pass-through ] || pop_up
+        tmx kill-pane -t e2e
+        wait_until run_over
+        kill "$REAPER"
+    done
+}
+
+test_sigterm_ends_the_run_and_gives_the_terminal_back() {
+    start_under_reaper
+    pop_up
+    kill -TERM "$KESTRELON_PID"
+    wait_until run_over
+    # The wait status of a process that SIGTERM (15) ended.
+    expect_eq "$(cat "$WORK/ended")" 15
+    wait_for settings-shown
+    screen_text | grep -q -- ' icanon'
+    screen_text | grep -q -- ' echo '
+    expect_eq "$(tmx display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+}
+
 test_child_output_reaches_the_terminal_unchanged() {
     # What kestrelon writes to its terminal, as script(1) records it: each line ends in the one
     # CR LF that the child's own terminal made of its LF, not in a second CR. The child ends,

@@ -42,6 +42,22 @@ test_sigterm_ends_with_the_terminal_sane() {
     wait_for "echoed-back"
 }
 
+# Far more keys than the Dir field holds, typed ahead, each one past the field refused with a
+# tone: the tones of the burst do not add up, so the Esc after them closes the prompt at once
+# and the page takes the next key.
+test_a_burst_of_refused_keys_does_not_hold_up_the_keys_after_it() {
+    start_kestrelon "$HERE"
+    keys d
+    wait_until dir_prompt_open
+    keys -l "$(head -c 1000 /dev/zero | tr '\0' A)"
+    keys Escape
+    wait_until dir_prompt_closed
+    keys d
+    wait_until dir_prompt_open
+    keys Escape
+    wait_until dir_prompt_closed
+}
+
 test_no_color_and_the_monochrome_adapter_show_no_colours() {
     local setting
     for setting in NO_COLOR=1 KESTRELON_ADAPTER=mono; do

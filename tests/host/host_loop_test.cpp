@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "host/bell.h"
+#include "platform/busy_wait.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/system_control_port.h"
 
 namespace kestrelon {
 namespace {
@@ -55,7 +58,7 @@ class HostLoopOnPty : public ::testing::Test {
         ASSERT_TRUE(decoder);
         loop_ =
             std::make_unique<HostLoop>(*pc_, output_, std::move(*decoder), ColourSupport::Ansi16,
-                                       HostTerminal{slave_, slave_, resizes});
+                                       HostTerminal{slave_, slave_, resizes, bell_.get()});
         pc_->machine.SetHost(loop_.get());
     }
 
@@ -88,6 +91,38 @@ class HostLoopOnPty : public ::testing::Test {
             machine.Interrupt(kKeyboardService);
             keys.push_back(machine.cpu.ax);
         }
+    }
+
+    // The next key the program reads, waiting for it as the BIOS key wait does.
+    std::optional<uint16_t> ReadKey(Nanoseconds limit = seconds(5)) {
+        Machine& machine = pc_->machine;
+        const auto giveUp = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            machine.cpu.ax = 0x0100;
+            machine.Interrupt(kKeyboardService);
+            if (!machine.cpu.Test(Flag::Zero)) {
+                machine.cpu.ax = 0x0000;
+                machine.Interrupt(kKeyboardService);
+                return machine.cpu.ax;
+            }
+            machine.WakeAt(machine.Now() + milliseconds(50));
+            machine.Idle();
+        }
+        return std::nullopt;
+    }
+
+    // A tone as the program sounds one: channel 2, the speaker on for a busy wait, then off.
+    void Tone(uint32_t iterations) {
+        Machine& machine = pc_->machine;
+        machine.Out(kTimerControlPort, 0xB6);
+        machine.Out(kTimerChannel2Port, 0x00);
+        machine.Out(kTimerChannel2Port, 0x04);
+        const uint8_t kept = machine.In(kSystemControlPort);
+        machine.Out(kSystemControlPort,
+                    static_cast<uint8_t>(kept | static_cast<uint8_t>(SystemControlBit::TimerGate) |
+                                         static_cast<uint8_t>(SystemControlBit::SpeakerData)));
+        BusyWait(machine, iterations);
+        machine.Out(kSystemControlPort, kept);
     }
 
     std::string Written() {
@@ -186,6 +221,50 @@ TEST_F(HostLoopOnPty, ABurstOfKeysArrivesWholeInOrderWithoutBells) {
     EXPECT_EQ(Written().find('\a'), std::string::npos);
 }
 
+// Keys typed ahead into a full field, each refused with the standard tone: a tone that sounds
+// while more keys wait passes in machine time only, so the burst does not freeze the program
+// for all its tones, and it rings once. Every tone keeps its modelled length. Once the program
+// has caught up, a refused key's tone takes its real length and rings again.
+TEST_F(HostLoopOnPty, TheTonesOfABurstOfRefusedKeysDoNotAddUpAndRingOnce) {
+    constexpr uint32_t kStandardTone = 0x4000;  // 60 ms
+    constexpr size_t kBurst = 40;
+    output_ = TerminalOutput(slave_);
+    Start(Sound::Bell);
+    Wait(milliseconds(1));
+    Written();
+    Machine& machine = pc_->machine;
+
+    Type(std::string(kBurst, 'x'));
+    const auto realStart = std::chrono::steady_clock::now();
+    const Nanoseconds machineStart = machine.Now();
+    size_t refused = 0;
+    while (refused < kBurst && ReadKey()) {
+        Tone(kStandardTone);
+        ++refused;
+    }
+    const auto realTime = std::chrono::steady_clock::now() - realStart;
+    ASSERT_EQ(refused, kBurst);
+    EXPECT_GE(machine.Now() - machineStart, kBurst * BusyWaitTime(kStandardTone));
+    // Far less than the tones together: only those with no key behind them waited.
+    EXPECT_LT(realTime, kBurst * BusyWaitTime(kStandardTone) / 2);
+    ASSERT_EQ(pc_->Sound().Tones().size(), kBurst);
+    for (const ToneRecord& tone : pc_->Sound().Tones()) {
+        EXPECT_GE(tone.length, BusyWaitTime(kStandardTone));
+    }
+    Wait(milliseconds(1));
+    EXPECT_EQ(Written(), "\a");
+
+    Type("y");
+    ASSERT_TRUE(ReadKey());
+    const auto alone = std::chrono::steady_clock::now();
+    Tone(kStandardTone);
+    // In real time (less the bus time the program's port accesses cost, by which the machine
+    // runs ahead).
+    EXPECT_GE(std::chrono::steady_clock::now() - alone, BusyWaitTime(kStandardTone) / 2);
+    Wait(milliseconds(1));
+    EXPECT_EQ(Written(), "\a");
+}
+
 TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
     output_ = TerminalOutput(slave_);
     Start();
@@ -195,6 +274,19 @@ TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
     EXPECT_GE(pc_->machine.Now() - before, milliseconds(50));
     EXPECT_LT(pc_->machine.Now() - before, seconds(5));
     EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x011B});
+}
+
+// The machine runs ahead of real time while the tones of a burst pass: the escape timeout of a
+// sequence read in part does not run out with it.
+TEST_F(HostLoopOnPty, TheEscapeTimeoutRunsInRealTimeWhileTheMachineRunsAhead) {
+    output_ = TerminalOutput(slave_);
+    Start();
+    Type("\x1b[");
+    Wait(milliseconds(5));
+    pc_->machine.Advance(seconds(2));
+    Type("B");
+    Wait();
+    EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x5000});  // Down, not Esc and two letters
 }
 
 TEST_F(HostLoopOnPty, TheFrameGoesOutWhenTheProgramWaitsWithOnlyWhatChanged) {

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "host/bridge_decisions.h"
 #include "host/foreground_process.h"
 
 namespace kestrelon {
@@ -72,6 +74,17 @@ ForegroundState AwaitForeground(PtyChild& child, Accept accept) {
         poll(&fd, 1, 20);
     }
     return state;
+}
+
+bool WaitsForTerminal(const ForegroundState& state) {
+    return state.wait == TerminalWait::Reads || state.wait == TerminalWait::Polls;
+}
+
+// Whether /proc shows us the system call of a process (Yama may keep it from us).
+bool SyscallReadable(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string line;
+    return static_cast<bool>(std::getline(file, line));
 }
 
 TEST(PtyChild, CommandAfterDashesElseShellElseBinSh) {
@@ -170,6 +183,45 @@ TEST(ForegroundProcess, ClassifiesSystemCalls) {
     }
 }
 
+TEST(ForegroundProcess, ParsesTheGroupAndTheZombieStateOfStat) {
+    struct Row {
+        std::string text;
+        std::optional<ProcessStat> expected;
+    };
+    const Row rows[] = {
+        {"4242 (less) S 4200 4242 4200 34817 4242 4194560 120", ProcessStat{4242, false}},
+        {"4243 (ls) Z 4200 4242 4200 0 -1 4227148", ProcessStat{4242, true}},
+        // A name with blanks and parentheses of its own.
+        {"77 (a) b (c)) R 1 70 70 0 -1", ProcessStat{70, false}},
+        {"77 (no end S 1 70", std::nullopt},
+        {"77 (x) S 1", std::nullopt},
+        {"77 (x) S 1 seventy", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ParseProcessStat(row.text), row.expected) << row.text;
+    }
+}
+
+TEST(ForegroundProcess, OneProcessWaitingForTheTerminalMakesTheGroupWait) {
+    using W = TerminalWait;
+    struct Row {
+        std::vector<TerminalWait> members;
+        TerminalWait expected;
+    };
+    const Row rows[] = {
+        {{W::Runs, W::Polls}, W::Polls},  // man waits for its pager
+        {{W::Runs, W::Runs, W::Reads}, W::Reads},
+        {{W::Unknown, W::Reads}, W::Reads},
+        {{W::Runs, W::Runs}, W::Runs},
+        {{W::Runs, W::Unknown}, W::Unknown},  // the one /proc cannot tell of may be the reader
+        {{}, W::Runs},                        // every process has ended
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(GroupWait(row.members), row.expected) << row.members.size();
+    }
+}
+
 TEST(ForegroundProcess, ShellAtItsPromptThenAProgramThatSleeps) {
     const auto directory = std::filesystem::temp_directory_path();
     auto child =
@@ -200,6 +252,73 @@ TEST(ForegroundProcess, ReadingTheTerminalThroughDevTtyCountsAsWaiting) {
     if (state.wait != TerminalWait::Unknown) {
         EXPECT_EQ(state.wait, TerminalWait::Reads);
     }
+}
+
+// The program that reads the keys is not the group's first process: man and git wait for their
+// pager, and the first process of a pipeline writes into a pipe the pager reads slowly.
+TEST(ForegroundProcess, AProcessAfterTheGroupsFirstWaitsForTheTerminal) {
+    const auto directory = std::filesystem::canonical(std::filesystem::temp_directory_path());
+    const std::string commands[] = {
+        "sh -c 'read line'; :",
+        "yes | sh -c 'read line </dev/tty'",
+        "ls -la /usr/bin | less",
+    };
+    for (const std::string& command : commands) {
+        auto child = Start({"/bin/sh", "-c", "cd " + directory.string() + " && " + command},
+                           TerminalSize{80, 25}, {{"TERM", "xterm"}, {"LESS", ""}});
+        const ForegroundState state = AwaitForeground(*child, WaitsForTerminal);
+        EXPECT_EQ(state.group, child->Pid()) << command;
+        EXPECT_EQ(state.workingDirectory, directory.string()) << command;
+        if (!SyscallReadable(child->Pid())) {
+            continue;
+        }
+        EXPECT_TRUE(WaitsForTerminal(state)) << command;
+        EXPECT_NE(state.reader, child->Pid()) << command;
+        // Found again from the reader alone.
+        const ForegroundState again = ReadForegroundState(child->MasterFd(), child->SlaveName(),
+                                                          child->Pid(), state.reader);
+        EXPECT_EQ(again.reader, state.reader) << command;
+        EXPECT_EQ(again.wait, state.wait) << command;
+    }
+}
+
+TEST(ForegroundProcess, APipelineWhereNoProcessReadsTheTerminalRuns) {
+    auto child = Start({"/bin/sh", "-c", "yes | (echo started; exec sleep 30)"});
+    ReadUntil(*child, "started");
+    const ForegroundState state =
+        ReadForegroundState(child->MasterFd(), child->SlaveName(), child->Pid());
+    if (SyscallReadable(child->Pid())) {
+        EXPECT_EQ(state.wait, TerminalWait::Runs);
+        EXPECT_EQ(state.reader, -1);
+    }
+}
+
+// A pipeline is one program to the bridge, also once its first process has ended and been
+// reaped: the group keeps the terminal, still waits, and has the reader's directory.
+TEST(ForegroundProcess, APipelineWhoseFirstProcessHasEndedIsStillTheSameWaitingProgram) {
+    const auto directory = std::filesystem::canonical(std::filesystem::temp_directory_path());
+    auto child = Start({"/bin/sh", "-i"}, TerminalSize{80, 25}, {{"PS1", "$ "}, {"ENV", ""}});
+    ReadUntil(*child, "$ ");
+    const std::string line = "true | (cd " + directory.string() + " && read line </dev/tty)\r";
+    ASSERT_EQ(write(child->MasterFd(), line.data(), line.size()),
+              static_cast<ssize_t>(line.size()));
+    const ForegroundState state = AwaitForeground(*child, [&](const ForegroundState& s) {
+        return s.group > 0 && s.group != child->Pid() &&
+               !std::filesystem::exists("/proc/" + std::to_string(s.group)) &&
+               (WaitsForTerminal(s) || !SyscallReadable(child->Pid()));
+    });
+    ASSERT_GT(state.group, 0);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(state.group)));
+    const std::vector<pid_t> levels = {child->Pid(), state.group};
+    EXPECT_EQ(DecideForegroundChange(levels, state.group), ForegroundChange::None);
+    EXPECT_EQ(state.workingDirectory, directory.string());
+    if (SyscallReadable(child->Pid())) {
+        EXPECT_EQ(state.wait, TerminalWait::Reads);
+    }
+    ASSERT_EQ(write(child->MasterFd(), "\r", 1), 1);
+    const ForegroundState back = AwaitForeground(
+        *child, [&](const ForegroundState& s) { return s.group == child->Pid(); });
+    EXPECT_EQ(DecideForegroundChange(levels, back.group), ForegroundChange::Ended);
 }
 
 TEST(ForegroundProcess, ProgramStartedByAnInteractiveShellHasItsOwnGroup) {

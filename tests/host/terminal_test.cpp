@@ -9,9 +9,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host/terminal_sequences.h"
+#include "platform/dos/file_system.h"
 
 namespace kestrelon {
 namespace {
@@ -106,6 +109,56 @@ TEST_F(PseudoTerminal, EndingSignalsRestoreTheTerminalFirst) {
         EXPECT_NE(written.find(kEnterAlternateScreen), std::string::npos);
         EXPECT_NE(written.find(kLeaveAlternateScreen), std::string::npos)
             << strsignal(signalNumber);
+    }
+}
+
+int gProbeFd = -1;
+constexpr char kCleanedInRawMode[] = "[cleaned in raw mode]";
+
+// The clean-up the program runs, and a note on the terminal whether it is still raw.
+void CleanUpAndNote() {
+    RemoveTemporaryFilesLeft();
+    termios now{};
+    if (tcgetattr(gProbeFd, &now) == 0 && (now.c_lflag & ICANON) == 0) {
+        [[maybe_unused]] const ssize_t written =
+            write(gProbeFd, kCleanedInRawMode, sizeof kCleanedInRawMode - 1);
+    }
+}
+
+// A signal that ends the run removes the temporary files that have names of their own (where the
+// file system gives no unnamed ones) before the terminal is put back.
+TEST_F(PseudoTerminal, EndingSignalsRemoveTemporaryFilesBeforeTheTerminalIsRestored) {
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("kestrelon-signal-" + std::to_string(getpid()));
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        std::filesystem::create_directories(directory);
+        EXPECT_EXIT(
+            {
+                signal(signalNumber, SIG_DFL);
+                DriveConfig drives;
+                drives.roots['C'] = directory.string();
+                drives.workingDirectory = directory.string();
+                FileSystem files(drives);
+                files.SetTemporaryFiles(TemporaryFiles::Named);
+                const bool made = files.CreateTemporary("", 0).ok() &&
+                                  std::filesystem::exists(directory / "~DOS0001.TMP");
+                gProbeFd = slave_;
+                TerminalSession::CleanUpOnEndingSignal(CleanUpAndNote);
+                TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+                if (made && opened.session) {
+                    raise(signalNumber);
+                }
+                _exit(0);
+            },
+            ::testing::KilledBySignal(signalNumber), "")
+            << strsignal(signalNumber);
+        EXPECT_TRUE(std::filesystem::is_empty(directory)) << strsignal(signalNumber);
+        const std::string written = Written();
+        const size_t note = written.find(kCleanedInRawMode);
+        EXPECT_NE(note, std::string::npos) << strsignal(signalNumber);
+        EXPECT_LT(note, written.find(kLeaveAlternateScreen)) << strsignal(signalNumber);
+        ExpectOriginalSettings();
+        std::filesystem::remove_all(directory);
     }
 }
 

@@ -5,8 +5,10 @@
 #include "platform/services/bios_calls.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
+#include "platform/services/dos_long_find_calls.h"
 #include "platform/services/shell_data.h"
 #include "tests/browser/dos_shell_pc.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -47,6 +49,11 @@ TEST_F(ServiceCalls, FailuresCarryTheDosErrorCode) {
          DosError::InvalidDrive},
         {"long name of missing", DosLongPathName(services(), "C:\\NONE.TXT").error(),
          DosError::FileNotFound},
+        {"size of missing", DosFileSize(services(), "C:\\NONE.TXT").error(),
+         DosError::FileNotFound},
+        {"long search, nothing", DosLongFindFirst(services(), "C:\\*.ZZZ", 0x16).error(),
+         DosError::NoMoreFiles},
+        {"long search, no handle", DosLongFindNext(services(), 7).error(), DosError::InvalidHandle},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -141,6 +148,40 @@ TEST_F(ServiceCalls, LongPathNameComesBackInCodePage437) {
               "C:\\Stra\xE1"
               "e und Pl\x84tze.txt")
         << "ß E1h, ä 84h";
+}
+
+TEST_F(ServiceCalls, LongNameSearchGivesNamesDatesAndWholeSizes) {
+    MakeFile(driveC.Path() / "Long name.txt", "12345");
+    MakeFile(driveC.Path() / "SHORT.TXT", "1");
+    std::filesystem::create_directory(driveC.Path() / "SUB");
+    DosResult<LongSearchStart> first = DosLongFindFirst(services(), "C:\\*", 0x16);
+    ASSERT_TRUE(first.ok());
+    std::vector<LongFoundFile> found = {first.value().file};
+    for (;;) {
+        DosResult<LongFoundFile> next = DosLongFindNext(services(), first.value().handle);
+        if (!next.ok()) {
+            EXPECT_EQ(next.error(), DosError::NoMoreFiles);
+            break;
+        }
+        found.push_back(next.value());
+    }
+    EXPECT_TRUE(DosLongFindClose(services(), first.value().handle).ok());
+    EXPECT_EQ(DosLongFindClose(services(), first.value().handle).error(), DosError::InvalidHandle);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].longName, "Long name.txt");
+    EXPECT_EQ(found[0].shortName, "LONGNA~1.TXT");
+    EXPECT_EQ(found[0].size, 5u);
+    EXPECT_EQ(found[1].shortName, "SHORT.TXT") << "the long name where the record has none";
+    EXPECT_EQ(found[2].attributes, 0x10);
+    const FarPtr dta = shell->Data(shell_data::kSearchDta);
+    ASSERT_TRUE(DosFindFirstIn(services(), dta, "C:\\SHORT.TXT", 0).ok());
+    EXPECT_EQ(found[1].time, pc.machine.memory.Read16(dta + 0x16)) << "the time 4Eh gives";
+    EXPECT_EQ(found[1].date, pc.machine.memory.Read16(dta + 0x18));
+
+    if (!testing_support::MakeSparseFile(driveC.Path() / "BIG.BIN", (5ull << 30) + 1)) {
+        EXPECT_EQ(DosFileSize(services(), "C:\\BIG.BIN").value(), (5ull << 30) + 1);
+    }
+    EXPECT_EQ(pc.DosKernel().OpenLongSearches(), 0u) << "DosFileSize closes its search";
 }
 
 TEST_F(ServiceCalls, ClockAndNames) {
