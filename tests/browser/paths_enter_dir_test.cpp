@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "browser/paths.h"
 #include "platform/services/dos_calls.h"
@@ -95,14 +96,15 @@ TEST_F(Paths, ChangePathSelectsOnlyDrivesDosHas) {
 
 TEST_F(Paths, EnterOnTheDotEntryGoesToTheParent) {
     MakeDirectory("a/b/c");
-    const std::pair<const char*, const char*> cases[] = {{"\\A\\B", "C:\\A"}, {"\\A", "C:\\"}};
-    for (const auto& [from, to] : cases) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"\\A\\B", "C:\\A", "C:\\A\\*.*"}, {"\\A", "C:\\", "C:\\*.*"}};
+    for (const auto& [from, to, spec] : cases) {
         GoTo(from);
         Show();
         PutCursorOnName(".");
         EnterEntry(shell);
         EXPECT_EQ(CurrentPath(), to) << from;
-        EXPECT_EQ(SearchSpec(), AppendCurrentPath(shell) + "*.*");
+        EXPECT_EQ(SearchSpec(), spec) << from;
         EXPECT_EQ(Page().Text(1, 4, 3 + static_cast<int>(std::string(to).size())), to)
             << "the path shown";
     }

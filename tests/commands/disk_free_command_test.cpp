@@ -159,7 +159,8 @@ TEST_F(DiskFreeWindow, ATwoTebibyteDriveShowsEveryFigureWithoutOverflow) {
 }
 
 TEST_F(DiskFreeWindow, ADosWithoutTheThirtyTwoBitCallGivesTheFiguresOf36h) {
-    // An INT 21h in front of the kernel that answers 7303h as an older DOS does (AL = 00h).
+    // An INT 21h in front of the kernel that answers 7303h as an older DOS does (AL = 00h), and
+    // 36h with a disk of its own: 4 sectors of 512 bytes a cluster, 1000 of 20000 clusters free.
     Machine& machine = pc.pc.machine;
     const FarPtr kernel = machine.GetVector(0x21);
     machine.PlaceHandler(kTestHandlers, [kernel](Machine& m) {
@@ -168,15 +169,22 @@ TEST_F(DiskFreeWindow, ADosWithoutTheThirtyTwoBitCallGivesTheFiguresOf36h) {
             m.cpu.SetCarry(false);
             return;
         }
+        if (m.cpu.ax.High() == 0x36) {
+            m.cpu.ax.x = 4;
+            m.cpu.bx.x = 1000;
+            m.cpu.cx.x = 512;
+            m.cpu.dx.x = 20000;
+            return;
+        }
         m.Jump(kernel);
     });
     machine.SetVector(0x21, kTestHandlers);
     RunUntilTheLastKey("<Enter>");
-    const kestrelon::DiskFree old = DosGetFreeSpace(shell.services, 3).value();
-    EXPECT_EQ(Field(5), FigureText(old.bytesPerSector, 3));
-    EXPECT_EQ(Field(6), FigureText(old.sectorsPerCluster, 1));
-    EXPECT_EQ(Field(7), FigureText(old.totalClusters, 6));
-    EXPECT_EQ(Field(8), FigureText(old.TotalBytes(), 8));
+    EXPECT_EQ(Field(4), "02048000");
+    EXPECT_EQ(Field(5), "512");
+    EXPECT_EQ(Field(6), "4");
+    EXPECT_EQ(Field(7), "020000");
+    EXPECT_EQ(Field(8), "40960000");
 }
 
 TEST_F(DiskFreeWindow, ADriveThatCannotBeReadHasItsCriticalErrorThenEmptyFields) {

@@ -164,7 +164,7 @@ TEST(BusyWait, TakesInterruptsThatFallDueAndNeedsNoHost) {
     bus.machine.EnableInterrupts();
     BusyWait(bus.machine, 0xFFFE);  // 240 ms: four ticks
     EXPECT_EQ(ticks, 4);
-    EXPECT_GE(bus.machine.Now(), BusyWaitTime(0xFFFE));
+    EXPECT_GE(bus.machine.Now(), Nanoseconds{239'992'675});  // FFFEh iterations at 60 ms a 4000h
 }
 
 TEST(KeyboardController, CodeStaysLatchedUntilAcknowledgedThenTheNextRaisesIrq1) {

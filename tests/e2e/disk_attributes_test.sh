@@ -20,8 +20,6 @@ has_figures() { screen_text | grep -qF -- "$1║"; }
 window_closed() { ! screen_text | grep -qF "DISK FREE SPACE"; }
 # The resident program's child shell shows its bare prompt on the last line with text.
 at_prompt() { [ "$(screen_text | sed '/^$/d' | tail -n 1)" = '$' ]; }
-# Keeping resident arms the activation guard for 18 ticks: a hotkey before then is refused.
-guard_over() { [ "$(ps -o etimes= -p "$(pane_pid)" | tr -d ' ')" -ge 2 ]; }
 
 test_f2_offers_the_current_drive_and_leaves_it_current() {
     start_kestrelon "$FIXTURE"
@@ -34,7 +32,7 @@ test_f2_offers_the_current_drive_and_leaves_it_current() {
     screen_text | grep -qE 'Free Space in Bytes: [0-9]{8}|Free Space in Bytes: [0-9]+[KMGT] '
     keys x
     wait_for "$PAGE_READY"
-    ! screen_text | grep -qF "DISK FREE SPACE"
+    absent "DISK FREE SPACE"
     row 1 | grep -qF "$PATH_ROW"
     # The letter chosen is offered again; Esc there closes the window and forgets it.
     keys F2
@@ -80,9 +78,8 @@ test_f2_on_a_drive_that_cannot_be_read_during_a_popup() {
         start_pane "$WORK" "$KESTRELON"
     wait_for "press <Ctrl><Ins>"
     wait_until at_prompt
-    wait_until guard_over
-    keys C-IC
-    wait_for "$PAGE_READY"
+    # Keeping resident arms the activation guard: press again until the shell comes.
+    press_until_shown "$PAGE_READY" C-IC
     keys F2
     wait_for "║ Drive? C"
     keys e Enter
@@ -109,15 +106,15 @@ test_f2_on_a_drive_that_cannot_be_read_in_the_x_run() {
     wait_for "Not Ready Error on J: Press R to Retry or I to Ignore"
     # The shell's own line on row 24, nothing written over the window or the list.
     expect_eq "$(row 24 | sed 's/^ *//')" "Not Ready Error on J: Press R to Retry or I to Ignore"
-    ! screen_text | grep -qiF "Abort"
-    ! screen_text | grep -qF "Not ready reading"
+    absent -i "Abort"
+    absent "Not ready reading"
     row 3 | grep -qF "║ Disk Free Space for: J        ║"
     # A is not offered: the run goes on, and I leaves the figures blank.
     keys a i
     wait_for "$PAGE_READY"
     has_figures "Free Space in Bytes:          "
     has_figures "   Total Disk Space:          "
-    ! kestrelon_exited
+    expect_eq "$(exit_status)" ""
     # R asks DOS again: once the directory is there, the figures come.
     keys x
     wait_until window_closed
@@ -189,7 +186,7 @@ test_f5_and_f6_leave_a_directory_alone() {
     keys Right
     wait_info "SUB March 5, 2024 2:07 pm phsvDa 0"
     expect_eq "$(screen_colours)" "$before"
-    ! screen_text | grep -qF "FILE? (Y/N)"
+    absent "FILE? (Y/N)"
 }
 
 run_tests

@@ -58,7 +58,8 @@ test_erase_takes_the_named_file_but_no_wildcards() {
     wait_for "File not found - Press any key to return to menu"
     keys x
     wait_for "$PAGE_READY"
-    [ -f "$dir/alpha.txt" ] && [ -f "$dir/beta.txt" ]
+    [ -f "$dir/alpha.txt" ]
+    [ -f "$dir/beta.txt" ]
     keys e
     wait_for "ERASE ALPHA.TXT"
     keys Enter

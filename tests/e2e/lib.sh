@@ -83,6 +83,32 @@ wait_until() {
 
 keys() { tmx send-keys -t e2e "$@"; }
 
+# press_until_shown TEXT KEY...: types KEY..., and again after each second without TEXT on the
+# screen, as a user presses a refused key again (the resident program's hotkey is refused while
+# the guard that a program's start or end arms runs).
+press_until_shown() {
+    local text=$1
+    shift
+    local deadline=$((SECONDS + WAIT_LIMIT_SECONDS)) again
+    while ((SECONDS < deadline)); do
+        keys "$@"
+        again=$((SECONDS + 1))
+        while ((SECONDS <= again)); do
+            if screen_text | grep -qF -- "$text"; then
+                return 0
+            fi
+            sleep 0.05
+        done
+    done
+    echo "timed out pressing $* until: $text" >&2
+    screen_text >&2
+    return 1
+}
+
+# absent [-i] TEXT: TEXT is nowhere on the screen (-i: in no case). A test says this rather than
+# "! screen_text | grep ...": errexit does not act on a negated pipeline.
+absent() { ! screen_text | grep -qF "$@"; }
+
 pane_dead() { [ "$(tmx display-message -p -t e2e '#{pane_dead}')" = 1 ]; }
 
 # kestrelon_command COMMAND: COMMAND under sh, which then shows its exit status and stays. tmux

@@ -42,7 +42,7 @@ test_alt_f10_shows_the_help_screen_and_any_key_returns() {
     wait_for "Press any key to return to menu"
     keys x
     wait_for "$STATUS"
-    ! screen_text | grep -qF "Command Switches"
+    absent "Command Switches"
     keys Escape
     wait_until kestrelon_exited
 }
@@ -55,12 +55,12 @@ test_f10_shows_the_card_and_f1_from_it_reads_again() {
     : >"$FIXTURE/new.txt"
     keys F1
     wait_for "NEW      TXT"
-    ! screen_text | grep -qF "FUNCTION DEFINITIONS"
+    absent "FUNCTION DEFINITIONS"
     keys F10
     wait_for "FUNCTION DEFINITIONS"
     keys d # a letter only closes the card
     wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -qF 'FUNCTION DEFINITIONS'"
-    ! screen_text | grep -qF "DIR"
+    absent "DIR"
 }
 
 test_enter_walks_into_a_subdirectory_and_back_through_dot() {
@@ -86,11 +86,11 @@ test_dir_with_a_filespec_lists_only_what_it_matches_until_enter() {
     wait_until sh -c "! tmux -L '$SOCKET' capture-pane -p -t e2e | grep -qF 'B        DOC'"
     wait_for "A        TXT"
     wait_for "C        TXT"
-    ! screen_text | grep -qF "SUB"
+    absent "SUB"
     # F1 keeps the filter.
     keys F1
     wait_for "C        TXT"
-    ! screen_text | grep -qF "B        DOC"
+    absent "B        DOC"
     keys Escape
     wait_until kestrelon_exited
 }

@@ -46,7 +46,7 @@ test_find_lists_a_file_deep_in_the_drive_and_returns_to_the_list() {
     wait_for "Press any key to return to menu"
     keys Enter
     wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
-    screen_text | grep -qvF "FINDing"
+    absent "FINDing"
 }
 
 # A link to a file is found as any other name; a link to a directory is not entered. Once the
@@ -71,7 +71,7 @@ test_find_lists_a_linked_file_and_shows_the_status_line_again() {
     wait_row 24 "^ +$PAGE_READY *$"
     screen_text | grep -qF 'D:\LINKS\A.TXT'
     screen_text | grep -qF 'D:\LINKS\SUB\B.TXT'
-    ! screen_text | grep -qF 'DIRLINK'
+    absent 'DIRLINK'
     keys Enter
     wait_row 4 '│ \. +│ A +TXT +│ DIRLINK +│ LINK +TXT +│ SUB +│'
 }
@@ -89,7 +89,7 @@ test_find_refuses_a_drive_or_a_path_in_its_field() {
         keys -l "$spec"
         keys Enter
         wait_for "File not found - Press any key to return to menu"
-        ! screen_text | grep -qF "FINDing"
+        absent "FINDing"
         keys Enter
         wait_for "Press any key to return to menu"
         wait_row 24 "^ +$PAGE_READY *$"
@@ -137,7 +137,7 @@ test_esc_stops_a_search_that_shows_where_it_is() {
     wait_row 24 'F:\\D[0-9]+\\E[0-9]+\\'
     keys Escape
     wait_for "Press any key to return to menu"
-    screen_text | grep -qvF 'NEEDLE.TXT'
+    absent 'NEEDLE.TXT'
     keys Enter
     wait_row 4 '│ \. +│ DEEP +│ TOP +TXT +│'
 }

@@ -34,15 +34,15 @@ start_resident() {
     tmx set-hook -g alert-bell "run-shell 'touch $WORK/bell'"
     wait_for "press <Ctrl><Ins>"
     wait_until at_prompt
-    # Installing ends with DOS's keep-resident call, which arms the activation guard for
-    # 18 ticks: a hotkey before then is refused.
-    wait_until guard_over
-}
-
-guard_over() {
-    local pid
-    pid=$(tmx display-message -p -t e2e '#{pane_pid}')
-    [ "$(ps -o etimes= -p "$pid" | tr -d ' ')" -ge 2 ]
+    # Installing ends with DOS's keep-resident call, which arms the activation guard: a hotkey
+    # is refused, with the bell, until it has run out. A first pop-up shows that it has; the
+    # bells of the presses refused before it are forgotten.
+    local before
+    before=$(screen_text)
+    pop_up_again_until_it_comes
+    keys Escape
+    wait_until screen_is "$before"
+    rm -f "$WORK/bell"
 }
 
 # The last line with text is the bare prompt.
@@ -65,24 +65,8 @@ pop_up() {
     wait_for "$SHELL_UP"
 }
 
-shell_up_within_a_second() {
-    local deadline=$((SECONDS + 1))
-    while ((SECONDS <= deadline)); do
-        screen_text | grep -qF -- "$SHELL_UP" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # Ctrl+Ins until the shell comes, as a user presses it again after a refusal.
-pop_up_again_until_it_comes() {
-    keys C-IC
-    local deadline=$((SECONDS + WAIT_LIMIT_SECONDS))
-    until shell_up_within_a_second; do
-        ((SECONDS < deadline)) || return 1
-        keys C-IC
-    done
-}
+pop_up_again_until_it_comes() { press_until_shown "$SHELL_UP" C-IC; }
 
 test_popup_puts_the_screen_back_and_the_child_still_answers() {
     start_resident
@@ -101,11 +85,22 @@ test_popup_puts_the_screen_back_and_the_child_still_answers() {
 
 test_output_made_while_the_shell_is_up_shows_after_esc() {
     start_resident
-    keys "(sleep 2; echo BACK''GROUND; touch $WORK/printed) &" Enter
+    # The job writes once the shell is up: its line, then more than a pty holds (carriage
+    # returns, which change nothing on the screen). Once it has ended, Kestrelon has read the
+    # line.
+    mkdir "$WORK/job"
+    mkfifo "$WORK/job/up"
+    keys "(read up <$WORK/job/up; echo BACK''GROUND; head -c 262144 /dev/zero | tr '\0' '\r'; touch $WORK/printed) &" Enter
     wait_until at_prompt
     pop_up
+    timeout "$WAIT_LIMIT_SECONDS" sh -c "echo >'$WORK/job/up'"
     wait_until test -e "$WORK/printed"
-    ! screen_text | grep -q BACKGROUND
+    # A window drawn after that: what Kestrelon sent the terminal before it has arrived.
+    keys F3
+    wait_for PATHNAMES
+    absent BACKGROUND
+    keys Escape
+    wait_until pathnames_closed
     keys Escape
     wait_for BACKGROUND
 }

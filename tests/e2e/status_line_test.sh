@@ -53,11 +53,8 @@ test_long_names_in_the_resident_mode() {
     set -e
     wait_for "press <Ctrl><Ins>"
     wait_until at_prompt
-    # Installing arms the activation guard for 18 ticks: press again until the shell comes.
-    local deadline=$((SECONDS + WAIT_LIMIT_SECONDS))
-    until keys C-IC && wait_briefly_for "$PAGE_READY"; do
-        ((SECONDS < deadline))
-    done
+    # Installing arms the activation guard: press again until the shell comes.
+    press_until_shown "$PAGE_READY" C-IC
     keys Down Down
     wait_row24 "clang-format-14"
     keys Escape
@@ -65,14 +62,6 @@ test_long_names_in_the_resident_mode() {
 }
 
 at_prompt() { [ "$(screen_text | sed '/^$/d' | tail -n 1)" = '$' ]; }
-wait_briefly_for() {
-    local deadline=$((SECONDS + 1))
-    while ((SECONDS <= deadline)); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 test_a_cut_listing_says_so_until_the_next_key() {
     start_pane "$CUT" "$(kestrelon_command "$KESTRELON_ENV $KESTRELON X")"

@@ -226,7 +226,8 @@ TEST_F(HostLoopOnPty, ABurstOfKeysArrivesWholeInOrderWithoutBells) {
 // for all its tones, and it rings once. Every tone keeps its modelled length. Once the program
 // has caught up, a refused key's tone takes its real length and rings again.
 TEST_F(HostLoopOnPty, TheTonesOfABurstOfRefusedKeysDoNotAddUpAndRingOnce) {
-    constexpr uint32_t kStandardTone = 0x4000;  // 60 ms
+    constexpr uint32_t kStandardTone = 0x4000;  // the standard tone's wait count: 60 ms
+    constexpr milliseconds kStandardToneLength{60};
     constexpr size_t kBurst = 40;
     output_ = TerminalOutput(slave_);
     Start(Sound::Bell);
@@ -244,12 +245,12 @@ TEST_F(HostLoopOnPty, TheTonesOfABurstOfRefusedKeysDoNotAddUpAndRingOnce) {
     }
     const auto realTime = std::chrono::steady_clock::now() - realStart;
     ASSERT_EQ(refused, kBurst);
-    EXPECT_GE(machine.Now() - machineStart, kBurst * BusyWaitTime(kStandardTone));
+    EXPECT_GE(machine.Now() - machineStart, kBurst * kStandardToneLength);
     // Far less than the tones together: only those with no key behind them waited.
-    EXPECT_LT(realTime, kBurst * BusyWaitTime(kStandardTone) / 2);
+    EXPECT_LT(realTime, kBurst * kStandardToneLength / 2);
     ASSERT_EQ(pc_->Sound().Tones().size(), kBurst);
     for (const ToneRecord& tone : pc_->Sound().Tones()) {
-        EXPECT_GE(tone.length, BusyWaitTime(kStandardTone));
+        EXPECT_GE(tone.length, kStandardToneLength);
     }
     Wait(milliseconds(1));
     EXPECT_EQ(Written(), "\a");
@@ -260,7 +261,7 @@ TEST_F(HostLoopOnPty, TheTonesOfABurstOfRefusedKeysDoNotAddUpAndRingOnce) {
     Tone(kStandardTone);
     // In real time (less the bus time the program's port accesses cost, by which the machine
     // runs ahead).
-    EXPECT_GE(std::chrono::steady_clock::now() - alone, BusyWaitTime(kStandardTone) / 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - alone, kStandardToneLength / 2);
     Wait(milliseconds(1));
     EXPECT_EQ(Written(), "\a");
 }
@@ -271,7 +272,7 @@ TEST_F(HostLoopOnPty, ALoneEscIsAnsweredAfterTheEscapeTimeout) {
     Type("\x1b");
     const Nanoseconds before = pc_->machine.Now();
     Wait();
-    EXPECT_GE(pc_->machine.Now() - before, KeyDecoder::kEscapeTimeout);
+    EXPECT_GE(pc_->machine.Now() - before, milliseconds(50));
     EXPECT_LT(pc_->machine.Now() - before, seconds(5));
     EXPECT_EQ(TakeKeys(), std::vector<uint16_t>{0x011B});
 }

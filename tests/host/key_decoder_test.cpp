@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,7 +178,7 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutAndAKeyAfterItIsPlain) {
     EXPECT_EQ(decoder->NextTimeout(), std::nullopt);
 
     EXPECT_TRUE(decoder->Push(kEsc).empty());
-    EXPECT_EQ(decoder->NextTimeout(), KeyDecoder::kEscapeTimeout);
+    EXPECT_EQ(decoder->NextTimeout(), std::chrono::milliseconds{50});
     const std::vector<DecodedKey> escape = decoder->Flush();
     ASSERT_EQ(escape.size(), 1u);
     EXPECT_EQ(escape[0].keystroke, (PcKeystroke{ScanCode::Escape, {}}));

@@ -201,7 +201,7 @@ TEST(Installation, ASecondStartBeepsOnceAndChangesNothing) {
     machine.pc.machine.memory.ReadBlock(FarPtr{kColourVideoSegment, 0}, screenAfter);
     EXPECT_EQ(screenAfter, screenBefore);
     ASSERT_EQ(machine.ToneLengths(), std::vector<uint32_t>{ResidentPc::kStartupBeepMs});
-    EXPECT_EQ(machine.pc.Sound().Tones()[0].divisor, kRefusalDivisor);
+    EXPECT_EQ(machine.pc.Sound().Tones()[0].divisor, 0x0400u);
     EXPECT_EQ(machine.copies.back()->resident->codeSegment, 0) << "nothing installed";
 
     // The first copy still pops up (after the INT 20h guard of the refused start).

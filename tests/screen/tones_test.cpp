@@ -9,6 +9,8 @@ namespace {
 
 using shell_testing::ShellPc;
 
+// The timer runs at 1,193,182 Hz: divisor 0400h gives about 1165 Hz, 0200h about 2330 Hz. The
+// lengths are those of a 4.77 MHz PC's wait loops, 2 : 1 : 16.
 TEST(Tones, ThreeTonesKeepTheirPitchesAndTwoToOneToSixteen) {
     ShellPc pc;
     Shell& shell = *pc.shell;
@@ -19,15 +21,20 @@ TEST(Tones, ThreeTonesKeepTheirPitchesAndTwoToOneToSixteen) {
     const std::vector<ToneRecord>& tones = pc.pc.Sound().Tones();
     ASSERT_EQ(tones.size(), 3u);
     struct Expected {
+        const char* tone;
         uint32_t divisor;
+        uint32_t frequencyHz;
         uint32_t lengthMs;
     };
-    const Expected expected[] = {{0x400, 60}, {0x200, 30}, {0x400, 480}};
+    const Expected expected[] = {
+        {"standard", 0x400, 1165, 60},
+        {"short high", 0x200, 2330, 30},
+        {"long", 0x400, 1165, 480},
+    };
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(tones[i].divisor, expected[i].divisor) << i;
-        EXPECT_EQ(tones[i].frequencyHz, (1'193'182 + expected[i].divisor / 2) / expected[i].divisor)
-            << i;
-        EXPECT_NEAR(tones[i].lengthMs, expected[i].lengthMs, 1) << i;
+        EXPECT_EQ(tones[i].divisor, expected[i].divisor) << expected[i].tone;
+        EXPECT_EQ(tones[i].frequencyHz, expected[i].frequencyHz) << expected[i].tone;
+        EXPECT_EQ(tones[i].lengthMs, expected[i].lengthMs) << expected[i].tone;
     }
     EXPECT_EQ(shell.tones.toneRepeat, 0) << "cleared by the tone that used it";
     EXPECT_EQ(pc.pc.machine.In(kSystemControlPort), before) << "speaker bits put back";

@@ -31,7 +31,9 @@ inline constexpr uint8_t kEsc = 0x01;
 inline constexpr uint8_t kBackspace = 0x0E;
 inline constexpr uint8_t kTab = 0x0F;
 inline constexpr uint8_t kEnter = 0x1C;
+inline constexpr uint8_t kCtrl = 0x1D;
 inline constexpr uint8_t kLeftShift = 0x2A;
+inline constexpr uint8_t kAlt = 0x38;
 inline constexpr uint8_t kSpace = 0x39;
 inline constexpr uint8_t kUp = 0x48;
 inline constexpr uint8_t kLeft = 0x4B;
@@ -45,14 +47,19 @@ inline constexpr uint8_t kBreak = 0x80;
 // and only looks whether a key is there.
 enum class TypedWhen : uint8_t { ProgramWaits, ProgramWorks };
 
-// One keystroke: the make and break codes, wrapped in Shift when asked.
+// One keystroke: the make and break codes, wrapped in Shift when asked and in a held Ctrl or
+// Alt (held: its make code, 0 for none).
 struct Keystroke {
     uint8_t make = 0;
     bool shifted = false;
     TypedWhen when = TypedWhen::ProgramWaits;
+    uint8_t held = 0;
 
     std::vector<uint8_t> Codes() const {
         std::vector<uint8_t> codes;
+        if (held != 0) {
+            codes.push_back(held);
+        }
         if (shifted) {
             codes.push_back(scan::kLeftShift);
         }
@@ -60,6 +67,9 @@ struct Keystroke {
         codes.push_back(static_cast<uint8_t>(make | scan::kBreak));
         if (shifted) {
             codes.push_back(static_cast<uint8_t>(scan::kLeftShift | scan::kBreak));
+        }
+        if (held != 0) {
+            codes.push_back(static_cast<uint8_t>(held | scan::kBreak));
         }
         return codes;
     }
