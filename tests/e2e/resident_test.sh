@@ -7,47 +7,8 @@
 # KESTRELON=build/kestrelon tests/e2e/resident_test.sh
 
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/resident_lib.sh"
 
-CHILD_ENV="SHELL=/bin/sh ENV= PS1='\$ '"
-SHELL_UP="Press <Alt> <F10>"
-
-# start_resident [VARIABLE=VALUE...] [-- COMMAND]: kestrelon (or COMMAND) in a fresh pane, up
-# to the child's first prompt; bells are recorded in $WORK/bell.
-start_resident() {
-    local extra="" command="$KESTRELON"
-    while (($#)); do
-        if [ "$1" = -- ]; then
-            shift
-            command="$*"
-            break
-        fi
-        extra="$extra $1"
-        shift
-    done
-    rm -f "$WORK/bell"
-    # start_pane's kill-server fails when no server runs yet.
-    set +e
-    E2E_ENV="$CHILD_ENV$extra" start_pane "$WORK" "$command"
-    set -e
-    tmx set-option -g bell-action any >/dev/null
-    tmx set-option -g monitor-bell on >/dev/null
-    tmx set-hook -g alert-bell "run-shell 'touch $WORK/bell'"
-    wait_for "press <Ctrl><Ins>"
-    wait_until at_prompt
-    # Installing ends with DOS's keep-resident call, which arms the activation guard for
-    # 18 ticks: a hotkey before then is refused.
-    wait_until guard_over
-}
-
-guard_over() {
-    local pid
-    pid=$(tmx display-message -p -t e2e '#{pane_pid}')
-    [ "$(ps -o etimes= -p "$pid" | tr -d ' ')" -ge 2 ]
-}
-
-# The last line with text is the bare prompt.
-at_prompt() { [ "$(screen_text | sed '/^$/d' | tail -n 1)" = '$' ]; }
-has_line() { screen_text | grep -qxF -- "$1"; }
 screen_is() { [ "$(screen_text "${@:2}")" = "$1" ]; }
 # The screen with its attributes, in one form: tmux puts an attribute change at the end of one
 # line or the start of the next depending on which cells were ever written, so changes at a
@@ -56,33 +17,7 @@ styled_screen() {
     screen_text -e | perl -0pe 's/((?:\e\[[0-9;]*m)+)\n/\n$1/g; s/(?:\e\[[0-9;]*m)+\z//'
 }
 styled_screen_is() { [ "$(styled_screen)" = "$1" ]; }
-no_bell() { [ ! -e "$WORK/bell" ]; }
 pathnames_closed() { ! screen_text | grep -q PATHNAMES; }
-
-# Ctrl+Ins, up to the shell's status line.
-pop_up() {
-    keys C-IC
-    wait_for "$SHELL_UP"
-}
-
-shell_up_within_a_second() {
-    local deadline=$((SECONDS + 1))
-    while ((SECONDS <= deadline)); do
-        screen_text | grep -qF -- "$SHELL_UP" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
-# Ctrl+Ins until the shell comes, as a user presses it again after a refusal.
-pop_up_again_until_it_comes() {
-    keys C-IC
-    local deadline=$((SECONDS + WAIT_LIMIT_SECONDS))
-    until shell_up_within_a_second; do
-        ((SECONDS < deadline)) || return 1
-        keys C-IC
-    done
-}
 
 test_popup_puts_the_screen_back_and_the_child_still_answers() {
     start_resident

@@ -78,7 +78,7 @@ TEST(ResidentPopupTest, TheShellSavesTheChildsScreenAsTheUsersScreen) {
     ASSERT_TRUE(decoder);
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
                       std::move(*decoder), ColourSupport::Ansi16, childEnd,
-                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr});
+                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt});
     host.RegisterPrograms();
     host.ShowSignOn();
     drain();
