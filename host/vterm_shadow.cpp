@@ -539,6 +539,17 @@ ShadowCell VtermShadow::CellAt(int row, int column) const {
 
 std::string VtermShadow::PaintBack() const {
     Settle();
+    const TerminalModes modes = Modes();
+    // libvterm shows its cells reversed in reverse video (DECSCNM); the terminal is given the
+    // cells as drawn, and the mode after them.
+    auto cellAt = [this, &modes](int row, int column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        if (modes.reverseVideo) {
+            cell.attrs.reverse = !cell.attrs.reverse;
+        }
+        return cell;
+    };
     std::string out = "\x1b[?25l\x1b[m";
     std::string lastSgr = "\x1b[0m";
     for (int row = 0; row < size_.rows; ++row) {
@@ -549,16 +560,13 @@ std::string VtermShadow::PaintBack() const {
         // in the default colours.
         int end = size_.columns;
         while (end > 0) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row, end - 1}, &cell);
-            if (!IsPlainBlank(cell)) {
+            if (!IsPlainBlank(cellAt(row, end - 1))) {
                 break;
             }
             --end;
         }
         for (int column = 0; column < end; ++column) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+            const VTermScreenCell cell = cellAt(row, column);
             if (cell.chars[0] == kContinuationCell) {
                 continue;
             }
@@ -577,7 +585,6 @@ std::string VtermShadow::PaintBack() const {
             out += "\x1b[K";
         }
     }
-    const TerminalModes modes = Modes();
     out += RestoreModes(modes);
     // The child's pen, so that what it writes next has the colours it chose.
     const std::string pen = PenSgr(vterm_obtain_state(vterm_));
