@@ -24,6 +24,8 @@ make_corpus() {
     ln -s plain.txt "$FILES/listing/link"
     ln -s missing "$FILES/listing/broken"
     printf 'archive' >"$FILES/listing/pack.tar.gz"
+    # Lines longer than the narrower window, which a terminal rewraps on a resize.
+    : >"$FILES/listing/a-file-with-a-name-long-enough-that-its-line-in-a-long-listing-wraps.txt"
     cat >"$FILES/src/hello.c" <<'SOURCE'
 /* A greeting, with a loop and a table. */
 #include <stdio.h>
@@ -52,7 +54,8 @@ SOURCE
         git init -q -b main .
         git add hello.c && git commit -q -m 'first commit'
         git checkout -q -b feature
-        git add other.c && git commit -q -m 'a helper on a branch'
+        git add other.c &&
+            git commit -q -m 'a helper on a branch, with a subject line long enough to wrap when narrower'
         git checkout -q main
         printf '\n' >>hello.c && git commit -q -am 'a blank line at the end'
         git merge -q --no-edit feature

@@ -151,6 +151,69 @@ test_child_output_reaches_the_terminal_unchanged() {
     fi
 }
 
+# The pop-up's page is on the screen whole: its frame from row 1, every file row, the command
+# bar and the status line in their rows.
+popup_whole() {
+    local screen
+    screen=$(screen_text)
+    sed -n 2p <<<"$screen" | grep -q '^  ╒═' &&
+        [ "$(sed -n '5,21p' <<<"$screen" | grep -c '^  │.*│ *$')" = 17 ] &&
+        sed -n 22p <<<"$screen" | grep -q '^  ├─' &&
+        sed -n 23p <<<"$screen" | grep -q 'Copy  Dir  Erase' &&
+        sed -n 25p <<<"$screen" | grep -qF "Kestrelon - $SHELL_UP for help"
+}
+
+# child_leaves STATE: the command that runs a child which prints STATE (printf's format),
+# waits for a line and then writes lines that scroll; the command is the same for every STATE.
+child_leaves() {
+    printf '%s\n' "printf 'before\\n$1'; read line" \
+        "printf 'AFTER\\033[15;1H\\nSCROLLED\\n\\n\\n\\nEND''MARK'; read line" >"$WORK/child.sh"
+    echo "sh $WORK/child.sh"
+}
+
+# popup_over STATE: Ctrl+Ins over a child that left STATE; the page must show whole and Esc give
+# back every cell; then the child's line, up to its last output.
+popup_over() {
+    local before
+    start_resident
+    keys -l "$(child_leaves "$1")"
+    keys Enter
+    wait_for before
+    wait_settled
+    before=$(pane_cells)
+    pop_up_again_until_it_comes
+    wait_until popup_whole
+    keys Escape
+    wait_cells "$before"
+    keys Enter
+    wait_for ENDMARK
+    wait_settled
+}
+
+# A control string left open would swallow the page (tmux passes CAN into a DCS): it is ended,
+# and what the child writes next shows.
+test_popup_shows_over_a_control_string_left_open() {
+    popup_over '\033P1;2|'
+}
+
+# Margins and origin mode would scroll the page's rows away or move them: the page shows whole,
+# and afterwards the child's output goes where it would have gone without the pop-up.
+test_popup_shows_whole_over_margins_and_gives_them_back() {
+    local state after_popup
+    for state in '\033[5;15r' '\033[5;15r\033[?6h' '\033[1;24r'; do
+        popup_over "$state"
+        after_popup=$(pane_cells)
+        start_resident
+        keys -l "$(child_leaves "$state")"
+        keys Enter
+        wait_for before
+        wait_settled
+        keys Enter
+        wait_for ENDMARK
+        wait_cells "$after_popup"
+    done
+}
+
 # E2E_ONLY=word runs only the tests whose names hold it.
 for name in $(declare -F | awk '{print $3}' | grep '^test_'); do
     [[ $name == *"${E2E_ONLY:-}"* ]] || unset -f "$name"
