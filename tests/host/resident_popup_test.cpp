@@ -10,8 +10,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,8 +43,9 @@ constexpr std::string_view kHotkey = "\x1b[2;5~";  // Ctrl+Ins under xterm
 // that writes `childText` and then waits for a line.
 class ResidentOverChild {
   public:
-    ResidentOverChild(const std::string& script, size_t childTextSize)
-        : childTextSize_(childTextSize) {
+    ResidentOverChild(const std::string& script, size_t childTextSize,
+                      std::optional<AlternateScreenCodes> alternateScreen = std::nullopt)
+        : childTextSize_(childTextSize), alternateScreen_(std::move(alternateScreen)) {
         winsize windowSize{kPageRows, kPageColumns, 0, 0};
         EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &windowSize), 0);
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -114,6 +118,7 @@ class ResidentOverChild {
         ResidentTerminal terminal;
         terminal.inputFd = slave_;
         terminal.outputFd = slave_;
+        terminal.alternateScreen = alternateScreen_;
         ResidentHost host(*pc_, ResidentStatus(*kestrelon_->resident), output, *spawned_.child,
                           std::move(*decoder), ColourSupport::Ansi16, childEnd, terminal);
         host.RegisterPrograms();
@@ -160,6 +165,7 @@ class ResidentOverChild {
     // What the terminal had received when the pop-up began.
     const std::string& Before() const { return before_; }
     Pc& GetPc() { return *pc_; }
+    int ChildMasterFd() const { return spawned_.child->MasterFd(); }
 
     // What every child ends with, once it has its line.
     static constexpr std::string_view kAnswered = "ANSWERED";
@@ -184,6 +190,7 @@ class ResidentOverChild {
     }
 
     size_t childTextSize_;
+    std::optional<AlternateScreenCodes> alternateScreen_;
     int master_ = -1;
     int slave_ = -1;
     std::optional<Pc> pc_;
@@ -310,6 +317,48 @@ TEST(ResidentPopupTest, ThePageShowsWholeOverWhatTheChildLeftSetAndTheModesComeB
         EXPECT_EQ(terminal.Cursor().col, reference.Cursor().col);
         EXPECT_EQ(ReportedModes(terminal), ReportedModes(reference));
     }
+}
+
+// Over a child on the normal screen of a terminal with an alternate screen, what the child
+// writes while the pop-up is up is held for the terminal, and past 1 MiB the child is not read
+// until Esc; then everything reaches the terminal, in order.
+TEST(ResidentPopupTest, OutputHeldWhileThePopupIsUpStopsTheChildPastAMebibyte) {
+    const std::filesystem::path go = std::filesystem::temp_directory_path() /
+                                     ("kestrelon-popup-go-" + std::to_string(getpid()));
+    std::filesystem::remove(go);
+    constexpr size_t kWritten = 4 * 1024 * 1024;
+    ResidentOverChild run(
+        "stty -echo; printf 'ready'; (while [ ! -e " + go.string() +
+            " ]; do sleep 0.02; done; head -c " + std::to_string(kWritten) +
+            " /dev/zero | tr '\\0' x) & read line; wait; echo ANSWERED",
+        5, AlternateScreenCodes{"\x1b[?1049h", "\x1b[?1049l"});
+    size_t shownMeanwhile = 0;
+    bool stopped = false;
+    ASSERT_TRUE(run.Run([&](Shell& shell) {
+        std::ofstream{go};
+        // The child writes until its terminal is full and the host no longer reads it.
+        int unread = 0;
+        int sameFor = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit && sameFor < 50) {
+            shell.machine.WakeAt(shell.machine.Now() + std::chrono::milliseconds(10));
+            shell.machine.Idle();
+            int now = 0;
+            ioctl(run.ChildMasterFd(), FIONREAD, &now);
+            sameFor = now > 0 && now == unread ? sameFor + 1 : 0;
+            unread = now;
+        }
+        stopped = sameFor >= 50;
+        const std::string bytes = run.TerminalBytes();
+        shownMeanwhile = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), 'x'));
+    }));
+    std::filesystem::remove(go);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(shownMeanwhile, 0u);
+    const std::string all = run.TerminalBytes();
+    const size_t first = all.find('x');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(all.substr(first, kWritten), std::string(kWritten, 'x'));
 }
 
 }  // namespace
