@@ -28,6 +28,7 @@
 #include "host/pty_child.h"
 #include "host/resident_host.h"
 #include "host/terminal_sequences.h"
+#include "platform/bios/key_buffer.h"
 #include "platform/services/program_name.h"
 #include "resident/startup.h"
 #include "tests/host/vterm_screen.h"
@@ -82,14 +83,18 @@ class ResidentOverChild {
         close(slave_);
     }
 
-    // Everything the run has written to the terminal so far.
+    // Everything the run has written to the terminal so far: a mark written after it is
+    // waited for (a pseudo-terminal hands bytes on later than it takes them), then taken out.
     std::string TerminalBytes() {
+        const std::string mark = "\x01mark " + std::to_string(++marks_) + "\x01";
+        [[maybe_unused]] const ssize_t written = write(slave_, mark.data(), mark.size());
         for (;;) {
             {
                 const std::lock_guard lock(mutex_);
-                int waiting = 0;
-                if (ioctl(master_, FIONREAD, &waiting) == 0 && waiting == 0) {
-                    return received_;
+                const size_t at = received_.find(mark);
+                if (at != std::string::npos) {
+                    received_.erase(at, mark.size());
+                    return received_.substr(0, at);
                 }
             }
             usleep(1000);
@@ -106,8 +111,7 @@ class ResidentOverChild {
         kestrelon_->resident->popupBody = [&](Shell& shell) {
             poppedUp = true;
             before_ = TerminalBytes();
-            shell.machine.WakeAt(shell.machine.Now());
-            shell.machine.Idle();  // the host draws the frame
+            Present(shell);
             during(shell);
             popupOver = true;
         };
@@ -162,6 +166,17 @@ class ResidentOverChild {
         return poppedUp;
     }
 
+    // Lets the host draw the frame, as the shell's wait for a key does (a wait of the machine
+    // may only deliver timer ticks). Hotkeys pressed again while the pop-up came are keys for
+    // the shell: the host hands them to the keyboard first, and they are thrown away here.
+    static void Present(Shell& shell) {
+        constexpr int kRounds = 20;
+        for (int round = 0; round < kRounds; ++round) {
+            FlushKeys(shell.machine.memory);
+            shell.machine.Host()->WaitForEvent(shell.machine, shell.machine.Now());
+        }
+    }
+
     // What the terminal had received when the pop-up began.
     const std::string& Before() const { return before_; }
     Pc& GetPc() { return *pc_; }
@@ -198,6 +213,7 @@ class ResidentOverChild {
     PtyChild::SpawnResult spawned_;
     std::mutex mutex_;
     std::string received_;
+    std::atomic<int> marks_ = 0;
     std::atomic<bool> stopReading_ = false;
     std::thread reader_;
     std::string before_;
@@ -275,8 +291,7 @@ TEST(ResidentPopupTest, ThePageShowsWholeOverWhatTheChildLeftSetAndTheModesComeB
                                                 static_cast<uint8_t>(label[i]));
                 }
             }
-            shell.machine.WakeAt(shell.machine.Now());
-            shell.machine.Idle();
+            ResidentOverChild::Present(shell);
             const DisplaySnapshot display = SnapshotOf(run.GetPc());
             VtermScreen terminal;
             terminal.Feed(run.TerminalBytes());
@@ -341,8 +356,8 @@ TEST(ResidentPopupTest, OutputHeldWhileThePopupIsUpStopsTheChildPastAMebibyte) {
         int sameFor = 0;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < limit && sameFor < 50) {
-            shell.machine.WakeAt(shell.machine.Now() + std::chrono::milliseconds(10));
-            shell.machine.Idle();
+            shell.machine.Host()->WaitForEvent(shell.machine,
+                                               shell.machine.Now() + std::chrono::milliseconds(10));
             int now = 0;
             ioctl(run.ChildMasterFd(), FIONREAD, &now);
             sameFor = now > 0 && now == unread ? sameFor + 1 : 0;
