@@ -2,7 +2,8 @@
 # End-to-end tests of the resident mode: kestrelon runs a plain sh (no rc files, the prompt
 # "$ ") in a tmux pane. The pop-up over the child and its screen painted back, output made
 # while the shell is up, the wait for a busy program, the EXIT path typed into the shell as a
-# cd, a second copy refused with the beep, the child's exit status, a full-screen program.
+# cd, a second copy refused with the beep, the child's exit status, a full-screen program, and
+# the page shown whole over a child that left a control string open or margins set.
 #
 # KESTRELON=build/kestrelon tests/e2e/resident_test.sh
 

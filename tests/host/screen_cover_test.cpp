@@ -125,23 +125,37 @@ class ScreenCoverTest : public ::testing::TestWithParam<bool> {
     }
 };
 
-TEST_P(ScreenCoverTest, ThePageShowsWholeAndTheChildGetsItsScreenAndModesBack) {
-    for (const CoverCase& c : kCases) {
-        SCOPED_TRACE(c.what);
-        VtermShadow shadow(kSize, nullptr);
-        VtermScreen terminal(kSize.rows, kSize.columns);
-        VtermScreen reference(kSize.rows, kSize.columns);
-        const std::string child = Lines() + c.child;
+// The child's output reaches the shadow and the terminal; the reference is the terminal as it
+// would be without the pop-up, but for what the cover ends for the child.
+struct Scene {
+    explicit Scene(const std::string& child) {
         shadow.Write(child);
         terminal.Feed(child);
         reference.Feed(child);
-        // The terminal ends what the child left open for it, as the cover ends it.
         reference.Feed(kEndControlStrings);
+    }
 
-        ScreenCover cover(Alternate());
-        TerminalRenderer renderer(ColourSupport::Ansi16);
+    // The cover, then the page drawn over it.
+    void PopUp(ScreenCover& cover) {
         terminal.Feed(cover.Cover(shadow));
+        TerminalRenderer renderer(ColourSupport::Ansi16);
         terminal.Feed(renderer.DrawOver(Page(), kSize));
+    }
+
+    VtermShadow shadow{kSize, nullptr};
+    VtermScreen terminal{kSize.rows, kSize.columns};
+    VtermScreen reference{kSize.rows, kSize.columns};
+};
+
+TEST_P(ScreenCoverTest, ThePageShowsWholeAndTheChildGetsItsScreenAndModesBack) {
+    for (const CoverCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Scene scene(Lines() + c.child);
+        VtermShadow& shadow = scene.shadow;
+        VtermScreen& terminal = scene.terminal;
+        VtermScreen& reference = scene.reference;
+        ScreenCover cover(Alternate());
+        scene.PopUp(cover);
         ExpectPageShown(terminal);
 
         terminal.Feed(cover.Uncover(shadow));
@@ -159,20 +173,13 @@ TEST_P(ScreenCoverTest, ThePageShowsWholeAndTheChildGetsItsScreenAndModesBack) {
 // What the child writes while the pop-up is up reaches the terminal after it, held where the
 // alternate screen keeps the child's screen, painted back from the shadow otherwise.
 TEST_P(ScreenCoverTest, WhatTheChildWritesMeanwhileShowsAfterwards) {
-    VtermShadow shadow(kSize, nullptr);
-    VtermScreen terminal(kSize.rows, kSize.columns);
-    VtermScreen reference(kSize.rows, kSize.columns);
-    const std::string child = Lines() + "\x1b[5;15r\x1b[15;1H";
-    shadow.Write(child);
-    terminal.Feed(child);
-    reference.Feed(child);
-    reference.Feed(kEndControlStrings);
-
+    Scene scene(Lines() + "\x1b[5;15r\x1b[15;1H");
+    VtermShadow& shadow = scene.shadow;
+    VtermScreen& terminal = scene.terminal;
+    VtermScreen& reference = scene.reference;
     ScreenCover cover(Alternate());
-    TerminalRenderer renderer(ColourSupport::Ansi16);
-    terminal.Feed(cover.Cover(shadow));
+    scene.PopUp(cover);
     EXPECT_EQ(cover.HoldsOutput(), GetParam());
-    terminal.Feed(renderer.DrawOver(Page(), kSize));
     const std::string meanwhile = "\r\nwritten\x1b[1;31m while\r\nthe pop-up\x1b[?25l is up";
     shadow.Write(meanwhile);
     reference.Feed(meanwhile);
@@ -192,18 +199,13 @@ TEST_P(ScreenCoverTest, WhatTheChildWritesMeanwhileShowsAfterwards) {
 // child does not get back the margins of the old size.
 TEST_P(ScreenCoverTest, AResizeWhileCoveredLeavesTheMarginsReset) {
     const TerminalSize smaller{80, 24};
-    VtermShadow shadow(kSize, nullptr);
-    VtermScreen terminal(kSize.rows, kSize.columns);
-    const std::string child = Lines() + "\x1b[5;15r";
-    shadow.Write(child);
-    terminal.Feed(child);
-
+    Scene scene(Lines() + "\x1b[5;15r");
     ScreenCover cover(Alternate());
-    terminal.Feed(cover.Cover(shadow));
-    shadow.Resize(smaller);
+    scene.PopUp(cover);
+    scene.shadow.Resize(smaller);
     cover.Resized();
-    terminal.Feed(cover.Uncover(shadow));
-    EXPECT_EQ(terminal.Ask("\x1bP$qr\x1b\\"), "\x1bP1$r1;25r\x1b\\");
+    scene.terminal.Feed(cover.Uncover(scene.shadow));
+    EXPECT_EQ(scene.terminal.Ask("\x1bP$qr\x1b\\"), "\x1bP1$r1;25r\x1b\\");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ScreenCoverTest, ::testing::Bool(),
