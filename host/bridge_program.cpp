@@ -56,6 +56,9 @@ void ResidentHost::RunBridge() {
     // The child's last words, then the terminal as the child left its screens.
     output_.Flush();
     ReadChild();
+    if (cover_.Covered()) {
+        output_.Append(cover_.Uncover(shadow_));
+    }
     if (shadow_.AlternateScreen()) {
         output_.Append(kLeaveAlternateScreenOnly);
     }
@@ -203,9 +206,9 @@ void ResidentHost::ServeHotkey(Machine& machine) {
 }
 
 void ResidentHost::AfterPopup(const std::string& pathBefore) {
-    output_.Append(shadow_.PaintBack());
-    output_.Flush();
     shellShown_ = false;
+    Present();  // the child's screen back, or dark while the display is off
+    output_.Flush();
     // Keys typed for the shell that it did not read are the shell's, not the child's.
     queue_.Clear();
 

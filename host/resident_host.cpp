@@ -24,6 +24,9 @@ constexpr size_t kReadPerWake = 1024 * 1024;
 // The child's output queued for a terminal slower than the child: past this, the child is not
 // read (and so waits in its write) until the terminal has taken some.
 constexpr size_t kMostQueued = 1024 * 1024;
+// The child's output held while the cover is up on the alternate screen: past this, the child
+// is not read until the cover is lifted, as a program on the PC is frozen while the shell is up.
+constexpr size_t kMostHeld = 1024 * 1024;
 
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
@@ -42,13 +45,14 @@ ResidentHost::ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output
       output_(output),
       child_(child),
       // The terminal answers what it is sent; the shadow answers only what the terminal does
-      // not see (while the shell is up or the screen is blank).
+      // not see (while the child's screen is covered and its output not held for the terminal).
       shadow_(terminal.size,
               [this](std::string_view reply) {
-                  if (shellShown_ || blankShown_) {
+                  if (cover_.Covered() && !cover_.HoldsOutput()) {
                       pendingInput_ += reply;
                   }
               }),
+      cover_(terminal.alternateScreen),
       clock_(pc.machine),
       input_(std::move(decoder), clock_),
       renderer_(colours),
@@ -104,7 +108,7 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
     fds[kInput] = {terminalGone_ ? -1 : terminal_.inputFd, POLLIN, 0};
     fds[kOutput] = {output_.Empty() || terminalGone_ ? -1 : output_.Fd(), POLLOUT, 0};
     short masterEvents = 0;
-    if (output_.Pending() < kMostQueued) {
+    if (output_.Pending() < kMostQueued && cover_.HeldBytes() < kMostHeld) {
         masterEvents = POLLIN;
     }
     if (!pendingInput_.empty()) {
@@ -162,18 +166,30 @@ void ResidentHost::Present() {
     }
     const bool displayOff = !pc_.Video().State().displayEnabled;
     if (displayOff && !blankShown_) {
+        CoverChild();
         output_.Append(kBlankTerminal);
         blankShown_ = true;
-    } else if (!displayOff && blankShown_) {
-        output_.Append(shadow_.PaintBack());
+    } else if (!displayOff && cover_.Covered()) {
+        UncoverChild();
         blankShown_ = false;
     }
 }
 
 void ResidentHost::ShowPopupOver() {
+    CoverChild();
     output_.Append(renderer_.DrawOver(SnapshotOf(pc_), terminal_.size));
     shellShown_ = true;
     blankShown_ = false;
+}
+
+void ResidentHost::CoverChild() {
+    if (!cover_.Covered()) {
+        output_.Append(cover_.Cover(shadow_));
+    }
+}
+
+void ResidentHost::UncoverChild() {
+    output_.Append(cover_.Uncover(shadow_));
 }
 
 // When the blanking timeout will have switched the display off, if it is counting.
@@ -246,7 +262,8 @@ void ResidentHost::ReadChild() {
     }
     char buffer[kReadChunk];
     size_t taken = 0;
-    while (taken < kReadPerWake && output_.Pending() < kMostQueued) {
+    while (taken < kReadPerWake && output_.Pending() < kMostQueued &&
+           cover_.HeldBytes() < kMostHeld) {
         const ssize_t count = read(child_.MasterFd(), buffer, sizeof buffer);
         if (count > 0) {
             OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
@@ -274,8 +291,10 @@ void ResidentHost::ReadChild() {
 }
 
 void ResidentHost::OnChildOutput(std::string_view bytes) {
-    if (!shellShown_ && !blankShown_) {
+    if (!cover_.Covered()) {
         output_.Append(bytes);
+    } else if (cover_.HoldsOutput()) {
+        cover_.Hold(bytes);
     }
     shadow_.Write(bytes);
     shell_.Output(bytes);
@@ -305,6 +324,9 @@ void ResidentHost::TakeResize() {
     terminal_.size = QueryTerminalSize(terminal_.outputFd).value_or(terminal_.size);
     child_.Resize(terminal_.size);
     shadow_.Resize(terminal_.size);
+    if (cover_.Covered()) {
+        cover_.Resized();
+    }
     if (shellShown_) {
         output_.Append(renderer_.DrawOver(SnapshotOf(pc_), terminal_.size));
     } else if (blankShown_) {

@@ -19,8 +19,10 @@
 #include "host/child_end_watch.h"
 #include "host/foreground_process.h"
 #include "host/host_clock.h"
+#include "host/alternate_screen.h"
 #include "host/key_queue.h"
 #include "host/pty_child.h"
+#include "host/screen_cover.h"
 #include "host/shadow_page.h"
 #include "host/shell_integration.h"
 #include "host/terminal.h"
@@ -40,6 +42,8 @@ struct ResidentTerminal {
     ResizeWatch* resizes = nullptr;
     TerminalSize size;
     Bell* bell = nullptr;  // rings when keys typed for the shell had to be dropped
+    // Where the terminal has one, the pop-up over a child on the normal screen is drawn there.
+    std::optional<AlternateScreenCodes> alternateScreen;
 };
 
 class ResidentHost final : public MachineHost {
@@ -80,6 +84,8 @@ class ResidentHost final : public MachineHost {
     // --- The host (resident_host.cpp) ---
     void Present();
     void ShowPopupOver();
+    void CoverChild();
+    void UncoverChild();
     std::optional<Nanoseconds> BlankingDeadline();
     void ReadInput();
     void FeedKeys(const std::vector<DecodedKey>& keys);
@@ -96,6 +102,7 @@ class ResidentHost final : public MachineHost {
     TerminalOutput& output_;
     PtyChild& child_;
     VtermShadow shadow_;
+    ScreenCover cover_;  // over the child while the pop-up or the blanked display is shown
     ShellIntegration shell_;
     OutputQuietness quiet_;
     HostClock clock_;

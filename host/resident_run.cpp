@@ -72,7 +72,7 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
                       std::move(decoder), options.colours, childEnd,
                       ResidentTerminal{options.inputFd, options.outputFd, resizes.watch.get(), size,
-                                       options.bell});
+                                       options.bell, AlternateScreenOf(std::getenv("TERM"))});
     host.RegisterPrograms();
     host.ShowSignOn();
     host.RunBridge();

@@ -1,7 +1,7 @@
 // The resident mode on Linux: the program installs on the modelled PC (sign-on screen, keep
 // resident), then runs the user's shell in a pseudo-terminal as the interrupted program, with
-// the resident host (resident_host.h) joining them to the terminal. The pop-up draws over the
-// child's screen, and the shadow paints it back on the way out.
+// the resident host (resident_host.h) joining them to the terminal. The pop-up covers the
+// child's screen (screen_cover.h) and gives it back on the way out.
 #pragma once
 
 #include <termios.h>

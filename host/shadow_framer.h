@@ -42,6 +42,10 @@ class ShadowFramer {
     // after it is plain text wherever it is cut.
     bool HandedOnClean() const { return !inString_; }
 
+    // The character set libvterm has invoked into GL: 0 for G0 (SI), 1 for G1 (SO), 2 and 3
+    // after LS2 and LS3.
+    int InvokedSet() const { return shiftedIn_; }
+
     // Appends to `out` what leaves libvterm outside any control string, before sequences of
     // the shadow's own are fed to it (a resize): a string begun is cancelled, and the rest of
     // it is dropped (a title or a status request cut by a resize; its controls still act).

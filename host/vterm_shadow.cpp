@@ -93,10 +93,11 @@ std::string CellSgr(const VTermScreenCell& cell) {
     return sgr + background + 'm';
 }
 
+// A blank with no attributes: what an erase in the default colours leaves. (A blank with a
+// colour or bold is written as it is, for a terminal that keeps them.)
 bool IsPlainBlank(const VTermScreenCell& cell) {
     const bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
-    return blank && !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike &&
-           VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    return blank && CellSgr(cell) == "\x1b[0m";
 }
 
 void AppendCellText(std::string& out, const VTermScreenCell& cell) {
@@ -106,13 +107,6 @@ void AppendCellText(std::string& out, const VTermScreenCell& cell) {
     }
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
         AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
-    }
-}
-
-void OnOutput(const char* bytes, size_t length, void* user) {
-    auto* replies = static_cast<VtermShadow::ReplySink*>(user);
-    if (*replies) {
-        (*replies)(std::string_view(bytes, length));
     }
 }
 
@@ -136,6 +130,14 @@ struct VtermShadow::ScrolledOffLines {
 };
 
 struct ShadowCallbacks {
+    static void Output(const char* bytes, size_t length, void* user) {
+        const auto* shadow = static_cast<const VtermShadow*>(user);
+        if (shadow->answers_ != nullptr) {
+            shadow->answers_->append(bytes, length);
+        } else if (shadow->replies_) {
+            shadow->replies_(std::string_view(bytes, length));
+        }
+    }
     static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
         auto* shadow = static_cast<VtermShadow*>(user);
         auto& lines = shadow->scrolledOff_->lines;
@@ -226,7 +228,7 @@ VtermShadow::VtermShadow(TerminalSize size, ReplySink replies)
       scrolledOff_(std::make_unique<ScrolledOffLines>()),
       framer_([this](const FramedSequence& sequence) { WatchMargins(sequence); }) {
     vterm_set_utf8(vterm_, 1);
-    vterm_output_set_callback(vterm_, OnOutput, &replies_);
+    vterm_output_set_callback(vterm_, ShadowCallbacks::Output, this);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -396,6 +398,7 @@ void VtermShadow::Feed(std::string_view bytes) const {
 // Follows DECSTBM (CSI t;b r), DECLRMM (CSI ? 69 h/l) and RIS (ESC c). A region that is the
 // whole screen, or none, counts as none.
 void VtermShadow::WatchMargins(const FramedSequence& sequence) {
+    modeWatch_.Take(sequence);
     if (!sequence.csi) {
         if (sequence.final == 'c' && sequence.intermediates.empty()) {
             marginsMayBeSet_ = false;
@@ -451,6 +454,27 @@ void VtermShadow::Resize(TerminalSize size) {
     }
     Feed(reset + "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H');
     marginsMayBeSet_ = leftRightMargins_;
+}
+
+std::string VtermShadow::Ask(std::string_view question) const {
+    std::string answer;
+    answers_ = &answer;
+    Feed(question);
+    answers_ = nullptr;
+    return answer;
+}
+
+TerminalModes VtermShadow::Modes() const {
+    Settle();
+    TerminalModes modes;
+    modeWatch_.FillIn(modes);
+    modes.characterSets.invoked = framer_.InvokedSet();
+    modes.cursorVisible = cursorVisible_;
+    // Inside a control string libvterm would take the questions for part of it.
+    if (!framer_.HandedOnClean()) {
+        return modes;
+    }
+    return AskModes([this](std::string_view question) { return Ask(question); }, modes, model_);
 }
 
 ShadowCursor VtermShadow::Cursor() const {
@@ -515,6 +539,17 @@ ShadowCell VtermShadow::CellAt(int row, int column) const {
 
 std::string VtermShadow::PaintBack() const {
     Settle();
+    const TerminalModes modes = Modes();
+    // libvterm shows its cells reversed in reverse video (DECSCNM); the terminal is given the
+    // cells as drawn, and the mode after them.
+    auto cellAt = [this, &modes](int row, int column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        if (modes.reverseVideo) {
+            cell.attrs.reverse = !cell.attrs.reverse;
+        }
+        return cell;
+    };
     std::string out = "\x1b[?25l\x1b[m";
     std::string lastSgr = "\x1b[0m";
     for (int row = 0; row < size_.rows; ++row) {
@@ -525,16 +560,13 @@ std::string VtermShadow::PaintBack() const {
         // in the default colours.
         int end = size_.columns;
         while (end > 0) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row, end - 1}, &cell);
-            if (!IsPlainBlank(cell)) {
+            if (!IsPlainBlank(cellAt(row, end - 1))) {
                 break;
             }
             --end;
         }
         for (int column = 0; column < end; ++column) {
-            VTermScreenCell cell{};
-            vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+            const VTermScreenCell cell = cellAt(row, column);
             if (cell.chars[0] == kContinuationCell) {
                 continue;
             }
@@ -553,16 +585,26 @@ std::string VtermShadow::PaintBack() const {
             out += "\x1b[K";
         }
     }
+    out += RestoreModes(modes);
     // The child's pen, so that what it writes next has the colours it chose.
     const std::string pen = PenSgr(vterm_obtain_state(vterm_));
     if (pen != lastSgr) {
         out += pen;
     }
+    // In origin mode the cursor's position counts from the margins' top-left.
     const ShadowCursor cursor = Cursor();
+    int row = std::min(cursor.row, size_.rows - 1);
+    int column = std::min(cursor.column, size_.columns - 1);
+    if (modes.origin) {
+        row = std::max(0, row - std::max(0, modes.topMargin - 1));
+        if (modes.leftRightMarginMode) {
+            column = std::max(0, column - std::max(0, modes.leftMargin - 1));
+        }
+    }
     out += "\x1b[";
-    AppendNumber(out, std::min(cursor.row, size_.rows - 1) + 1);
+    AppendNumber(out, row + 1);
     out += ';';
-    AppendNumber(out, std::min(cursor.column, size_.columns - 1) + 1);
+    AppendNumber(out, column + 1);
     out += 'H';
     if (cursor.visible) {
         out += "\x1b[?25h";

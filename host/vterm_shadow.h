@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/mode_watch.h"
 #include "host/shadow_framer.h"
+#include "host/terminal_modes.h"
 #include "host/terminal_renderer.h"
 
 struct VTerm;
@@ -76,9 +78,12 @@ class VtermShadow {
     // The characters of one row, UTF-8, with trailing blanks dropped (wide characters once).
     std::string RowText(int row) const;
 
-    // The bytes that bring a terminal of this size, whatever it shows, to the shadow's screen:
-    // every row with its characters, colours and attributes, then the child's pen and the
-    // cursor where the child had it, visible or not.
+    // The modes the child's screen is in (margins, origin, insert, character sets, keys).
+    TerminalModes Modes() const;
+
+    // The bytes that bring a terminal of this size in the renderer's modes, whatever it shows,
+    // to the shadow's screen: every row with its characters, colours and attributes, then the
+    // child's modes, its pen and the cursor where the child had it, visible or not.
     std::string PaintBack() const;
 
   private:
@@ -91,6 +96,8 @@ class VtermShadow {
     void Settle() const;
     void WriteFramed(std::string framed, bool clean);
     void Feed(std::string_view bytes) const;
+    // libvterm's answer to a question of ours, which the child's replies never see.
+    std::string Ask(std::string_view question) const;
     void WatchMargins(const FramedSequence& sequence);
     static bool IsPlainText(std::string_view bytes);
 
@@ -101,6 +108,7 @@ class VtermShadow {
     // a row too narrow for a wide character.
     TerminalSize model_;
     ReplySink replies_;
+    mutable std::string* answers_ = nullptr;  // where libvterm's output goes while it is asked
     // Lines scrolled off the top of the normal screen, the latest last, for a taller screen to
     // take back (a terminal keeps them as its saved lines).
     struct ScrolledOffLines;
@@ -116,6 +124,7 @@ class VtermShadow {
     // of the screen, and nothing is held back.
     bool marginsMayBeSet_ = false;
     bool leftRightMargins_ = false;  // DECLRMM is set: CSI s sets the left and right margins
+    ModeWatch modeWatch_;
     ShadowFramer framer_;
 };
 

@@ -34,7 +34,8 @@ trap cleanup EXIT
 
 tmx() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
-# start_pane DIR COMMAND...: a new 80x25 session running COMMAND in DIR under a plain sh.
+# start_pane DIR COMMAND...: a new 80x25 session (E2E_COLUMNS x E2E_ROWS when set) running
+# COMMAND in DIR under a plain sh.
 start_pane() {
     local dir=$1
     shift
@@ -44,7 +45,7 @@ start_pane() {
     PANES=$((PANES + 1))
     SOCKET="kestrelon-e2e-$$-$BASHPID-$PANES"
     trap cleanup EXIT
-    tmx new-session -d -s e2e -x 80 -y 25 -c "$dir" \
+    tmx new-session -d -s e2e -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" -c "$dir" \
         "env -i HOME=$WORK PATH=/usr/bin:/bin TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 ${E2E_ENV:-} $*"
     tmx set-option -t e2e remain-on-exit on >/dev/null
 }

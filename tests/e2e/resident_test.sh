@@ -2,53 +2,14 @@
 # End-to-end tests of the resident mode: kestrelon runs a plain sh (no rc files, the prompt
 # "$ ") in a tmux pane. The pop-up over the child and its screen painted back, output made
 # while the shell is up, the wait for a busy program, the EXIT path typed into the shell as a
-# cd, a second copy refused with the beep, the child's exit status, a full-screen program.
+# cd, a second copy refused with the beep, the child's exit status, a full-screen program, and
+# the page shown whole over a child that left a control string open or margins set.
 #
 # KESTRELON=build/kestrelon tests/e2e/resident_test.sh
 
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/resident_lib.sh"
 
-CHILD_ENV="SHELL=/bin/sh ENV= PS1='\$ '"
-SHELL_UP="Press <Alt> <F10>"
-
-# start_resident [VARIABLE=VALUE...] [-- COMMAND]: kestrelon (or COMMAND) in a fresh pane, up
-# to the child's first prompt; bells are recorded in $WORK/bell.
-start_resident() {
-    local extra="" command="$KESTRELON"
-    while (($#)); do
-        if [ "$1" = -- ]; then
-            shift
-            command="$*"
-            break
-        fi
-        extra="$extra $1"
-        shift
-    done
-    rm -f "$WORK/bell"
-    # start_pane's kill-server fails when no server runs yet.
-    set +e
-    E2E_ENV="$CHILD_ENV$extra" start_pane "$WORK" "$command"
-    set -e
-    tmx set-option -g bell-action any >/dev/null
-    tmx set-option -g monitor-bell on >/dev/null
-    tmx set-hook -g alert-bell "run-shell 'touch $WORK/bell'"
-    wait_for "press <Ctrl><Ins>"
-    wait_until at_prompt
-    # Installing ends with DOS's keep-resident call, which arms the activation guard: a hotkey
-    # is refused, with the bell, until it has run out. A first pop-up shows that it has; the
-    # bells of the presses refused before it are forgotten.
-    local before
-    before=$(screen_text)
-    pop_up_again_until_it_comes
-    keys Escape
-    wait_until screen_is "$before"
-    rm -f "$WORK/bell"
-}
-
-# The last line with text is the bare prompt.
-at_prompt() { [ "$(screen_text | sed '/^$/d' | tail -n 1)" = '$' ]; }
-has_line() { screen_text | grep -qxF -- "$1"; }
-screen_is() { [ "$(screen_text "${@:2}")" = "$1" ]; }
 # The screen with its attributes, in one form: tmux puts an attribute change at the end of one
 # line or the start of the next depending on which cells were ever written, so changes at a
 # line's end move to the next line's start.
@@ -56,17 +17,7 @@ styled_screen() {
     screen_text -e | perl -0pe 's/((?:\e\[[0-9;]*m)+)\n/\n$1/g; s/(?:\e\[[0-9;]*m)+\z//'
 }
 styled_screen_is() { [ "$(styled_screen)" = "$1" ]; }
-no_bell() { [ ! -e "$WORK/bell" ]; }
 pathnames_closed() { ! screen_text | grep -q PATHNAMES; }
-
-# Ctrl+Ins, up to the shell's status line.
-pop_up() {
-    keys C-IC
-    wait_for "$SHELL_UP"
-}
-
-# Ctrl+Ins until the shell comes, as a user presses it again after a refusal.
-pop_up_again_until_it_comes() { press_until_shown "$SHELL_UP" C-IC; }
 
 test_popup_puts_the_screen_back_and_the_child_still_answers() {
     start_resident
@@ -324,6 +275,69 @@ test_child_output_reaches_the_terminal_unchanged() {
         od -c "$WORK/typescript" | head -n 20 >&2
         return 1
     fi
+}
+
+# The pop-up's page is on the screen whole: its frame from row 1, every file row, the command
+# bar and the status line in their rows.
+popup_whole() {
+    local screen
+    screen=$(screen_text)
+    sed -n 2p <<<"$screen" | grep -q '^  ╒═' &&
+        [ "$(sed -n '5,21p' <<<"$screen" | grep -c '^  │.*│ *$')" = 17 ] &&
+        sed -n 22p <<<"$screen" | grep -q '^  ├─' &&
+        sed -n 23p <<<"$screen" | grep -q 'Copy  Dir  Erase' &&
+        sed -n 25p <<<"$screen" | grep -qF "Kestrelon - $SHELL_UP for help"
+}
+
+# child_leaves STATE: the command that runs a child which prints STATE (printf's format),
+# waits for a line and then writes lines that scroll; the command is the same for every STATE.
+child_leaves() {
+    printf '%s\n' "printf 'before\\n$1'; read line" \
+        "printf 'AFTER\\033[15;1H\\nSCROLLED\\n\\n\\n\\nEND''MARK'; read line" >"$WORK/child.sh"
+    echo "sh $WORK/child.sh"
+}
+
+# popup_over STATE: Ctrl+Ins over a child that left STATE; the page must show whole and Esc give
+# back every cell; then the child's line, up to its last output.
+popup_over() {
+    local before
+    start_resident
+    keys -l "$(child_leaves "$1")"
+    keys Enter
+    wait_for before
+    wait_settled
+    before=$(pane_cells)
+    pop_up_again_until_it_comes
+    wait_until popup_whole
+    keys Escape
+    wait_cells "$before"
+    keys Enter
+    wait_for ENDMARK
+    wait_settled
+}
+
+# A control string left open would swallow the page (tmux passes CAN into a DCS): it is ended,
+# and what the child writes next shows.
+test_popup_shows_over_a_control_string_left_open() {
+    popup_over '\033P1;2|'
+}
+
+# Margins and origin mode would scroll the page's rows away or move them: the page shows whole,
+# and afterwards the child's output goes where it would have gone without the pop-up.
+test_popup_shows_whole_over_margins_and_gives_them_back() {
+    local state after_popup
+    for state in '\033[5;15r' '\033[5;15r\033[?6h' '\033[1;24r'; do
+        popup_over "$state"
+        after_popup=$(pane_cells)
+        start_resident
+        keys -l "$(child_leaves "$state")"
+        keys Enter
+        wait_for before
+        wait_settled
+        keys Enter
+        wait_for ENDMARK
+        wait_cells "$after_popup"
+    done
 }
 
 # E2E_ONLY=word runs only the tests whose names hold it.

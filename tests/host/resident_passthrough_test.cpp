@@ -90,7 +90,7 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     ASSERT_TRUE(decoder);
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
                       std::move(*decoder), ColourSupport::Ansi16, childEnd,
-                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr});
+                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt});
     host.RegisterPrograms();
     host.ShowSignOn();
     // The sign-on screen is not the child's.

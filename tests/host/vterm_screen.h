@@ -22,6 +22,7 @@ class VtermScreen {
   public:
     VtermScreen(int rows = 25, int columns = 80) : vterm_(vterm_new(rows, columns)) {
         vterm_set_utf8(vterm_, 1);
+        vterm_output_set_callback(vterm_, &VtermScreen::Output, this);
         screen_ = vterm_obtain_screen(vterm_);
         callbacks_.settermprop = &VtermScreen::SetTermProp;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -64,10 +65,20 @@ class VtermScreen {
         vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
         return position;
     }
+    // What the terminal answers to a question (DECRQM, DECRQSS, a status report).
+    std::string Ask(std::string_view question) {
+        answers_.clear();
+        Feed(question);
+        return answers_;
+    }
+
     bool CursorVisible() const { return cursorVisible_; }
     bool AlternateScreen() const { return alternateScreen_; }
 
   private:
+    static void Output(const char* bytes, size_t length, void* user) {
+        static_cast<VtermScreen*>(user)->answers_.append(bytes, length);
+    }
     static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<VtermScreen*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) {
@@ -83,6 +94,7 @@ class VtermScreen {
     VTermScreenCallbacks callbacks_{};
     bool cursorVisible_ = true;
     bool alternateScreen_ = false;
+    std::string answers_;
 };
 
 }  // namespace kestrelon::testing
