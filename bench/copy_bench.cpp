@@ -77,7 +77,7 @@ void BM_KestrelonCopy(benchmark::State& state) {
         state.ResumeTiming();
         CopyProgress progress(shell, 1);
         CopyOutcome outcome = CopyOneFile(shell, "SOURCE.BIN", "TARGET.BIN", progress, 1);
-        if (outcome.status != CopyStatus::Copied) {
+        if (!outcome.ok() || outcome.value() != CopyStatus::Copied) {
             state.SkipWithError("the copy failed");
             return;
         }

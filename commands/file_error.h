@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace kestrelon {
 
 struct Shell;

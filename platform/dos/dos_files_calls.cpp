@@ -150,7 +150,7 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
     DosResult<HostFile> file =
         WithCriticalErrors([&] { return files_.Create(path, attributes); }, DiskArea::Directory);
     if (!file.ok()) {
-        return file.failure();
+        return file.error();
     }
     return AttachHandle(
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
@@ -163,7 +163,7 @@ DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes
     DosResult<HostFile> file =
         WithCriticalErrors([&] { return files_.CreateNew(path, attributes); }, DiskArea::Directory);
     if (!file.ok()) {
-        return file.failure();
+        return file.error();
     }
     return AttachHandle(
         OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
@@ -174,14 +174,14 @@ DosResult<TemporaryHandle> Dos::CreateTemporaryFile(std::string_view directory,
     DosResult<NewTemporaryFile> made = WithCriticalErrors(
         [&] { return files_.CreateTemporary(directory, attributes); }, DiskArea::Directory);
     if (!made.ok()) {
-        return made.failure();
+        return made.error();
     }
     NewTemporaryFile& file = made.value();
     DosResult<uint16_t> handle =
         AttachHandle(OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
     if (!handle.ok()) {
         (void)files_.Delete(file.path);
-        return handle.failure();
+        return handle.error();
     }
     return TemporaryHandle{handle.value(), std::move(file.path)};
 }
@@ -193,7 +193,7 @@ DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
     DosResult<HostFile> file =
         WithCriticalErrors([&] { return files_.Open(path, access); }, DiskArea::Directory);
     if (!file.ok()) {
-        return file.failure();
+        return file.error();
     }
     return AttachHandle(OpenFileEntry{std::move(file).value(), DosDevice::Disk, access});
 }
@@ -225,14 +225,14 @@ DosResult<uint16_t> Dos::ReadFile(uint16_t handle, FarPtr into, uint16_t count) 
         DosResult<size_t> read =
             WithCriticalErrors([&] { return file.Read(block); }, DiskArea::Data);
         if (!read.ok()) {
-            return read.failure();
+            return read.error();
         }
         return static_cast<uint16_t>(read.value());
     }
     std::vector<uint8_t> buffer(count);
     DosResult<size_t> read = WithCriticalErrors([&] { return file.Read(buffer); }, DiskArea::Data);
     if (!read.ok()) {
-        return read.failure();
+        return read.error();
     }
     machine_.memory.WriteBlock(into, std::span<const uint8_t>(buffer.data(), read.value()));
     return static_cast<uint16_t>(read.value());
@@ -253,7 +253,7 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
     if (count == 0) {
         DosResult<void> cut = WithCriticalErrors([&] { return file.Truncate(); }, DiskArea::Data);
         if (!cut.ok()) {
-            return cut.failure();
+            return cut.error();
         }
         open->written = true;
         return uint16_t{0};
@@ -268,7 +268,7 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
     DosResult<size_t> written =
         WithCriticalErrors([&] { return file.Write(bytes); }, DiskArea::Data);
     if (!written.ok()) {
-        return written.failure();
+        return written.error();
     }
     open->written = true;
     return static_cast<uint16_t>(written.value());
@@ -284,7 +284,7 @@ DosResult<uint32_t> Dos::SeekFile(uint16_t handle, int32_t offset, SeekOrigin or
     }
     DosResult<uint64_t> position = open->file->Seek(offset, origin);
     if (!position.ok()) {
-        return position.failure();
+        return position.error();
     }
     // DOS positions are 32 bits; a host file past 4 GiB - 1 shows its position clamped.
     return static_cast<uint32_t>(std::min<uint64_t>(position.value(), 0xFFFFFFFFu));
@@ -335,7 +335,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     }
     DosResult<HostFileInfo> info = open->file->Info();
     if (!info.ok()) {
-        return info.failure();
+        return info.error();
     }
     const HostFileInfo& host = info.value();
     HandleFileInfo result;

@@ -11,7 +11,7 @@ DosResult<std::string> Dos::LongPathName(std::string_view path) {
     DosResult<HostNamePath> names =
         WithCriticalErrors([&] { return files_.HostNamesOf(path); }, DiskArea::Directory);
     if (!names.ok()) {
-        return names.failure();
+        return names.error();
     }
     std::string longPath(1, static_cast<char>('A' + names.value().drive));
     longPath += ":\\";

@@ -25,7 +25,7 @@ DosResult<LongFound> Dos::LongFindFirst(std::string_view pattern, uint8_t allowe
     DosResult<DirectorySearch> started = WithCriticalErrors(
         [&] { return files_.StartSearch(LongPattern(pattern), allowed); }, DiskArea::Directory);
     if (!started.ok()) {
-        return started.failure();
+        return started.error();
     }
     LongSearch search;
     search.required = required;

@@ -18,7 +18,7 @@ DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
     DosResult<DirectorySearch> started = WithCriticalErrors(
         [&] { return files_.StartSearch(pattern, attributes); }, DiskArea::Directory);
     if (!started.ok()) {
-        return started.failure();
+        return started.error();
     }
     DirectorySearch& search = started.value();
     uint32_t position = 0;

@@ -143,17 +143,17 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
     TrimCache(*state_);
     DosResult<Target> target = LexicalTarget(*state_, path, Wildcards::Refused);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     const host::Walk walk = WalkOn(*state_, target.value().drive, Direction::Reading);
     DosResult<host::UniqueFd> root = host::OpenDriveRoot(walk);
     if (!root.ok()) {
-        return root.failure();
+        return root.error();
     }
     DosResult<host::OpenDirectory> directory =
         host::OpenDirectories(walk, root.value().get(), target.value().steps);
     if (!directory.ok()) {
-        return directory.failure();
+        return directory.error();
     }
     host::DriveState& drive = *state_->drives[target.value().drive];
     drive.current = std::move(directory.value().hostNames);
@@ -165,7 +165,7 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
 DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
     DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     Resolution& resolution = resolved.value();
     if (resolution.path.NamesRoot() || resolution.path.lookup.kind != host::LookupKind::Missing) {
@@ -173,7 +173,7 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
     }
     const DosResult<std::string> newName = host::NewHostName(resolution.path.lastName);
     if (!newName.ok()) {
-        return newName.failure();
+        return newName.error();
     }
     const std::string& name = newName.value();
     const host::SysStatus made = host::MakeDirectoryAt(resolution.path.parent.fd.get(), name, 0777);
@@ -200,7 +200,7 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
 DosResult<void> FileSystem::RemoveDirectory(std::string_view path) {
     DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     Resolution& resolution = resolved.value();
     if (resolution.path.NamesRoot()) {
@@ -243,7 +243,7 @@ DosResult<DiskSpace> FileSystem::FreeSpace(uint8_t drive) {
     DosResult<host::UniqueFd> root =
         host::OpenDriveRoot(WalkOn(*state_, number, Direction::Reading));
     if (!root.ok()) {
-        return root.failure();
+        return root.error();
     }
     const host::SysResult<struct statvfs> info = host::StatFileSystem(root.value().get());
     if (!info.ok()) {
@@ -270,7 +270,7 @@ DosResult<DiskSpace> FileSystem::FreeSpace(uint8_t drive) {
 DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
     DosResult<Resolution> resolved = Resolve(*state_, dosPath, Direction::Reading);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     const Resolution& resolution = resolved.value();
     const std::string& root = state_->drives[resolution.target.drive]->root;
@@ -282,7 +282,7 @@ DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
     }
     const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
     if (!info.ok()) {
-        return info.failure();
+        return info.error();
     }
     return host::HostPathOf(root, resolution.path.RelativeOf(resolution.path.Entry().hostName));
 }
@@ -290,7 +290,7 @@ DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
 DosResult<HostNamePath> FileSystem::HostNamesOf(std::string_view dosPath) const {
     DosResult<Resolution> resolved = Resolve(*state_, dosPath, Direction::Reading);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     const Resolution& resolution = resolved.value();
     HostNamePath names{resolution.target.drive, resolution.path.parent.hostNames};
@@ -302,7 +302,7 @@ DosResult<HostNamePath> FileSystem::HostNamesOf(std::string_view dosPath) const 
     }
     const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
     if (!info.ok()) {
-        return info.failure();
+        return info.error();
     }
     names.hostNames.push_back(resolution.path.Entry().hostName);
     return names;

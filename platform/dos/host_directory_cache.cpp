@@ -36,7 +36,7 @@ SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
     size_t count = 0;
     const SysStatus counted = ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; });
     if (!counted.ok()) {
-        return SysResult<std::vector<AliasEntry>>::Failure(counted.error());
+        return Failure(counted.error());
     }
     std::vector<AliasEntry> names;
     names.reserve(count + count / 64 + 4);  // room for a few added between the two readings
@@ -44,7 +44,7 @@ SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
         names.push_back({std::string(name), {}, false, type});
     });
     if (!read.ok()) {
-        return SysResult<std::vector<AliasEntry>>::Failure(read.error());
+        return Failure(read.error());
     }
     return names;
 }
@@ -58,7 +58,7 @@ SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
         same = same && table.FindHostName(std::string(name)).has_value();
     });
     if (!read.ok()) {
-        return SysResult<bool>::Failure(read.error());
+        return Failure(read.error());
     }
     return same && count == table.Entries().size();
 }
@@ -75,12 +75,12 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         }
         const SysResult<bool> same = HoldsTheSame(fd, found->second.table);
         if (!same.ok()) {
-            return SysResult<CachedDirectory*>::Failure(same.error());
+            return Failure(same.error());
         }
         if (!same.value()) {
             SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
             if (!names.ok()) {
-                return SysResult<CachedDirectory*>::Failure(names.error());
+                return Failure(names.error());
             }
             names_ -= found->second.table.Entries().size();
             found->second.table.Update(std::move(names.value()));
@@ -89,7 +89,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     } else {
         SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
         if (!names.ok()) {
-            return SysResult<CachedDirectory*>::Failure(names.error());
+            return Failure(names.error());
         }
         found = directories_.emplace(key, CachedDirectory{}).first;
         found->second.table = AliasTable(std::move(names.value()));

@@ -102,7 +102,7 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     DosResult<Resolution> resolved =
         Resolve(*state_, pattern, Direction::Reading, Wildcards::Allowed);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     Resolution& resolution = resolved.value();
     host::ResolvedPath& path = resolution.path;
@@ -210,7 +210,7 @@ DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
                                                       uint8_t searchAttribute) {
     DosResult<DirectorySearch> started = StartSearch(pattern, searchAttribute);
     if (!started.ok()) {
-        return started.failure();
+        return started.error();
     }
     std::vector<FoundEntry> found;
     uint32_t position = 0;

@@ -83,7 +83,7 @@ DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
     DosResult<ExistingEntry> existing =
         ResolveExisting(*state_, path, direction, DosError::AccessDenied, DosError::FileNotFound);
     if (!existing.ok()) {
-        return existing.failure();
+        return existing.error();
     }
     const Resolution& resolution = existing.value().resolution;
     const struct stat& info = existing.value().info;
@@ -97,7 +97,7 @@ DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
         OpenRegular(resolution, resolution.path.RelativeOf(resolution.path.Entry().hostName),
                     OpenFlags(access), direction);
     if (!fd.ok()) {
-        return fd.failure();
+        return fd.error();
     }
     return HostFile(fd.value().release(), resolution.target.drive);
 }
@@ -117,7 +117,7 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
     }
     DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     Resolution& resolution = resolved.value();
     host::ResolvedPath& target = resolution.path;
@@ -137,7 +137,7 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
     } else {
         DosResult<std::string> newName = host::NewHostName(target.lastName);
         if (!newName.ok()) {
-            return newName.failure();
+            return newName.error();
         }
         hostName = std::move(newName.value());
         flags |= O_CREAT | O_EXCL;
@@ -145,7 +145,7 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
     DosResult<host::UniqueFd> fd =
         OpenRegular(resolution, target.RelativeOf(hostName), flags, Direction::Writing);
     if (!fd.ok()) {
-        return fd.failure();
+        return fd.error();
     }
     HostFile file(fd.value().release(), resolution.target.drive);
     if (exists) {
@@ -167,7 +167,7 @@ DosResult<void> FileSystem::Delete(std::string_view path) {
     DosResult<ExistingEntry> existing = ResolveExisting(
         *state_, path, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!existing.ok()) {
-        return existing.failure();
+        return existing.error();
     }
     const Resolution& resolution = existing.value().resolution;
     const struct stat& info = existing.value().info;
@@ -192,7 +192,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     DosResult<host::DosPathText> fromText = host::SplitDosPath(from);
     DosResult<host::DosPathText> toText = host::SplitDosPath(to);
     if (!fromText.ok() || !toText.ok()) {
-        return fromText.ok() ? toText.failure() : fromText.failure();
+        return fromText.ok() ? toText.error() : fromText.error();
     }
     const uint8_t fromDrive = fromText.value().drive.value_or(state_->current);
     const uint8_t toDrive = toText.value().drive.value_or(state_->current);
@@ -204,7 +204,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     }
     DosResult<Resolution> source = Resolve(*state_, from, Direction::Writing);
     if (!source.ok()) {
-        return source.failure();
+        return source.error();
     }
     if (source.value().path.NamesRoot()) {
         return DosError::PathNotFound;
@@ -214,7 +214,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     }
     const DosResult<struct stat> info = VisibleStat(source.value(), Direction::Writing);
     if (!info.ok()) {
-        return info.failure();
+        return info.error();
     }
     const std::string fromName = source.value().path.Entry().hostName;
     std::vector<std::string> moved = source.value().path.parent.hostNames;
@@ -224,7 +224,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     }
     DosResult<Resolution> target = Resolve(*state_, to, Direction::Writing);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     const host::ResolvedPath& destination = target.value().path;
     if (destination.NamesRoot() || destination.lookup.kind == host::LookupKind::Ambiguous) {
@@ -243,7 +243,7 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     }
     const DosResult<std::string> toName = host::NewHostName(destination.lastName);
     if (!toName.ok()) {
-        return toName.failure();
+        return toName.error();
     }
     const host::SysStatus renamed = host::RenameNoReplace(
         source.value().path.parent.fd.get(), fromName, destination.parent.fd.get(), toName.value());
@@ -259,7 +259,7 @@ DosResult<uint8_t> FileSystem::GetAttributes(std::string_view path) {
     DosResult<ExistingEntry> existing = ResolveExisting(
         *state_, path, Direction::Reading, DosError::FileNotFound, DosError::FileNotFound);
     if (!existing.ok()) {
-        return existing.failure();
+        return existing.error();
     }
     return AttributesOfEntry(*state_, existing.value().resolution, existing.value().info);
 }
@@ -272,7 +272,7 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     DosResult<ExistingEntry> existing = ResolveExisting(
         *state_, path, Direction::Writing, DosError::FileNotFound, DosError::FileNotFound);
     if (!existing.ok()) {
-        return existing.failure();
+        return existing.error();
     }
     const Resolution& resolution = existing.value().resolution;
     const host::AliasEntry& entry = resolution.path.Entry();
@@ -282,7 +282,7 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     // From here on only the open entry is read and changed.
     DosResult<host::EntryHandle> opened = host::EntryHandle::Open(resolution, Direction::Writing);
     if (!opened.ok()) {
-        return opened.failure();
+        return opened.error();
     }
     const host::EntryHandle& handle = opened.value();
     const struct stat& info = handle.Info();

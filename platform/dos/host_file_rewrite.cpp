@@ -28,12 +28,12 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
     DosResult<ExistingEntry> source = ResolveExisting(
         *state_, from, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!source.ok()) {
-        return source.failure();
+        return source.error();
     }
     DosResult<ExistingEntry> target = ResolveExisting(
         *state_, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     const ResolvedPath& fromPath = source.value().resolution.path;
     const ResolvedPath& toPath = target.value().resolution.path;
@@ -52,7 +52,7 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
     DosResult<host::EntryHandle> opened =
         host::EntryHandle::Open(source.value().resolution, Direction::Writing);
     if (!opened.ok()) {
-        return opened.failure();
+        return opened.error();
     }
     if (opened.value().Info().st_ino != fromInfo.st_ino ||
         opened.value().Info().st_dev != fromInfo.st_dev) {

@@ -10,7 +10,7 @@ namespace kestrelon::host {
 DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildcards lastName) {
     DosResult<DosPathText> split = SplitDosPath(path);
     if (!split.ok()) {
-        return split.failure();
+        return split.error();
     }
     const uint8_t drive = split.value().drive.value_or(state.current);
     if (drive >= kDriveCount || !state.drives[drive]) {
@@ -25,7 +25,7 @@ DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildc
     DosResult<std::vector<PathStep>> steps =
         ResolveSteps(std::move(base), split.value().components, lastName);
     if (!steps.ok()) {
-        return steps.failure();
+        return steps.error();
     }
     return Target{drive, std::move(steps.value())};
 }
@@ -49,12 +49,12 @@ DosResult<Resolution> Resolve(State& state, std::string_view path, Direction dir
     TrimCache(state);
     DosResult<Target> target = LexicalTarget(state, path, lastName);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     DosResult<ResolvedPath> resolved =
         ResolvePath(WalkOn(state, target.value().drive, direction), target.value().steps);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     return Resolution{std::move(target.value()), std::move(resolved.value())};
 }
@@ -82,7 +82,7 @@ DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Di
                                          DosError rootError, DosError missingError) {
     DosResult<Resolution> resolved = Resolve(state, path, direction);
     if (!resolved.ok()) {
-        return resolved.failure();
+        return resolved.error();
     }
     Resolution& resolution = resolved.value();
     if (resolution.path.NamesRoot()) {
@@ -93,7 +93,7 @@ DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Di
     }
     const DosResult<struct stat> info = VisibleStat(resolution, direction);
     if (!info.ok()) {
-        return info.failure();
+        return info.error();
     }
     return ExistingEntry{std::move(resolution), info.value()};
 }

@@ -104,7 +104,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
     DosResult<UniqueFd> root = OpenDriveRoot(walk);
     if (!root.ok()) {
-        return root.failure();
+        return root.error();
     }
     ResolvedPath resolved;
     resolved.root = std::move(root.value());
@@ -112,7 +112,7 @@ DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> 
         steps.empty() ? steps : steps.first(steps.size() - 1);
     DosResult<OpenDirectory> parent = OpenDirectories(walk, resolved.root.get(), directories);
     if (!parent.ok()) {
-        return parent.failure();
+        return parent.error();
     }
     resolved.parent = std::move(parent.value());
     if (steps.empty()) {
@@ -139,7 +139,7 @@ SysResult<struct stat> StatEntry(int root, const OpenDirectory& parent, const Al
     SysResult<UniqueFd> target =
         OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH);
     if (!target.ok()) {
-        return SysResult<struct stat>::Failure(target.error());
+        return Failure(target.error());
     }
     return StatFd(target.value().get());
 }

@@ -72,7 +72,7 @@ DosResult<NewTemporaryFile> FileSystem::CreateTemporary(std::string_view directo
         std::string path = prefix + name;
         DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
         if (!resolved.ok()) {
-            return resolved.failure();
+            return resolved.error();
         }
         const Resolution& resolution = resolved.value();
         if (Taken(*state_, resolution, name)) {
@@ -157,7 +157,7 @@ TemporaryFile* FindUnnamed(State& state, std::string_view path) {
 DosResult<void> NameUnnamed(State& state, TemporaryFile& file, std::string_view to) {
     DosResult<Resolution> target = Resolve(state, to, Direction::Writing);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     const ResolvedPath& destination = target.value().path;
     if (target.value().target.drive != file.drive) {
@@ -169,7 +169,7 @@ DosResult<void> NameUnnamed(State& state, TemporaryFile& file, std::string_view 
     }
     const DosResult<std::string> name = NewHostName(destination.lastName);
     if (!name.ok()) {
-        return name.failure();
+        return name.error();
     }
     const SysStatus linked =
         LinkDescriptor(file.unnamed.get(), destination.parent.fd.get(), name.value());
@@ -186,7 +186,7 @@ DosResult<void> ReplaceByUnnamed(State& state, TemporaryFile& file, std::string_
     DosResult<ExistingEntry> target = ResolveExisting(
         state, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
     if (!target.ok()) {
-        return target.failure();
+        return target.error();
     }
     const Resolution& resolution = target.value().resolution;
     const ResolvedPath& toPath = resolution.path;

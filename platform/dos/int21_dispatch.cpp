@@ -52,7 +52,7 @@ bool Check(Dos& dos, Registers& cpu, const DosResult<T>& result) {
         cpu.SetCarry(false);
         return true;
     }
-    Fail(dos, cpu, result.error());
+    Fail(dos, cpu, result.error().error);
     return false;
 }
 

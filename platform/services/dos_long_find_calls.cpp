@@ -94,7 +94,7 @@ DosResult<void> DosLongFindClose(const Services& services, uint16_t handle) {
 DosResult<uint64_t> DosFileSize(const Services& services, std::string_view path) {
     DosResult<LongSearchStart> found = DosLongFindFirst(services, path, kFileAttributes);
     if (!found.ok()) {
-        return found.failure();
+        return found.error();
     }
     (void)DosLongFindClose(services, found.value().handle);
     return found.value().file.size;
