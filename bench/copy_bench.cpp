@@ -70,7 +70,7 @@ void BM_KestrelonCopy(benchmark::State& state) {
         state.SkipWithError("no memory for the shell");
         return;
     }
-    Shell shell(pc.machine, block.segment);
+    Shell shell(pc.machine, block.value().segment);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(directory / "TARGET.BIN");

@@ -25,28 +25,33 @@ inline constexpr bool kIsFailure = false;
 template <typename E>
 inline constexpr bool kIsFailure<Failure<E>> = true;
 
+// What a Result<T, E> (`Self`) takes as its value.
+template <typename U, typename T, typename Self>
+concept TakenAsValue =
+    std::is_convertible_v<U, T> && !std::is_same_v<std::remove_cvref_t<U>, Self> &&
+    !kIsFailure<std::remove_cvref_t<U>>;
+
 // An error is taken without Failure(...) only where it cannot be mistaken: E is no number (an
 // errno must be marked) and the value type does not take G too.
 template <typename G, typename T, typename E>
-concept ImplicitError = !std::is_arithmetic_v<E> && std::is_convertible_v<G, E> &&
-                        !std::is_convertible_v<G, T> && !kIsFailure<std::remove_cvref_t<G>>;
+concept TakenAsError = !std::is_arithmetic_v<E> && std::is_convertible_v<G, E> &&
+                       !std::is_convertible_v<G, T> && !kIsFailure<std::remove_cvref_t<G>>;
+
+template <typename G, typename E>
+concept ErrorFrom = std::is_constructible_v<E, G>;
 
 }  // namespace result_detail
 
 template <typename T, typename E>
 class [[nodiscard]] Result {
   public:
-    template <typename U = T>
-        requires std::is_convertible_v<U, T> && (!std::is_same_v<std::remove_cvref_t<U>, Result>) &&
-                 (!result_detail::kIsFailure<std::remove_cvref_t<U>>)
+    template <result_detail::TakenAsValue<T, Result> U = T>
     Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
 
-    template <typename G>
-        requires result_detail::ImplicitError<G, T, E>
+    template <result_detail::TakenAsError<T, E> G>
     Result(G&& error) : state_(std::in_place_index<1>, std::forward<G>(error)) {}
 
-    template <typename G>
-        requires std::is_constructible_v<E, G>
+    template <result_detail::ErrorFrom<E> G>
     Result(Failure<G> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool ok() const { return state_.index() == 0; }
@@ -70,12 +75,10 @@ class [[nodiscard]] Result<void, E> {
   public:
     Result() = default;
 
-    template <typename G>
-        requires result_detail::ImplicitError<G, void, E>
+    template <result_detail::TakenAsError<void, E> G>
     Result(G&& error) : error_(std::in_place, std::forward<G>(error)) {}
 
-    template <typename G>
-        requires std::is_constructible_v<E, G>
+    template <result_detail::ErrorFrom<E> G>
     Result(Failure<G> failure) : error_(std::in_place, std::move(failure.error)) {}
 
     bool ok() const { return !error_.has_value(); }
@@ -100,11 +103,11 @@ class [[nodiscard]] Result<void, E> {
 #ifdef TRY
 #error "TRY is already defined"
 #endif
-#define TRY(call)                                                                \
-    __extension__({                                                              \
-        auto tryResult_ = (call);                                                \
-        if (!tryResult_.ok()) {                                                  \
-            return ::kestrelon::Failure(std::move(tryResult_).error());          \
-        }                                                                        \
-        std::move(tryResult_).value();                                           \
+#define TRY(call)                                                       \
+    __extension__({                                                     \
+        auto tryResult_ = (call);                                       \
+        if (!tryResult_.ok()) {                                         \
+            return ::kestrelon::Failure(std::move(tryResult_).error()); \
+        }                                                               \
+        std::move(tryResult_).value();                                  \
     })

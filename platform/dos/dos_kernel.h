@@ -152,7 +152,7 @@ class Dos {
 
     // Memory (dos_memory_calls.cpp).
     ArenaResult AllocateMemory(uint16_t paragraphs);
-    MemoryError FreeMemory(uint16_t segment);
+    Result<void, MemoryError> FreeMemory(uint16_t segment);
     ArenaResult ResizeMemory(uint16_t segment, uint16_t paragraphs);
 
     // Programs (program_loader.cpp).
