@@ -99,13 +99,16 @@ class [[nodiscard]] Result<void, E> {
 // enclosing function, whose Result must take that error type. Standard C++ has no expression
 // that can return, so this is a statement expression, a GNU extension that GCC and Clang (the
 // compilers this project builds with) both have; __extension__ keeps -Wpedantic quiet for this
-// one macro. One TRY per expression: a nested one shadows the outer one's result (-Wshadow).
+// one macro. The call is taken as __VA_ARGS__, so that a comma in a lambda's captures or in
+// template arguments does not split it. A TRY stands alone: a statement, or the whole of an
+// initializer or of a return value; inside a larger expression its return would leave that
+// expression half built.
 #ifdef TRY
 #error "TRY is already defined"
 #endif
-#define TRY(call)                                                       \
+#define TRY(...)                                                        \
     __extension__({                                                     \
-        auto tryResult_ = (call);                                       \
+        auto tryResult_ = (__VA_ARGS__);                                \
         if (!tryResult_.ok()) {                                         \
             return ::kestrelon::Failure(std::move(tryResult_).error()); \
         }                                                               \

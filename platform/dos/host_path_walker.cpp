@@ -102,19 +102,11 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
 }
 
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
-    DosResult<UniqueFd> root = OpenDriveRoot(walk);
-    if (!root.ok()) {
-        return root.error();
-    }
     ResolvedPath resolved;
-    resolved.root = std::move(root.value());
+    resolved.root = TRY(OpenDriveRoot(walk));
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    DosResult<OpenDirectory> parent = OpenDirectories(walk, resolved.root.get(), directories);
-    if (!parent.ok()) {
-        return parent.error();
-    }
-    resolved.parent = std::move(parent.value());
+    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories));
     if (steps.empty()) {
         return resolved;
     }
