@@ -128,12 +128,9 @@ SysResult<struct stat> StatEntry(int root, const OpenDirectory& parent, const Al
     if (!info.ok() || !S_ISLNK(info.value().st_mode)) {
         return info;
     }
-    SysResult<UniqueFd> target =
-        OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH);
-    if (!target.ok()) {
-        return Failure(target.error());
-    }
-    return StatFd(target.value().get());
+    const UniqueFd target =
+        TRY(OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH));
+    return StatFd(target.get());
 }
 
 }  // namespace kestrelon::host

@@ -158,13 +158,9 @@ SysStatus ForEachDirectoryName(int directory,
 
 SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
     std::vector<DirectoryName> names;
-    const SysStatus read =
-        ForEachDirectoryName(directory, [&](std::string_view name, uint8_t type) {
-            names.push_back({std::string(name), type});
-        });
-    if (!read.ok()) {
-        return Failure(read.error());
-    }
+    TRY(ForEachDirectoryName(directory, [&](std::string_view name, uint8_t type) {
+        names.push_back({std::string(name), type});
+    }));
     return names;
 }
 
