@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/file_error.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/file_error.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 

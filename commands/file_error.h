@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/result.h"
-
 namespace kestrelon {
 
 struct Shell;

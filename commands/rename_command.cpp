@@ -8,6 +8,7 @@
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
+#include "platform/result.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"

@@ -230,7 +230,7 @@ auto Dos::WithCriticalErrors(Call&& call, DiskArea area) -> decltype(call()) {
         if (RetryAfter(RaiseDiskError(*result.error().fault, area))) {
             continue;
         }
-        return DosFailure(result.error().error);  // failed, the fault answered
+        return DosFailure(result.error().error);  // Ignore or Fail: the code alone
     }
 }
 
