@@ -70,14 +70,14 @@ void BM_KestrelonCopy(benchmark::State& state) {
         state.SkipWithError("no memory for the shell");
         return;
     }
-    Shell shell(pc.machine, block.segment);
+    Shell shell(pc.machine, block.value().segment);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(directory / "TARGET.BIN");
         state.ResumeTiming();
         CopyProgress progress(shell, 1);
         CopyOutcome outcome = CopyOneFile(shell, "SOURCE.BIN", "TARGET.BIN", progress, 1);
-        if (outcome.status != CopyStatus::Copied) {
+        if (!outcome.ok() || outcome.value() != CopyStatus::Copied) {
             state.SkipWithError("the copy failed");
             return;
         }

@@ -136,7 +136,7 @@ struct FindPc {
         pc.machine.EnableInterrupts();
         Dos& dos = pc.DosKernel();
         const ArenaResult block = dos.AllocateMemory(shell_data::kFootprintParagraphs);
-        shell = std::make_unique<Shell>(pc.machine, block.segment);
+        shell = std::make_unique<Shell>(pc.machine, block.value().segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         shell->video.monoMode = kFlagClear;
     }

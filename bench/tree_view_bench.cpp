@@ -67,7 +67,7 @@ GeneratedTree& Tree() {
 struct ShellOnDrive {
     explicit ShellOnDrive(const fs::path& root) : pc(Config(root)) {
         ArenaResult block = pc.DosKernel().AllocateMemory(shell_data::kFootprintParagraphs);
-        shell = std::make_unique<Shell>(pc.machine, block.segment);
+        shell = std::make_unique<Shell>(pc.machine, block.value().segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         shell->video.monoMode = kFlagClear;
     }

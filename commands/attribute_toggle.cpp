@@ -22,7 +22,7 @@ constexpr uint8_t kLeftAlone = static_cast<uint8_t>(EntryAttribute::Directory) |
 bool WriteAttribute(Shell& shell, const std::string& attrName, uint8_t bit, bool set) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, attrName);
     if (!attributes.ok()) {
-        const DosError error = attributes.error();
+        const DosError error = attributes.error().error;
         if (error == DosError::FileNotFound || error == DosError::PathNotFound) {
             ReportFileError(shell, FileError::fileNotFound);
         } else {

@@ -83,13 +83,13 @@ uint16_t CopyAll(Shell& shell, const SourceFiles& sources, const CopyTarget& tar
     CopyProgress progress(shell, total);
     uint16_t copied = 0;
     for (const CopySource& source : sources.files) {
-        CopyOutcome outcome = CopyOneFile(shell, source.path, TargetFor(target, source), progress,
-                                          static_cast<uint16_t>(copied + 1));
-        if (outcome.status == CopyStatus::Stopped) {
+        const CopyOutcome outcome = CopyOneFile(shell, source.path, TargetFor(target, source),
+                                                progress, static_cast<uint16_t>(copied + 1));
+        if (!outcome.ok()) {
+            ReportFileError(shell, outcome.error());
             break;
         }
-        if (outcome.status == CopyStatus::Failed) {
-            ReportFileError(shell, outcome.error);
+        if (outcome.value() == CopyStatus::Stopped) {
             break;
         }
         ++copied;
@@ -97,17 +97,19 @@ uint16_t CopyAll(Shell& shell, const SourceFiles& sources, const CopyTarget& tar
     return copied;
 }
 
-void Copy(Shell& shell, const SourceFiles& sources, std::string_view typedTarget) {
-    if (sources.error) {
-        ReportFileError(shell, *sources.error);
+void Copy(Shell& shell, const Result<SourceFiles, FileError>& sources,
+          std::string_view typedTarget) {
+    if (!sources.ok()) {
+        ReportFileError(shell, sources.error());
         return;
     }
-    CopyTarget target = ResolveCopyTarget(shell, typedTarget, sources.count);
-    if (target.error) {
-        ReportFileError(shell, *target.error);
+    const Result<CopyTarget, FileError> target =
+        ResolveCopyTarget(shell, typedTarget, sources.value().count);
+    if (!target.ok()) {
+        ReportFileError(shell, target.error());
         return;
     }
-    if (CopyAll(shell, sources, target) > 0) {
+    if (CopyAll(shell, sources.value(), target.value()) > 0) {
         ReadDirectory(shell);  // the copies show, and the marks are cleared
     }
 }

@@ -18,10 +18,6 @@ constexpr uint8_t kNormalFile = 0x00;
 constexpr uint8_t kReadOnlyBit = 0x01;
 constexpr uint8_t kDirectoryBit = 0x10;
 
-CopyOutcome Failure(FileError error) {
-    return CopyOutcome{CopyStatus::Failed, error};
-}
-
 // Closes a handle on every way out.
 class OpenHandle {
   public:
@@ -108,11 +104,11 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
                         CopyProgress& progress, uint16_t fileNumber) {
     OpenHandle from(shell, DosOpen(shell.services, source, OpenMode::Read));
     if (!from.IsOpen()) {
-        return Failure(FileError::fileNotFound);
+        return FileError::fileNotFound;
     }
     DosResult<FileIdentity> sourceIdentity = DosFileIdentity(shell.services, from.Get());
     if (!sourceIdentity.ok()) {
-        return Failure(FileError::fileNotFound);
+        return FileError::fileNotFound;
     }
 
     // An existing target: never the source itself (by any name: a link, ".\", another case),
@@ -121,34 +117,34 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
     const bool targetExists = attributes.ok();
     if (targetExists) {
         if ((attributes.value() & (kDirectoryBit | kReadOnlyBit)) != 0) {
-            return Failure(FileError::fileCreationError);
+            return FileError::fileCreationError;
         }
         OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));
         if (existing.IsOpen()) {
             DosResult<FileIdentity> identity = DosFileIdentity(shell.services, existing.Get());
             if (!identity.ok() || identity.value().SameFile(sourceIdentity.value())) {
-                return Failure(FileError::fileCreationError);
+                return FileError::fileCreationError;
             }
         }
     } else if (attributes.error() != DosError::FileNotFound) {
-        return Failure(FileError::fileCreationError);  // no such directory, or a bad name
+        return FileError::fileCreationError;  // no such directory, or a bad name
     }
 
     // A new name is checked before any data moves: a DOS name, and not a device's.
     if (!targetExists) {
         if (!IsValidDosName(LastPathName(target))) {
-            return Failure(FileError::fileCreationError);
+            return FileError::fileCreationError;
         }
         if (OpenHandle device(shell, DosOpen(shell.services, target, OpenMode::Read));
             device.IsOpen()) {
-            return Failure(FileError::fileCreationError);  // a name only a device answers to
+            return FileError::fileCreationError;  // a name only a device answers to
         }
     }
 
     DosResult<TemporaryFileHandle> made =
         DosCreateTemporary(shell.services, DirectoryOf(target), kNormalFile);
     if (!made.ok()) {
-        return Failure(FileError::fileCreationError);
+        return FileError::fileCreationError;
     }
     MadeFile temporary(shell, made.value().path);
     OpenHandle to(shell, made.value().handle);
@@ -158,17 +154,17 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
         case Transferred::All:
             break;
         case Transferred::DiskFull:
-            return Failure(FileError::diskFull);
+            return FileError::diskFull;
         case Transferred::ReadFailed:
-            return Failure(FileError::fileNotFound);
+            return FileError::fileNotFound;
         case Transferred::Stopped:
-            return CopyOutcome{CopyStatus::Stopped};
+            return CopyStatus::Stopped;
     }
     if (DosResult<FileStamp> stamp = DosGetFileStamp(shell.services, from.Get()); stamp.ok()) {
         (void)DosSetFileStamp(shell.services, to.Get(), stamp.value());
     }
     if (!to.Close()) {
-        return Failure(FileError::diskFull);  // the data could not all be put on the disk
+        return FileError::diskFull;  // the data could not all be put on the disk
     }
     // A new name is given without replacing, so a file that took it meanwhile keeps it. (A
     // replacing rename would also have the host write the whole copy out before it returns,
@@ -177,10 +173,10 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
                                       ? DosReplace(shell.services, temporary.Name(), target)
                                       : DosRename(shell.services, temporary.Name(), target);
     if (!named.ok()) {
-        return Failure(FileError::fileCreationError);
+        return FileError::fileCreationError;
     }
     temporary.Keep();  // it is the target now
-    return CopyOutcome{};
+    return CopyStatus::Copied;
 }
 
 }  // namespace kestrelon

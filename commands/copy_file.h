@@ -10,18 +10,17 @@
 #include <string_view>
 
 #include "commands/file_error.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 
 struct Shell;
 class CopyProgress;
 
-enum class CopyStatus : uint8_t { Copied, Failed, Stopped };
+enum class CopyStatus : uint8_t { Copied, Stopped };
 
-struct CopyOutcome {
-    CopyStatus status = CopyStatus::Copied;
-    FileError error = FileError::fileNotFound;  // for Failed
-};
+// Copied, stopped by Esc, or the error to report.
+using CopyOutcome = Result<CopyStatus, FileError>;
 
 CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view target,
                         CopyProgress& progress, uint16_t fileNumber);

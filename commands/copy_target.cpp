@@ -48,16 +48,12 @@ CopyTarget DirectoryTarget(std::string path) {
     if (!path.ends_with('\\') && !path.ends_with(':')) {
         path += '\\';
     }
-    return CopyTarget{true, std::move(path), std::nullopt};
+    return CopyTarget{true, std::move(path)};
 }
 
-CopyTarget Refused(FileError error) {
-    return CopyTarget{false, {}, error};
-}
-
-CopyTarget MadeDirectory(Shell& shell, std::string_view path) {
+Result<CopyTarget, FileError> MadeDirectory(Shell& shell, std::string_view path) {
     if (!DosMakeDirectory(shell.services, path).ok()) {
-        return Refused(FileError::cannotCreateSubdir);
+        return FileError::cannotCreateSubdir;
     }
     return DirectoryTarget(std::string(path));
 }
@@ -68,7 +64,7 @@ bool TypedWildcards(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
-SourceFiles ExpandCopySource(Shell& shell, std::string_view typed) {
+Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view typed) {
     SourceFiles sources;
     if (!TypedWildcards(typed)) {
         sources.files.push_back(CopySource{std::string(typed), std::string(LastName(typed))});
@@ -84,12 +80,13 @@ SourceFiles ExpandCopySource(Shell& shell, std::string_view typed) {
         sources.files.push_back(CopySource{directory + name, name});
     }
     if (sources.files.empty()) {
-        sources.error = FileError::fileNotFound;
+        return FileError::fileNotFound;
     }
     return sources;
 }
 
-CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount count) {
+Result<CopyTarget, FileError> ResolveCopyTarget(Shell& shell, std::string_view typed,
+                                                SourceCount count) {
     if (IsDrive(typed) || IsRoot(typed) || NamesDotEntry(typed)) {
         return DirectoryTarget(std::string(typed));
     }
@@ -99,7 +96,7 @@ CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount c
             case Found::Directory:
                 return DirectoryTarget(std::string(typed));
             case Found::File:
-                return Refused(FileError::fileCreationError);
+                return FileError::fileCreationError;
             case Found::Nothing:
             case Found::Unreachable:
                 return MadeDirectory(shell, directory);
@@ -110,7 +107,7 @@ CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount c
             return DirectoryTarget(std::string(typed));
         case Found::File:
             if (count == SourceCount::Many) {
-                return Refused(FileError::fileCreationError);  // would take one file after another
+                return FileError::fileCreationError;  // would take one file after another
             }
             break;
         case Found::Nothing:
@@ -120,7 +117,7 @@ CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount c
             }
             break;
     }
-    return CopyTarget{false, std::string(typed), std::nullopt};
+    return CopyTarget{false, std::string(typed)};
 }
 
 std::string TargetFor(const CopyTarget& target, const CopySource& source) {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/file_error.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 
@@ -22,24 +22,23 @@ struct CopySource {
 
 enum class SourceCount : uint8_t { One, Many };
 
-// A typed source: its files, or the error to report (a pattern that finds nothing).
 struct SourceFiles {
     std::vector<CopySource> files;
-    std::optional<FileError> error;
     SourceCount count = SourceCount::One;
 };
-SourceFiles ExpandCopySource(Shell& shell, std::string_view typed);
+// A typed source's files, or the error to report (a pattern that finds nothing).
+Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view typed);
 
 struct CopyTarget {
     bool isDirectory = false;
     std::string path;  // a directory target ends in '\' or ':'
-    std::optional<FileError> error;
 };
 
 // A drive (X:), a name ending in '\' and an existing directory are directory targets; a
 // directory that does not exist is made for a name ending in '\', and for several sources any
 // name that does not exist. Several sources onto an existing file are refused.
-CopyTarget ResolveCopyTarget(Shell& shell, std::string_view typed, SourceCount count);
+Result<CopyTarget, FileError> ResolveCopyTarget(Shell& shell, std::string_view typed,
+                                                SourceCount count);
 
 // The target of one source: the directory joined with the source's name, or the file name.
 std::string TargetFor(const CopyTarget& target, const CopySource& source);

@@ -8,6 +8,7 @@
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
+#include "platform/result.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
@@ -17,7 +18,7 @@ namespace kestrelon {
 namespace {
 
 // What a refused rename reports: the old name not there, or the new one not possible.
-std::optional<FileError> Rename(Shell& shell, const std::string& from, const std::string& to) {
+Result<void, FileError> Rename(Shell& shell, const std::string& from, const std::string& to) {
     if (TypedWildcards(from) || !DosGetAttributes(shell.services, from).ok()) {
         return FileError::fileNotFound;
     }
@@ -27,7 +28,7 @@ std::optional<FileError> Rename(Shell& shell, const std::string& from, const std
     if (!DosRename(shell.services, from, to).ok()) {
         return FileError::fileCreationError;  // exists, another drive, or not allowed
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -36,8 +37,9 @@ void RenameCommand(Shell& shell) {
     std::array<char, kResponseBufferSize> from{};
     std::array<char, kResponseBufferSize> to{};
     if (AskSourceTarget(shell, "RENAME", from, to) == PromptAnswer::Accepted) {
-        if (std::optional<FileError> error = Rename(shell, from.data(), to.data())) {
-            ReportFileError(shell, *error);
+        if (const Result<void, FileError> renamed = Rename(shell, from.data(), to.data());
+            !renamed.ok()) {
+            ReportFileError(shell, renamed.error());
         } else {
             ReadDirectory(shell);
         }

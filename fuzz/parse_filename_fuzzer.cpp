@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
     kestrelon::FcbBytes before{};
     before.fill(' ');
-    kestrelon::ParseResult result =
+    kestrelon::ParsedFileName result =
         kestrelon::ParseFileName(text, options, before, [&](uint8_t drive) {
             return drive >= 1 && drive <= 8 && (validDrives >> (drive - 1)) & 1;
         });

@@ -30,7 +30,7 @@ bool ExistsAndIsNotDirectory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-std::variant<std::map<char, std::string>, SettingsError> ParseDrives(
+Result<std::map<char, std::string>, SettingsError> ParseDrives(
     std::string_view text, const std::string& workingDirectory) {
     std::map<char, std::string> roots;
     while (!text.empty()) {
@@ -82,15 +82,11 @@ std::string Label(std::string_view text) {
 
 }  // namespace
 
-std::variant<DriveConfig, SettingsError> ReadDriveSettings(const SettingLookup& lookup,
-                                                           std::string workingDirectory) {
+Result<DriveConfig, SettingsError> ReadDriveSettings(const SettingLookup& lookup,
+                                                     std::string workingDirectory) {
     DriveConfig config;
     if (const std::optional<std::string> drives = lookup(kDrivesVariable)) {
-        auto parsed = ParseDrives(*drives, workingDirectory);
-        if (auto* error = std::get_if<SettingsError>(&parsed)) {
-            return std::move(*error);
-        }
-        config.roots = std::move(std::get<std::map<char, std::string>>(parsed));
+        config.roots = TRY(ParseDrives(*drives, workingDirectory));
     }
     if (config.roots.empty()) {
         config.roots.emplace('C', std::string(1, '/'));

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/dos/drive_config.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 
@@ -23,7 +23,7 @@ using SettingLookup = std::function<std::optional<std::string>(std::string_view 
 
 // "C=/,D=/mnt/usb": items of a letter (either case), '=' and a directory, relative ones taken
 // from the working directory; unset or empty gives C: = "/".
-std::variant<DriveConfig, SettingsError> ReadDriveSettings(const SettingLookup& lookup,
-                                                           std::string workingDirectory);
+Result<DriveConfig, SettingsError> ReadDriveSettings(const SettingLookup& lookup,
+                                                     std::string workingDirectory);
 
 }  // namespace kestrelon

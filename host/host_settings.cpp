@@ -75,16 +75,12 @@ std::optional<std::string> Setting(const SettingLookup& lookup, std::string_view
 
 }  // namespace
 
-std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
-                                                           std::string workingDirectory) {
+Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
+                                                     std::string workingDirectory) {
     HostSettings settings;
-    auto drives =
-        ReadDriveSettings([&lookup](std::string_view name) { return Setting(lookup, name); },
-                          std::move(workingDirectory));
-    if (auto* error = std::get_if<SettingsError>(&drives)) {
-        return std::move(*error);
-    }
-    settings.drives = std::move(std::get<DriveConfig>(drives));
+    settings.drives =
+        TRY(ReadDriveSettings([&lookup](std::string_view name) { return Setting(lookup, name); },
+                              std::move(workingDirectory)));
 
     if (std::optional<std::string> adapter = Setting(lookup, "KESTRELON_ADAPTER")) {
         const AdapterName* found = FindByName(kAdapterNames, *adapter);
@@ -124,7 +120,7 @@ std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& 
     return settings;
 }
 
-std::variant<HostSettings, SettingsError> HostSettingsFromEnvironment() {
+Result<HostSettings, SettingsError> HostSettingsFromEnvironment() {
     std::string workingDirectory = "/";
     if (char* path = getcwd(nullptr, 0); path != nullptr) {
         workingDirectory = path;

@@ -6,7 +6,6 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "browser/long_name.h"
 #include "host/cell_style.h"
@@ -33,10 +32,10 @@ struct HostSettings {
 
 // The settings from variables looked up by name (unset and empty alike mean the default); the
 // first value the host does not take is refused, with the variable named.
-std::variant<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
-                                                           std::string workingDirectory);
+Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup,
+                                                     std::string workingDirectory);
 
 // ReadHostSettings over this process's environment and working directory.
-std::variant<HostSettings, SettingsError> HostSettingsFromEnvironment();
+Result<HostSettings, SettingsError> HostSettingsFromEnvironment();
 
 }  // namespace kestrelon

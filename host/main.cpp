@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/exit_path.h"
@@ -136,9 +135,9 @@ int Main(const std::vector<std::string>& arguments) {
     }
 
     // A bad setting is reported whatever the terminal.
-    std::variant<HostSettings, SettingsError> settings = HostSettingsFromEnvironment();
-    if (const auto* error = std::get_if<SettingsError>(&settings)) {
-        Complain(error->message);
+    const Result<HostSettings, SettingsError> settings = HostSettingsFromEnvironment();
+    if (!settings.ok()) {
+        Complain(settings.error().message);
         return kUsageExitStatus;
     }
     if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
@@ -152,7 +151,7 @@ int Main(const std::vector<std::string>& arguments) {
         return kNoTerminalExitStatus;
     }
 
-    const HostSettings& host = std::get<HostSettings>(settings);
+    const HostSettings& host = settings.value();
     const RunOutcome outcome = RunOnTerminal(options, host, std::move(*decoder));
     if (outcome.message) {
         Complain(*outcome.message);

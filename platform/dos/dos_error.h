@@ -2,6 +2,7 @@
 // device-level faults that the kernel raises as a critical error (INT 24h) before failing a call.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -51,9 +52,16 @@ struct DeviceFault {
 // A failed call: a DOS error, and for device-level faults the fault that the kernel raises as a
 // critical error first (Retry repeats the call, Ignore/Fail fails it with `error`).
 struct DosFailure {
-    DosError error = DosError::None;
+    DosFailure(DosError code, std::optional<DeviceFault> deviceFault = std::nullopt)
+        : error(code), fault(deviceFault) {
+        assert(code != DosError::None);
+    }
+
+    DosError error;
     std::optional<DeviceFault> fault;
     bool operator==(const DosFailure&) const = default;
+    // A failure is the code it fails with, whatever the fault behind it.
+    bool operator==(DosError code) const { return error == code; }
 };
 
 }  // namespace kestrelon

@@ -147,41 +147,29 @@ DosResult<uint16_t> Dos::CreateFile(std::string_view path, uint8_t attributes) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, OpenAccess::ReadWrite});
     }
-    DosResult<HostFile> file =
-        WithCriticalErrors([&] { return files_.Create(path, attributes); }, DiskArea::Directory);
-    if (!file.ok()) {
-        return file.failure();
-    }
-    return AttachHandle(
-        OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+    HostFile file = TRY(
+        WithCriticalErrors([&] { return files_.Create(path, attributes); }, DiskArea::Directory));
+    return AttachHandle(OpenFileEntry{std::move(file), DosDevice::Disk, OpenAccess::ReadWrite});
 }
 
 DosResult<uint16_t> Dos::CreateNewFile(std::string_view path, uint8_t attributes) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, OpenAccess::ReadWrite});
     }
-    DosResult<HostFile> file =
-        WithCriticalErrors([&] { return files_.CreateNew(path, attributes); }, DiskArea::Directory);
-    if (!file.ok()) {
-        return file.failure();
-    }
-    return AttachHandle(
-        OpenFileEntry{std::move(file).value(), DosDevice::Disk, OpenAccess::ReadWrite});
+    HostFile file = TRY(WithCriticalErrors([&] { return files_.CreateNew(path, attributes); },
+                                           DiskArea::Directory));
+    return AttachHandle(OpenFileEntry{std::move(file), DosDevice::Disk, OpenAccess::ReadWrite});
 }
 
 DosResult<TemporaryHandle> Dos::CreateTemporaryFile(std::string_view directory,
                                                     uint8_t attributes) {
-    DosResult<NewTemporaryFile> made = WithCriticalErrors(
-        [&] { return files_.CreateTemporary(directory, attributes); }, DiskArea::Directory);
-    if (!made.ok()) {
-        return made.failure();
-    }
-    NewTemporaryFile& file = made.value();
+    NewTemporaryFile file = TRY(WithCriticalErrors(
+        [&] { return files_.CreateTemporary(directory, attributes); }, DiskArea::Directory));
     DosResult<uint16_t> handle =
         AttachHandle(OpenFileEntry{std::move(file.file), DosDevice::Disk, OpenAccess::ReadWrite});
     if (!handle.ok()) {
         (void)files_.Delete(file.path);
-        return handle.failure();
+        return handle.error();
     }
     return TemporaryHandle{handle.value(), std::move(file.path)};
 }
@@ -190,12 +178,9 @@ DosResult<uint16_t> Dos::OpenFile(std::string_view path, OpenAccess access) {
     if (std::optional<DosDevice> device = DeviceNamed(LastComponent(path))) {
         return AttachHandle(OpenFileEntry{std::nullopt, *device, access});
     }
-    DosResult<HostFile> file =
-        WithCriticalErrors([&] { return files_.Open(path, access); }, DiskArea::Directory);
-    if (!file.ok()) {
-        return file.failure();
-    }
-    return AttachHandle(OpenFileEntry{std::move(file).value(), DosDevice::Disk, access});
+    HostFile file =
+        TRY(WithCriticalErrors([&] { return files_.Open(path, access); }, DiskArea::Directory));
+    return AttachHandle(OpenFileEntry{std::move(file), DosDevice::Disk, access});
 }
 
 DosResult<void> Dos::CloseFile(uint16_t handle) {
@@ -222,20 +207,14 @@ DosResult<uint16_t> Dos::ReadFile(uint16_t handle, FarPtr into, uint16_t count) 
     HostFile& file = *open->file;
     // Straight into modelled memory; a block that wraps its segment goes through a buffer.
     if (std::span<uint8_t> block = machine_.memory.Contiguous(into, count); !block.empty()) {
-        DosResult<size_t> read =
-            WithCriticalErrors([&] { return file.Read(block); }, DiskArea::Data);
-        if (!read.ok()) {
-            return read.failure();
-        }
-        return static_cast<uint16_t>(read.value());
+        const size_t read =
+            TRY(WithCriticalErrors([&] { return file.Read(block); }, DiskArea::Data));
+        return static_cast<uint16_t>(read);
     }
     std::vector<uint8_t> buffer(count);
-    DosResult<size_t> read = WithCriticalErrors([&] { return file.Read(buffer); }, DiskArea::Data);
-    if (!read.ok()) {
-        return read.failure();
-    }
-    machine_.memory.WriteBlock(into, std::span<const uint8_t>(buffer.data(), read.value()));
-    return static_cast<uint16_t>(read.value());
+    const size_t read = TRY(WithCriticalErrors([&] { return file.Read(buffer); }, DiskArea::Data));
+    machine_.memory.WriteBlock(into, std::span<const uint8_t>(buffer.data(), read));
+    return static_cast<uint16_t>(read);
 }
 
 DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count) {
@@ -251,10 +230,7 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
     }
     HostFile& file = *open->file;
     if (count == 0) {
-        DosResult<void> cut = WithCriticalErrors([&] { return file.Truncate(); }, DiskArea::Data);
-        if (!cut.ok()) {
-            return cut.failure();
-        }
+        TRY(WithCriticalErrors([&] { return file.Truncate(); }, DiskArea::Data));
         open->written = true;
         return uint16_t{0};
     }
@@ -265,13 +241,10 @@ DosResult<uint16_t> Dos::WriteFile(uint16_t handle, FarPtr from, uint16_t count)
         machine_.memory.ReadBlock(from, buffer);
         bytes = buffer;
     }
-    DosResult<size_t> written =
-        WithCriticalErrors([&] { return file.Write(bytes); }, DiskArea::Data);
-    if (!written.ok()) {
-        return written.failure();
-    }
+    const size_t written =
+        TRY(WithCriticalErrors([&] { return file.Write(bytes); }, DiskArea::Data));
     open->written = true;
-    return static_cast<uint16_t>(written.value());
+    return static_cast<uint16_t>(written);
 }
 
 DosResult<uint32_t> Dos::SeekFile(uint16_t handle, int32_t offset, SeekOrigin origin) {
@@ -282,12 +255,9 @@ DosResult<uint32_t> Dos::SeekFile(uint16_t handle, int32_t offset, SeekOrigin or
     if (!open->file) {
         return uint32_t{0};
     }
-    DosResult<uint64_t> position = open->file->Seek(offset, origin);
-    if (!position.ok()) {
-        return position.failure();
-    }
+    const uint64_t position = TRY(open->file->Seek(offset, origin));
     // DOS positions are 32 bits; a host file past 4 GiB - 1 shows its position clamped.
-    return static_cast<uint32_t>(std::min<uint64_t>(position.value(), 0xFFFFFFFFu));
+    return static_cast<uint32_t>(std::min<uint64_t>(position, 0xFFFFFFFFu));
 }
 
 DosResult<std::pair<uint16_t, uint16_t>> Dos::GetFileTime(uint16_t handle) {
@@ -333,11 +303,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     if (!open->file) {
         return DosError::AccessDenied;  // a device has no file to describe
     }
-    DosResult<HostFileInfo> info = open->file->Info();
-    if (!info.ok()) {
-        return info.failure();
-    }
-    const HostFileInfo& host = info.value();
+    const HostFileInfo host = TRY(open->file->Info());
     HandleFileInfo result;
     result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
     if (host.writeSeconds >= 0) {

@@ -102,7 +102,7 @@ void Dos::Install() {
 
     // The root program: the command interpreter's place, parent of everything started.
     ArenaResult root = arena_.Allocate(kRootPspParagraphs, 0);
-    rootPsp_ = root.segment;
+    rootPsp_ = root.value().segment;
     arena_.SetOwner(rootPsp_, rootPsp_, "COMMAND");
     BuildPsp(rootPsp_, static_cast<uint16_t>(rootPsp_ + kRootPspParagraphs), rootPsp_, "");
     for (uint16_t handle = 0; handle < dos::psp::kHandleSlots; ++handle) {
@@ -181,7 +181,7 @@ ArenaResult Dos::AllocateMemory(uint16_t paragraphs) {
     return arena_.Allocate(paragraphs, currentPsp_);
 }
 
-MemoryError Dos::FreeMemory(uint16_t segment) {
+Result<void, MemoryError> Dos::FreeMemory(uint16_t segment) {
     return arena_.Free(segment);
 }
 

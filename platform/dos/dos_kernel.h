@@ -152,7 +152,7 @@ class Dos {
 
     // Memory (dos_memory_calls.cpp).
     ArenaResult AllocateMemory(uint16_t paragraphs);
-    MemoryError FreeMemory(uint16_t segment);
+    Result<void, MemoryError> FreeMemory(uint16_t segment);
     ArenaResult ResizeMemory(uint16_t segment, uint16_t paragraphs);
 
     // Programs (program_loader.cpp).
@@ -224,13 +224,13 @@ template <typename Call>
 auto Dos::WithCriticalErrors(Call&& call, DiskArea area) -> decltype(call()) {
     while (true) {
         auto result = call();
-        if (result.ok() || !result.failure().fault) {
+        if (result.ok() || !result.error().fault) {
             return result;
         }
-        if (RetryAfter(RaiseDiskError(*result.failure().fault, area))) {
+        if (RetryAfter(RaiseDiskError(*result.error().fault, area))) {
             continue;
         }
-        return decltype(call())(DosFailure{result.error(), std::nullopt});
+        return DosFailure(result.error().error);  // Ignore or Fail: the code alone
     }
 }
 

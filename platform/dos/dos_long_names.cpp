@@ -8,15 +8,12 @@
 namespace kestrelon {
 
 DosResult<std::string> Dos::LongPathName(std::string_view path) {
-    DosResult<HostNamePath> names =
-        WithCriticalErrors([&] { return files_.HostNamesOf(path); }, DiskArea::Directory);
-    if (!names.ok()) {
-        return names.failure();
-    }
-    std::string longPath(1, static_cast<char>('A' + names.value().drive));
+    const HostNamePath names =
+        TRY(WithCriticalErrors([&] { return files_.HostNamesOf(path); }, DiskArea::Directory));
+    std::string longPath(1, static_cast<char>('A' + names.drive));
     longPath += ":\\";
     bool first = true;
-    for (const std::string& hostName : names.value().hostNames) {
+    for (const std::string& hostName : names.hostNames) {
         if (!first) {
             longPath += '\\';
         }

@@ -22,16 +22,13 @@ std::string LongPattern(std::string_view pattern) {
 
 DosResult<LongFound> Dos::LongFindFirst(std::string_view pattern, uint8_t allowed,
                                         uint8_t required) {
-    DosResult<DirectorySearch> started = WithCriticalErrors(
-        [&] { return files_.StartSearch(LongPattern(pattern), allowed); }, DiskArea::Directory);
-    if (!started.ok()) {
-        return started.failure();
-    }
+    DirectorySearch started = TRY(WithCriticalErrors(
+        [&] { return files_.StartSearch(LongPattern(pattern), allowed); }, DiskArea::Directory));
     LongSearch search;
     search.required = required;
     search.owner = currentPsp_;
-    const DosError nothing = started.value().nothing;
-    search.search.emplace(std::move(started.value()));
+    const DosError nothing = started.nothing;
+    search.search.emplace(std::move(started));
     while (std::optional<FoundEntry> entry = files_.NextFound(*search.search, search.position)) {
         if ((entry->attributes & required) != required) {
             continue;

@@ -118,7 +118,7 @@ uint16_t MemoryArena::LargestFree() {
 
 ArenaResult MemoryArena::Allocate(uint16_t paragraphs, uint16_t owner) {
     if (!Coalesce()) {
-        return ArenaResult{MemoryError::ArenaTrashed};
+        return MemoryError::ArenaTrashed;
     }
     uint32_t at = first_;
     uint16_t largest = 0;
@@ -129,7 +129,7 @@ ArenaResult MemoryArena::Allocate(uint16_t paragraphs, uint16_t owner) {
                 Split(block, paragraphs);
                 block.owner = owner;
                 Write(block);
-                return ArenaResult{MemoryError::None, static_cast<uint16_t>(block.mcb + 1)};
+                return ArenaBlock{static_cast<uint16_t>(block.mcb + 1)};
             }
             largest = std::max(largest, block.size);
         }
@@ -138,10 +138,10 @@ ArenaResult MemoryArena::Allocate(uint16_t paragraphs, uint16_t owner) {
         }
         at += 1u + block.size;
     }
-    return ArenaResult{MemoryError::InsufficientMemory, 0, largest};
+    return ArenaFailure(MemoryError::InsufficientMemory, largest);
 }
 
-MemoryError MemoryArena::Free(uint16_t segment) {
+Result<void, MemoryError> MemoryArena::Free(uint16_t segment) {
     if (!Coalesce()) {
         return MemoryError::ArenaTrashed;
     }
@@ -152,16 +152,16 @@ MemoryError MemoryArena::Free(uint16_t segment) {
     block.owner = 0;
     Write(block);
     Coalesce();
-    return MemoryError::None;
+    return {};
 }
 
 ArenaResult MemoryArena::Resize(uint16_t segment, uint16_t paragraphs) {
     if (!Coalesce()) {
-        return ArenaResult{MemoryError::ArenaTrashed};
+        return MemoryError::ArenaTrashed;
     }
     Block block{};
     if (!Find(segment, block) || block.owner == 0) {
-        return ArenaResult{MemoryError::InvalidBlock};
+        return MemoryError::InvalidBlock;
     }
     if (paragraphs > block.size && block.kind == kMcbMiddle) {
         // Take the free block that follows, if there is one.
@@ -169,20 +169,20 @@ ArenaResult MemoryArena::Resize(uint16_t segment, uint16_t paragraphs) {
         if (following.owner == 0) {
             uint32_t combined = uint32_t{block.size} + 1 + following.size;
             if (combined < paragraphs) {
-                return ArenaResult{MemoryError::InsufficientMemory, 0,
-                                   static_cast<uint16_t>(combined)};
+                return ArenaFailure(MemoryError::InsufficientMemory,
+                                    static_cast<uint16_t>(combined));
             }
             block.size = static_cast<uint16_t>(combined);
             block.kind = following.kind;
         }
     }
     if (paragraphs > block.size) {
-        return ArenaResult{MemoryError::InsufficientMemory, 0, block.size};
+        return ArenaFailure(MemoryError::InsufficientMemory, block.size);
     }
     Split(block, paragraphs);
     Write(block);
     Coalesce();
-    return ArenaResult{MemoryError::None, segment};
+    return ArenaBlock{segment};
 }
 
 void MemoryArena::FreeOwnedBy(uint16_t owner) {

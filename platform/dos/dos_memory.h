@@ -8,22 +8,27 @@
 #include <string_view>
 
 #include "platform/memory.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 
 enum class MemoryError : uint8_t {
-    None = 0x00,
     ArenaTrashed = 0x07,        // the chain is broken
     InsufficientMemory = 0x08,  // largest free block reported alongside
     InvalidBlock = 0x09,        // not the segment of an allocated block
 };
 
-struct ArenaResult {
-    MemoryError error = MemoryError::None;
+struct ArenaBlock {
     uint16_t segment = 0;  // the block's first paragraph (after its MCB)
-    uint16_t largest = 0;  // with InsufficientMemory: the most that could be had
-    bool ok() const { return error == MemoryError::None; }
 };
+
+struct ArenaFailure {
+    ArenaFailure(MemoryError failed, uint16_t most = 0) : error(failed), largest(most) {}
+    MemoryError error;
+    uint16_t largest = 0;  // with InsufficientMemory: the most that could be had
+};
+
+using ArenaResult = Result<ArenaBlock, ArenaFailure>;
 
 // MCB fields.
 enum class McbField : uint8_t {
@@ -46,7 +51,7 @@ class MemoryArena {
     ArenaResult Allocate(uint16_t paragraphs, uint16_t owner);
     // The largest block that can be allocated now.
     uint16_t LargestFree();
-    MemoryError Free(uint16_t segment);
+    Result<void, MemoryError> Free(uint16_t segment);
     // Shrinks or grows in place; growing fails with the largest size possible in place.
     ArenaResult Resize(uint16_t segment, uint16_t paragraphs);
     void FreeOwnedBy(uint16_t owner);

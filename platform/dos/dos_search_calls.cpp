@@ -15,12 +15,8 @@ std::string_view LastComponent(std::string_view path) {
 }  // namespace
 
 DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
-    DosResult<DirectorySearch> started = WithCriticalErrors(
-        [&] { return files_.StartSearch(pattern, attributes); }, DiskArea::Directory);
-    if (!started.ok()) {
-        return started.failure();
-    }
-    DirectorySearch& search = started.value();
+    DirectorySearch search = TRY(WithCriticalErrors(
+        [&] { return files_.StartSearch(pattern, attributes); }, DiskArea::Directory));
     uint32_t position = 0;
     const std::optional<FoundEntry> first = files_.NextFound(search, position);
     if (!first) {

@@ -141,41 +141,23 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
         return DosError::PathNotFound;
     }
     TrimCache(*state_);
-    DosResult<Target> target = LexicalTarget(*state_, path, Wildcards::Refused);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    const host::Walk walk = WalkOn(*state_, target.value().drive, Direction::Reading);
-    DosResult<host::UniqueFd> root = host::OpenDriveRoot(walk);
-    if (!root.ok()) {
-        return root.failure();
-    }
-    DosResult<host::OpenDirectory> directory =
-        host::OpenDirectories(walk, root.value().get(), target.value().steps);
-    if (!directory.ok()) {
-        return directory.failure();
-    }
-    host::DriveState& drive = *state_->drives[target.value().drive];
-    drive.current = std::move(directory.value().hostNames);
-    drive.currentText = std::move(directory.value().dosText);
-    drive.currentKey = DirectoryKey{directory.value().info.st_dev, directory.value().info.st_ino};
+    const Target target = TRY(LexicalTarget(*state_, path, Wildcards::Refused));
+    const host::Walk walk = WalkOn(*state_, target.drive, Direction::Reading);
+    const host::UniqueFd root = TRY(host::OpenDriveRoot(walk));
+    host::OpenDirectory directory = TRY(host::OpenDirectories(walk, root.get(), target.steps));
+    host::DriveState& drive = *state_->drives[target.drive];
+    drive.current = std::move(directory.hostNames);
+    drive.currentText = std::move(directory.dosText);
+    drive.currentKey = DirectoryKey{directory.info.st_dev, directory.info.st_ino};
     return {};
 }
 
 DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    Resolution& resolution = resolved.value();
+    const Resolution resolution = TRY(Resolve(*state_, path, Direction::Writing));
     if (resolution.path.NamesRoot() || resolution.path.lookup.kind != host::LookupKind::Missing) {
         return DosError::AccessDenied;
     }
-    const DosResult<std::string> newName = host::NewHostName(resolution.path.lastName);
-    if (!newName.ok()) {
-        return newName.failure();
-    }
-    const std::string& name = newName.value();
+    const std::string name = TRY(host::NewHostName(resolution.path.lastName));
     const host::SysStatus made = host::MakeDirectoryAt(resolution.path.parent.fd.get(), name, 0777);
     if (!made.ok()) {
         return host::FailureFromErrno(made.error(),
@@ -198,11 +180,7 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
 }
 
 DosResult<void> FileSystem::RemoveDirectory(std::string_view path) {
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    Resolution& resolution = resolved.value();
+    const Resolution resolution = TRY(Resolve(*state_, path, Direction::Writing));
     if (resolution.path.NamesRoot()) {
         return DosError::AccessDenied;
     }
@@ -240,12 +218,9 @@ DosResult<DiskSpace> FileSystem::FreeSpace(uint8_t drive) {
     if (!IsValidDrive(number)) {
         return DosError::InvalidDrive;
     }
-    DosResult<host::UniqueFd> root =
-        host::OpenDriveRoot(WalkOn(*state_, number, Direction::Reading));
-    if (!root.ok()) {
-        return root.failure();
-    }
-    const host::SysResult<struct statvfs> info = host::StatFileSystem(root.value().get());
+    const host::UniqueFd root =
+        TRY(host::OpenDriveRoot(WalkOn(*state_, number, Direction::Reading)));
+    const host::SysResult<struct statvfs> info = host::StatFileSystem(root.get());
     if (!info.ok()) {
         return host::FailureFromErrno(info.error(),
                                       {number, PathPart::Directory, Direction::Reading});
@@ -268,11 +243,7 @@ DosResult<DiskSpace> FileSystem::FreeSpace(uint8_t drive) {
 }
 
 DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
-    DosResult<Resolution> resolved = Resolve(*state_, dosPath, Direction::Reading);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    const Resolution& resolution = resolved.value();
+    const Resolution resolution = TRY(Resolve(*state_, dosPath, Direction::Reading));
     const std::string& root = state_->drives[resolution.target.drive]->root;
     if (resolution.path.NamesRoot()) {
         return host::HostPathOf(root, resolution.path.parent.relative);
@@ -280,19 +251,12 @@ DosResult<std::string> FileSystem::HostPathOf(std::string_view dosPath) const {
     if (!resolution.path.Found()) {
         return DosError::FileNotFound;
     }
-    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
-    if (!info.ok()) {
-        return info.failure();
-    }
+    TRY(VisibleStat(resolution, Direction::Reading));
     return host::HostPathOf(root, resolution.path.RelativeOf(resolution.path.Entry().hostName));
 }
 
 DosResult<HostNamePath> FileSystem::HostNamesOf(std::string_view dosPath) const {
-    DosResult<Resolution> resolved = Resolve(*state_, dosPath, Direction::Reading);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    const Resolution& resolution = resolved.value();
+    const Resolution resolution = TRY(Resolve(*state_, dosPath, Direction::Reading));
     HostNamePath names{resolution.target.drive, resolution.path.parent.hostNames};
     if (resolution.path.NamesRoot()) {
         return names;
@@ -300,10 +264,7 @@ DosResult<HostNamePath> FileSystem::HostNamesOf(std::string_view dosPath) const 
     if (!resolution.path.Found()) {
         return DosError::FileNotFound;
     }
-    const DosResult<struct stat> info = VisibleStat(resolution, Direction::Reading);
-    if (!info.ok()) {
-        return info.failure();
-    }
+    TRY(VisibleStat(resolution, Direction::Reading));
     names.hostNames.push_back(resolution.path.Entry().hostName);
     return names;
 }

@@ -34,18 +34,12 @@ bool Same(const timespec& a, const timespec& b) {
 // directory of many names would otherwise hold up to twice their room while it grows).
 SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
     size_t count = 0;
-    const SysStatus counted = ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; });
-    if (!counted.ok()) {
-        return SysResult<std::vector<AliasEntry>>::Failure(counted.error());
-    }
+    TRY(ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; }));
     std::vector<AliasEntry> names;
     names.reserve(count + count / 64 + 4);  // room for a few added between the two readings
-    const SysStatus read = ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
+    TRY(ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
         names.push_back({std::string(name), {}, false, type});
-    });
-    if (!read.ok()) {
-        return SysResult<std::vector<AliasEntry>>::Failure(read.error());
-    }
+    }));
     return names;
 }
 
@@ -53,13 +47,10 @@ SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
 SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
     size_t count = 0;
     bool same = true;
-    const SysStatus read = ForEachDirectoryName(fd, [&](std::string_view name, uint8_t) {
+    TRY(ForEachDirectoryName(fd, [&](std::string_view name, uint8_t) {
         ++count;
         same = same && table.FindHostName(std::string(name)).has_value();
-    });
-    if (!read.ok()) {
-        return SysResult<bool>::Failure(read.error());
-    }
+    }));
     return same && count == table.Entries().size();
 }
 
@@ -73,26 +64,17 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         if (found->second.settled && Same(found->second.modified, info.st_mtim)) {
             return &found->second;
         }
-        const SysResult<bool> same = HoldsTheSame(fd, found->second.table);
-        if (!same.ok()) {
-            return SysResult<CachedDirectory*>::Failure(same.error());
-        }
-        if (!same.value()) {
-            SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
-            if (!names.ok()) {
-                return SysResult<CachedDirectory*>::Failure(names.error());
-            }
+        const bool same = TRY(HoldsTheSame(fd, found->second.table));
+        if (!same) {
+            std::vector<AliasEntry> names = TRY(ReadNames(fd));
             names_ -= found->second.table.Entries().size();
-            found->second.table.Update(std::move(names.value()));
+            found->second.table.Update(std::move(names));
             names_ += found->second.table.Entries().size();
         }
     } else {
-        SysResult<std::vector<AliasEntry>> names = ReadNames(fd);
-        if (!names.ok()) {
-            return SysResult<CachedDirectory*>::Failure(names.error());
-        }
+        std::vector<AliasEntry> names = TRY(ReadNames(fd));
         found = directories_.emplace(key, CachedDirectory{}).first;
-        found->second.table = AliasTable(std::move(names.value()));
+        found->second.table = AliasTable(std::move(names));
         found->second.lastUse = ++uses_;
         names_ += found->second.table.Entries().size();
     }

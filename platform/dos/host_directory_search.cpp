@@ -99,12 +99,7 @@ bool Shown(uint8_t attributes, uint8_t searchAttribute) {
 
 DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
                                                    uint8_t searchAttribute) {
-    DosResult<Resolution> resolved =
-        Resolve(*state_, pattern, Direction::Reading, Wildcards::Allowed);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    Resolution& resolution = resolved.value();
+    Resolution resolution = TRY(Resolve(*state_, pattern, Direction::Reading, Wildcards::Allowed));
     host::ResolvedPath& path = resolution.path;
     const bool wildcards = HasWildcards(path.lastName);
     DirectorySearch search;
@@ -208,17 +203,14 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
 
 DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
                                                       uint8_t searchAttribute) {
-    DosResult<DirectorySearch> started = StartSearch(pattern, searchAttribute);
-    if (!started.ok()) {
-        return started.failure();
-    }
+    DirectorySearch started = TRY(StartSearch(pattern, searchAttribute));
     std::vector<FoundEntry> found;
     uint32_t position = 0;
-    while (std::optional<FoundEntry> entry = NextFound(started.value(), position)) {
+    while (std::optional<FoundEntry> entry = NextFound(started, position)) {
         found.push_back(std::move(*entry));
     }
     if (found.empty()) {
-        return started.value().nothing;
+        return started.nothing;
     }
     return found;
 }

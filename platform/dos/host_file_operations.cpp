@@ -80,26 +80,20 @@ void SetNewFileAttributes(const State& state, int fd, uint8_t attributes) {
 DosResult<HostFile> FileSystem::Open(std::string_view path, OpenAccess access) {
     const Direction direction =
         access == OpenAccess::Read ? Direction::Reading : Direction::Writing;
-    DosResult<ExistingEntry> existing =
-        ResolveExisting(*state_, path, direction, DosError::AccessDenied, DosError::FileNotFound);
-    if (!existing.ok()) {
-        return existing.failure();
-    }
-    const Resolution& resolution = existing.value().resolution;
-    const struct stat& info = existing.value().info;
+    const ExistingEntry existing = TRY(
+        ResolveExisting(*state_, path, direction, DosError::AccessDenied, DosError::FileNotFound));
+    const Resolution& resolution = existing.resolution;
+    const struct stat& info = existing.info;
     if (S_ISDIR(info.st_mode)) {
         return DosError::AccessDenied;
     }
     if (access != OpenAccess::Read && (info.st_mode & S_IWUSR) == 0) {
         return DosError::AccessDenied;  // read-only
     }
-    DosResult<host::UniqueFd> fd =
-        OpenRegular(resolution, resolution.path.RelativeOf(resolution.path.Entry().hostName),
-                    OpenFlags(access), direction);
-    if (!fd.ok()) {
-        return fd.failure();
-    }
-    return HostFile(fd.value().release(), resolution.target.drive);
+    host::UniqueFd fd =
+        TRY(OpenRegular(resolution, resolution.path.RelativeOf(resolution.path.Entry().hostName),
+                        OpenFlags(access), direction));
+    return HostFile(fd.release(), resolution.target.drive);
 }
 
 DosResult<HostFile> FileSystem::Create(std::string_view path, uint8_t attributes) {
@@ -115,11 +109,7 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
     if ((attributes & (kVolumeLabel | kDirectory)) != 0) {
         return DosError::AccessDenied;
     }
-    DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    Resolution& resolution = resolved.value();
+    Resolution resolution = TRY(Resolve(*state_, path, Direction::Writing));
     host::ResolvedPath& target = resolution.path;
     if (target.NamesRoot() || target.lookup.kind == host::LookupKind::Ambiguous) {
         return DosError::AccessDenied;
@@ -135,19 +125,12 @@ DosResult<HostFile> FileSystem::CreateFile(std::string_view path, uint8_t attrib
         // check is made on the open file, and only then is it cut.
         hostName = target.Entry().hostName;
     } else {
-        DosResult<std::string> newName = host::NewHostName(target.lastName);
-        if (!newName.ok()) {
-            return newName.failure();
-        }
-        hostName = std::move(newName.value());
+        hostName = TRY(host::NewHostName(target.lastName));
         flags |= O_CREAT | O_EXCL;
     }
-    DosResult<host::UniqueFd> fd =
-        OpenRegular(resolution, target.RelativeOf(hostName), flags, Direction::Writing);
-    if (!fd.ok()) {
-        return fd.failure();
-    }
-    HostFile file(fd.value().release(), resolution.target.drive);
+    host::UniqueFd fd =
+        TRY(OpenRegular(resolution, target.RelativeOf(hostName), flags, Direction::Writing));
+    HostFile file(fd.release(), resolution.target.drive);
     if (exists) {
         const host::SysStatus cut = host::TruncateFd(file.fd_, 0);
         if (!cut.ok()) {
@@ -164,13 +147,10 @@ DosResult<void> FileSystem::Delete(std::string_view path) {
         host::DropTemporary(*state_, *temporary);
         return {};
     }
-    DosResult<ExistingEntry> existing = ResolveExisting(
-        *state_, path, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
-    if (!existing.ok()) {
-        return existing.failure();
-    }
-    const Resolution& resolution = existing.value().resolution;
-    const struct stat& info = existing.value().info;
+    const ExistingEntry existing = TRY(ResolveExisting(
+        *state_, path, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound));
+    const Resolution& resolution = existing.resolution;
+    const struct stat& info = existing.info;
     if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
         return DosError::AccessDenied;  // a directory, or read-only
     }
@@ -189,44 +169,32 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
     if (host::TemporaryFile* temporary = host::FindUnnamed(*state_, from)) {
         return host::NameUnnamed(*state_, *temporary, to);
     }
-    DosResult<host::DosPathText> fromText = host::SplitDosPath(from);
-    DosResult<host::DosPathText> toText = host::SplitDosPath(to);
-    if (!fromText.ok() || !toText.ok()) {
-        return fromText.ok() ? toText.failure() : fromText.failure();
-    }
-    const uint8_t fromDrive = fromText.value().drive.value_or(state_->current);
-    const uint8_t toDrive = toText.value().drive.value_or(state_->current);
+    const host::DosPathText fromText = TRY(host::SplitDosPath(from));
+    const host::DosPathText toText = TRY(host::SplitDosPath(to));
+    const uint8_t fromDrive = fromText.drive.value_or(state_->current);
+    const uint8_t toDrive = toText.drive.value_or(state_->current);
     if (!IsValidDrive(fromDrive) || !IsValidDrive(toDrive)) {
         return DosError::InvalidDrive;
     }
     if (fromDrive != toDrive) {
         return DosError::NotSameDevice;
     }
-    DosResult<Resolution> source = Resolve(*state_, from, Direction::Writing);
-    if (!source.ok()) {
-        return source.failure();
-    }
-    if (source.value().path.NamesRoot()) {
+    const Resolution source = TRY(Resolve(*state_, from, Direction::Writing));
+    if (source.path.NamesRoot()) {
         return DosError::PathNotFound;
     }
-    if (!source.value().path.Found()) {
+    if (!source.path.Found()) {
         return DosError::FileNotFound;
     }
-    const DosResult<struct stat> info = VisibleStat(source.value(), Direction::Writing);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    const std::string fromName = source.value().path.Entry().hostName;
-    std::vector<std::string> moved = source.value().path.parent.hostNames;
+    TRY(VisibleStat(source, Direction::Writing));
+    const std::string fromName = source.path.Entry().hostName;
+    std::vector<std::string> moved = source.path.parent.hostNames;
     moved.push_back(fromName);
     if (SameNames(state_->drives[fromDrive]->current, moved, moved.size())) {
         return DosError::AccessDenied;  // the current directory, or one above it
     }
-    DosResult<Resolution> target = Resolve(*state_, to, Direction::Writing);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    const host::ResolvedPath& destination = target.value().path;
+    const Resolution target = TRY(Resolve(*state_, to, Direction::Writing));
+    const host::ResolvedPath& destination = target.path;
     if (destination.NamesRoot() || destination.lookup.kind == host::LookupKind::Ambiguous) {
         return DosError::AccessDenied;
     }
@@ -234,34 +202,27 @@ DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {
         // An existing name is never replaced; the source under its own name again (in any case,
         // or by its alias) is left as it is.
         const bool sameDirectory =
-            destination.parent.info.st_dev == source.value().path.parent.info.st_dev &&
-            destination.parent.info.st_ino == source.value().path.parent.info.st_ino;
+            destination.parent.info.st_dev == source.path.parent.info.st_dev &&
+            destination.parent.info.st_ino == source.path.parent.info.st_ino;
         if (!sameDirectory || destination.Entry().hostName != fromName) {
             return DosError::AccessDenied;
         }
         return {};
     }
-    const DosResult<std::string> toName = host::NewHostName(destination.lastName);
-    if (!toName.ok()) {
-        return toName.failure();
-    }
-    const host::SysStatus renamed = host::RenameNoReplace(
-        source.value().path.parent.fd.get(), fromName, destination.parent.fd.get(), toName.value());
+    const std::string toName = TRY(host::NewHostName(destination.lastName));
+    const host::SysStatus renamed = host::RenameNoReplace(source.path.parent.fd.get(), fromName,
+                                                          destination.parent.fd.get(), toName);
     if (!renamed.ok()) {
-        return host::FailureFromErrno(renamed.error(),
-                                      LastNameContext(source.value(), Direction::Writing));
+        return host::FailureFromErrno(renamed.error(), LastNameContext(source, Direction::Writing));
     }
-    host::ForgetTemporaryName(*state_, source.value().path.parent.info, fromName);
+    host::ForgetTemporaryName(*state_, source.path.parent.info, fromName);
     return {};
 }
 
 DosResult<uint8_t> FileSystem::GetAttributes(std::string_view path) {
-    DosResult<ExistingEntry> existing = ResolveExisting(
-        *state_, path, Direction::Reading, DosError::FileNotFound, DosError::FileNotFound);
-    if (!existing.ok()) {
-        return existing.failure();
-    }
-    return AttributesOfEntry(*state_, existing.value().resolution, existing.value().info);
+    const ExistingEntry existing = TRY(ResolveExisting(
+        *state_, path, Direction::Reading, DosError::FileNotFound, DosError::FileNotFound));
+    return AttributesOfEntry(*state_, existing.resolution, existing.info);
 }
 
 DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attributes) {
@@ -269,22 +230,15 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     if ((attributes & kVolumeLabel) != 0) {
         return DosError::AccessDenied;
     }
-    DosResult<ExistingEntry> existing = ResolveExisting(
-        *state_, path, Direction::Writing, DosError::FileNotFound, DosError::FileNotFound);
-    if (!existing.ok()) {
-        return existing.failure();
-    }
-    const Resolution& resolution = existing.value().resolution;
+    const ExistingEntry existing = TRY(ResolveExisting(
+        *state_, path, Direction::Writing, DosError::FileNotFound, DosError::FileNotFound));
+    const Resolution& resolution = existing.resolution;
     const host::AliasEntry& entry = resolution.path.Entry();
     if (entry.dotName && (attributes & kHidden) == 0) {
         return DosError::AccessDenied;  // a dot name is hidden by its name
     }
     // From here on only the open entry is read and changed.
-    DosResult<host::EntryHandle> opened = host::EntryHandle::Open(resolution, Direction::Writing);
-    if (!opened.ok()) {
-        return opened.failure();
-    }
-    const host::EntryHandle& handle = opened.value();
+    const host::EntryHandle handle = TRY(host::EntryHandle::Open(resolution, Direction::Writing));
     const struct stat& info = handle.Info();
     if (((attributes & kDirectory) != 0) != S_ISDIR(info.st_mode)) {
         return DosError::AccessDenied;  // the type is not an attribute to set

@@ -25,21 +25,15 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
     if (host::TemporaryFile* temporary = host::FindUnnamed(*state_, from)) {
         return host::ReplaceByUnnamed(*state_, *temporary, to);
     }
-    DosResult<ExistingEntry> source = ResolveExisting(
-        *state_, from, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
-    if (!source.ok()) {
-        return source.failure();
-    }
-    DosResult<ExistingEntry> target = ResolveExisting(
-        *state_, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    const ResolvedPath& fromPath = source.value().resolution.path;
-    const ResolvedPath& toPath = target.value().resolution.path;
-    const struct stat& fromInfo = source.value().info;
-    const struct stat& toInfo = target.value().info;
-    if (source.value().resolution.target.drive != target.value().resolution.target.drive) {
+    const ExistingEntry source = TRY(ResolveExisting(
+        *state_, from, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound));
+    const ExistingEntry target = TRY(ResolveExisting(
+        *state_, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound));
+    const ResolvedPath& fromPath = source.resolution.path;
+    const ResolvedPath& toPath = target.resolution.path;
+    const struct stat& fromInfo = source.info;
+    const struct stat& toInfo = target.info;
+    if (source.resolution.target.drive != target.resolution.target.drive) {
         return DosError::NotSameDevice;
     }
     if (!S_ISREG(fromInfo.st_mode) || !S_ISREG(toInfo.st_mode) || (toInfo.st_mode & S_IWUSR) == 0 ||
@@ -49,26 +43,22 @@ DosResult<void> FileSystem::Replace(std::string_view from, std::string_view to) 
     }
     // The replacement keeps the host permissions of the file it replaces, as a rewrite in place
     // would: set on the file as opened beneath the drive, never on a name looked up again.
-    DosResult<host::EntryHandle> opened =
-        host::EntryHandle::Open(source.value().resolution, Direction::Writing);
-    if (!opened.ok()) {
-        return opened.failure();
-    }
-    if (opened.value().Info().st_ino != fromInfo.st_ino ||
-        opened.value().Info().st_dev != fromInfo.st_dev) {
+    const host::EntryHandle opened =
+        TRY(host::EntryHandle::Open(source.resolution, Direction::Writing));
+    if (opened.Info().st_ino != fromInfo.st_ino || opened.Info().st_dev != fromInfo.st_dev) {
         return DosError::AccessDenied;  // the name was changed meanwhile
     }
     const std::string fromName = fromPath.Entry().hostName;
-    const host::SysStatus moded = opened.value().ChangeMode(toInfo.st_mode & 07777);
+    const host::SysStatus moded = opened.ChangeMode(toInfo.st_mode & 07777);
     if (!moded.ok()) {
-        return host::FailureFromErrno(
-            moded.error(), LastNameContext(source.value().resolution, Direction::Writing));
+        return host::FailureFromErrno(moded.error(),
+                                      LastNameContext(source.resolution, Direction::Writing));
     }
     const host::SysStatus renamed = host::RenameReplacing(
         fromPath.parent.fd.get(), fromName, toPath.parent.fd.get(), toPath.Entry().hostName);
     if (!renamed.ok()) {
-        return host::FailureFromErrno(
-            renamed.error(), LastNameContext(source.value().resolution, Direction::Writing));
+        return host::FailureFromErrno(renamed.error(),
+                                      LastNameContext(source.resolution, Direction::Writing));
     }
     host::ForgetTemporaryName(*state_, fromPath.parent.info, fromName);
     return {};

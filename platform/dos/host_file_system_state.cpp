@@ -8,26 +8,19 @@
 namespace kestrelon::host {
 
 DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildcards lastName) {
-    DosResult<DosPathText> split = SplitDosPath(path);
-    if (!split.ok()) {
-        return split.failure();
-    }
-    const uint8_t drive = split.value().drive.value_or(state.current);
+    const DosPathText split = TRY(SplitDosPath(path));
+    const uint8_t drive = split.drive.value_or(state.current);
     if (drive >= kDriveCount || !state.drives[drive]) {
         return DosError::InvalidDrive;
     }
     std::vector<PathStep> base;
-    if (!split.value().absolute) {
+    if (!split.absolute) {
         for (const std::string& name : state.drives[drive]->current) {
             base.push_back({name, true});
         }
     }
-    DosResult<std::vector<PathStep>> steps =
-        ResolveSteps(std::move(base), split.value().components, lastName);
-    if (!steps.ok()) {
-        return steps.failure();
-    }
-    return Target{drive, std::move(steps.value())};
+    std::vector<PathStep> steps = TRY(ResolveSteps(std::move(base), split.components, lastName));
+    return Target{drive, std::move(steps)};
 }
 
 Walk WalkOn(State& state, uint8_t drive, Direction direction) {
@@ -47,16 +40,9 @@ void TrimCache(State& state) {
 DosResult<Resolution> Resolve(State& state, std::string_view path, Direction direction,
                               Wildcards lastName) {
     TrimCache(state);
-    DosResult<Target> target = LexicalTarget(state, path, lastName);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    DosResult<ResolvedPath> resolved =
-        ResolvePath(WalkOn(state, target.value().drive, direction), target.value().steps);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    return Resolution{std::move(target.value()), std::move(resolved.value())};
+    Target target = TRY(LexicalTarget(state, path, lastName));
+    ResolvedPath resolved = TRY(ResolvePath(WalkOn(state, target.drive, direction), target.steps));
+    return Resolution{std::move(target), std::move(resolved)};
 }
 
 CallContext LastNameContext(const Resolution& resolution, Direction direction) {
@@ -80,22 +66,15 @@ DosResult<struct stat> VisibleStat(const Resolution& resolution, Direction direc
 
 DosResult<ExistingEntry> ResolveExisting(State& state, std::string_view path, Direction direction,
                                          DosError rootError, DosError missingError) {
-    DosResult<Resolution> resolved = Resolve(state, path, direction);
-    if (!resolved.ok()) {
-        return resolved.failure();
-    }
-    Resolution& resolution = resolved.value();
+    Resolution resolution = TRY(Resolve(state, path, direction));
     if (resolution.path.NamesRoot()) {
         return rootError;
     }
     if (!resolution.path.Found()) {
         return missingError;
     }
-    const DosResult<struct stat> info = VisibleStat(resolution, direction);
-    if (!info.ok()) {
-        return info.failure();
-    }
-    return ExistingEntry{std::move(resolution), info.value()};
+    const struct stat info = TRY(VisibleStat(resolution, direction));
+    return ExistingEntry{std::move(resolution), info};
 }
 
 std::string HostPathOfEntry(const State& state, const Resolution& resolution,

@@ -102,19 +102,11 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
 }
 
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
-    DosResult<UniqueFd> root = OpenDriveRoot(walk);
-    if (!root.ok()) {
-        return root.failure();
-    }
     ResolvedPath resolved;
-    resolved.root = std::move(root.value());
+    resolved.root = TRY(OpenDriveRoot(walk));
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    DosResult<OpenDirectory> parent = OpenDirectories(walk, resolved.root.get(), directories);
-    if (!parent.ok()) {
-        return parent.failure();
-    }
-    resolved.parent = std::move(parent.value());
+    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories));
     if (steps.empty()) {
         return resolved;
     }
@@ -136,12 +128,9 @@ SysResult<struct stat> StatEntry(int root, const OpenDirectory& parent, const Al
     if (!info.ok() || !S_ISLNK(info.value().st_mode)) {
         return info;
     }
-    SysResult<UniqueFd> target =
-        OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH);
-    if (!target.ok()) {
-        return SysResult<struct stat>::Failure(target.error());
-    }
-    return StatFd(target.value().get());
+    const UniqueFd target =
+        TRY(OpenBeneath(root, JoinRelative(parent.relative, entry.hostName), O_PATH));
+    return StatFd(target.get());
 }
 
 }  // namespace kestrelon::host

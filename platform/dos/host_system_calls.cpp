@@ -19,11 +19,6 @@
 namespace kestrelon::host {
 namespace {
 
-template <typename T>
-SysResult<T> FromErrno() {
-    return SysResult<T>::Failure(errno);
-}
-
 bool IsBeneath(const std::string& root, const std::string& path) {
     if (root == "/") {
         return true;
@@ -47,16 +42,16 @@ std::optional<std::string> FdPath(int fd) {
 // root.
 SysResult<UniqueFd> OpenBeneathByCheck(int root, const std::string& path, int flags, mode_t mode) {
     if (!path.empty() && path[0] == '/') {
-        return SysResult<UniqueFd>::Failure(EXDEV);
+        return Failure(EXDEV);
     }
     UniqueFd fd(openat(root, path.empty() ? "." : path.c_str(), flags | O_CLOEXEC, mode));
     if (fd.get() < 0) {
-        return FromErrno<UniqueFd>();
+        return Failure(errno);
     }
     const std::optional<std::string> rootPath = FdPath(root);
     const std::optional<std::string> filePath = FdPath(fd.get());
     if (!rootPath || !filePath || !IsBeneath(*rootPath, *filePath)) {
-        return SysResult<UniqueFd>::Failure(EXDEV);
+        return Failure(EXDEV);
     }
     return fd;
 }
@@ -95,7 +90,7 @@ SysResult<UniqueFd> OpenBeneath(int root, const std::string& path, int flags, mo
                 continue;  // EAGAIN: a rename raced the lookup
             }
             if (errno != ENOSYS) {
-                return FromErrno<UniqueFd>();
+                return Failure(errno);
             }
             break;  // an older kernel
         }
@@ -106,7 +101,7 @@ SysResult<UniqueFd> OpenBeneath(int root, const std::string& path, int flags, mo
 SysResult<UniqueFd> OpenPath(const std::string& path, int flags) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
-        return FromErrno<UniqueFd>();
+        return Failure(errno);
     }
     return UniqueFd(fd);
 }
@@ -114,7 +109,7 @@ SysResult<UniqueFd> OpenPath(const std::string& path, int flags) {
 SysResult<struct stat> StatFd(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
-        return FromErrno<struct stat>();
+        return Failure(errno);
     }
     return info;
 }
@@ -123,7 +118,7 @@ SysResult<struct stat> StatAt(int directory, const std::string& name, Follow fol
     struct stat info {};
     if (fstatat(directory, name.c_str(), &info,
                 follow == Follow::NotLinks ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
-        return FromErrno<struct stat>();
+        return Failure(errno);
     }
     return info;
 }
@@ -132,13 +127,13 @@ SysStatus ForEachDirectoryName(int directory,
                                const std::function<void(std::string_view, uint8_t)>& each) {
     const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
     DIR* stream = fdopendir(copy);
     if (stream == nullptr) {
         const int error = errno;
         close(copy);
-        return SysStatus::Failure(error);
+        return Failure(error);
     }
     rewinddir(stream);
     for (;;) {
@@ -156,27 +151,23 @@ SysStatus ForEachDirectoryName(int directory,
     const int error = errno;
     closedir(stream);
     if (error != 0) {
-        return SysStatus::Failure(error);
+        return Failure(error);
     }
-    return Done{};
+    return {};
 }
 
 SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {
     std::vector<DirectoryName> names;
-    const SysStatus read =
-        ForEachDirectoryName(directory, [&](std::string_view name, uint8_t type) {
-            names.push_back({std::string(name), type});
-        });
-    if (!read.ok()) {
-        return SysResult<std::vector<DirectoryName>>::Failure(read.error());
-    }
+    TRY(ForEachDirectoryName(directory, [&](std::string_view name, uint8_t type) {
+        names.push_back({std::string(name), type});
+    }));
     return names;
 }
 
 SysResult<UniqueFd> OpenUnnamedFile(int directory, mode_t mode) {
     UniqueFd fd(openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (fd.get() < 0) {
-        return FromErrno<UniqueFd>();
+        return Failure(errno);
     }
     return fd;
 }
@@ -184,7 +175,7 @@ SysResult<UniqueFd> OpenUnnamedFile(int directory, mode_t mode) {
 SysResult<UniqueFd> DuplicateFd(int fd) {
     UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (copy.get() < 0) {
-        return FromErrno<UniqueFd>();
+        return Failure(errno);
     }
     return copy;
 }
@@ -193,75 +184,75 @@ SysStatus LinkDescriptor(int fd, int directory, const std::string& name) {
     // Through /proc, which needs no privilege; AT_EMPTY_PATH where /proc is not mounted.
     if (linkat(AT_FDCWD, DescriptorPath(fd).c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) ==
         0) {
-        return Done{};
+        return {};
     }
     if (errno != ENOENT || linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus UnlinkAt(int directory, const std::string& name) {
     if (unlinkat(directory, name.c_str(), 0) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus RemoveDirectoryAt(int directory, const std::string& name) {
     if (unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus MakeDirectoryAt(int directory, const std::string& name, mode_t mode) {
     if (mkdirat(directory, name.c_str(), mode) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus RenameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
                           const std::string& to) {
     if (renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return Done{};
+        return {};
     }
     if (errno != EINVAL && errno != ENOSYS) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
     // No RENAME_NOREPLACE here: a hard link fails on an existing target, as wanted.
     if (linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
     if (unlinkat(fromDirectory, from.c_str(), 0) != 0) {
         const int error = errno;
         unlinkat(toDirectory, to.c_str(), 0);
-        return SysStatus::Failure(error);
+        return Failure(error);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus RenameReplacing(int fromDirectory, const std::string& from, int toDirectory,
                           const std::string& to) {
     if (renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus ChangeModeFd(int fd, mode_t mode) {
     if (fchmod(fd, mode) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus ChangeMode(const std::string& path, mode_t mode) {
     if (chmod(path.c_str(), mode) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 namespace {
@@ -285,7 +276,7 @@ SysResult<std::optional<std::string>> ReadExtendedAttribute(Get get) {
             return std::optional<std::string>(std::move(value));
         }
     }
-    return FromErrno<std::optional<std::string>>();
+    return Failure(errno);
 }
 
 }  // namespace
@@ -345,9 +336,9 @@ SysResult<std::optional<std::string>> GetExtendedAttributeFd(int fd, const char*
 
 SysStatus SetExtendedAttributeFd(int fd, const char* name, const std::string& value) {
     if (fsetxattr(fd, name, value.data(), value.size(), 0) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 std::string DescriptorPath(int fd) {
@@ -357,15 +348,15 @@ std::string DescriptorPath(int fd) {
 SysStatus SetExtendedAttribute(const std::string& path, const char* name,
                                const std::string& value) {
     if (setxattr(path.c_str(), name, value.data(), value.size(), 0) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysResult<struct statvfs> StatFileSystem(int fd) {
     struct statvfs info {};
     if (fstatvfs(fd, &info) != 0) {
-        return FromErrno<struct statvfs>();
+        return Failure(errno);
     }
     return info;
 }
@@ -373,7 +364,7 @@ SysResult<struct statvfs> StatFileSystem(int fd) {
 SysResult<int64_t> FileSystemType(int fd) {
     struct statfs info {};
     if (fstatfs(fd, &info) != 0) {
-        return FromErrno<int64_t>();
+        return Failure(errno);
     }
     return static_cast<int64_t>(info.f_type);
 }
@@ -386,7 +377,7 @@ SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer) {
             if (errno == EINTR) {
                 continue;
             }
-            return FromErrno<size_t>();
+            return Failure(errno);
         }
         if (count == 0) {
             break;
@@ -407,7 +398,7 @@ SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes) {
             if (errno == ENOSPC && done > 0) {
                 break;  // the disk is full: DOS reports the short count
             }
-            return FromErrno<size_t>();
+            return Failure(errno);
         }
         done += static_cast<size_t>(count);
     }
@@ -417,32 +408,32 @@ SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes) {
 SysResult<off_t> SeekFd(int fd, off_t offset, int whence) {
     const off_t position = lseek(fd, offset, whence);
     if (position < 0) {
-        return FromErrno<off_t>();
+        return Failure(errno);
     }
     return position;
 }
 
 SysStatus TruncateFd(int fd, off_t length) {
     if (ftruncate(fd, length) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus SetModificationTime(int fd, time_t when) {
     const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     if (futimens(fd, times) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 SysStatus ClearNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return FromErrno<Done>();
+        return Failure(errno);
     }
-    return Done{};
+    return {};
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

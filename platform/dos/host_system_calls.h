@@ -13,29 +13,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace kestrelon::host {
 
-// A value, or the errno of the failed call.
+// A value, or the errno of the failed call (marked as one: return Failure(errno)).
 template <typename T>
-class [[nodiscard]] SysResult {
-  public:
-    SysResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    static SysResult Failure(int error) { return SysResult(error, 0); }
-    bool ok() const { return state_.index() == 0; }
-    T& value() { return std::get<0>(state_); }
-    const T& value() const { return std::get<0>(state_); }
-    int error() const { return ok() ? 0 : std::get<1>(state_); }
-
-  private:
-    SysResult(int error, int) : state_(std::in_place_index<1>, error) {}
-    std::variant<T, int> state_;
-};
-
-struct Done {};
-using SysStatus = SysResult<Done>;
+using SysResult = Result<T, int>;
+using SysStatus = SysResult<void>;
 
 // Owns a file descriptor.
 class UniqueFd {

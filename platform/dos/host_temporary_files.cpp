@@ -70,11 +70,7 @@ DosResult<NewTemporaryFile> FileSystem::CreateTemporary(std::string_view directo
     for (unsigned number = 1; number <= kMostTemporaryNames; ++number) {
         const std::string name = TemporaryName(number);
         std::string path = prefix + name;
-        DosResult<Resolution> resolved = Resolve(*state_, path, Direction::Writing);
-        if (!resolved.ok()) {
-            return resolved.failure();
-        }
-        const Resolution& resolution = resolved.value();
+        const Resolution resolution = TRY(Resolve(*state_, path, Direction::Writing));
         if (Taken(*state_, resolution, name)) {
             continue;
         }
@@ -155,42 +151,31 @@ TemporaryFile* FindUnnamed(State& state, std::string_view path) {
 }
 
 DosResult<void> NameUnnamed(State& state, TemporaryFile& file, std::string_view to) {
-    DosResult<Resolution> target = Resolve(state, to, Direction::Writing);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    const ResolvedPath& destination = target.value().path;
-    if (target.value().target.drive != file.drive) {
+    const Resolution target = TRY(Resolve(state, to, Direction::Writing));
+    const ResolvedPath& destination = target.path;
+    if (target.target.drive != file.drive) {
         return DosError::NotSameDevice;
     }
     if (destination.NamesRoot() || destination.lookup.kind == LookupKind::Ambiguous ||
         destination.Found()) {
         return DosError::AccessDenied;  // an existing name is never replaced
     }
-    const DosResult<std::string> name = NewHostName(destination.lastName);
-    if (!name.ok()) {
-        return name.failure();
-    }
-    const SysStatus linked =
-        LinkDescriptor(file.unnamed.get(), destination.parent.fd.get(), name.value());
+    const std::string name = TRY(NewHostName(destination.lastName));
+    const SysStatus linked = LinkDescriptor(file.unnamed.get(), destination.parent.fd.get(), name);
     if (!linked.ok()) {
         // EEXIST: a file took the name meanwhile, and keeps it.
-        return FailureFromErrno(linked.error(),
-                                LastNameContext(target.value(), Direction::Writing));
+        return FailureFromErrno(linked.error(), LastNameContext(target, Direction::Writing));
     }
     DropTemporary(state, file);
     return {};
 }
 
 DosResult<void> ReplaceByUnnamed(State& state, TemporaryFile& file, std::string_view to) {
-    DosResult<ExistingEntry> target = ResolveExisting(
-        state, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound);
-    if (!target.ok()) {
-        return target.failure();
-    }
-    const Resolution& resolution = target.value().resolution;
+    const ExistingEntry target = TRY(ResolveExisting(
+        state, to, Direction::Writing, DosError::AccessDenied, DosError::FileNotFound));
+    const Resolution& resolution = target.resolution;
     const ResolvedPath& toPath = resolution.path;
-    const struct stat& toInfo = target.value().info;
+    const struct stat& toInfo = target.info;
     if (resolution.target.drive != file.drive) {
         return DosError::NotSameDevice;
     }

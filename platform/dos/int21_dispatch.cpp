@@ -52,7 +52,7 @@ bool Check(Dos& dos, Registers& cpu, const DosResult<T>& result) {
         cpu.SetCarry(false);
         return true;
     }
-    Fail(dos, cpu, result.error());
+    Fail(dos, cpu, result.error().error);
     return false;
 }
 
@@ -79,12 +79,13 @@ void PathCall(Dos& dos, Registers& cpu, FarPtr at, Call call) {
 
 void MemoryResult(Dos& dos, Registers& cpu, const ArenaResult& result) {
     if (result.ok()) {
-        Succeed(cpu, result.segment);
+        Succeed(cpu, result.value().segment);
         return;
     }
-    Fail(dos, cpu, static_cast<uint16_t>(result.error));
-    if (result.error == MemoryError::InsufficientMemory) {
-        cpu.bx = result.largest;
+    const ArenaFailure& failure = result.error();
+    Fail(dos, cpu, static_cast<uint16_t>(failure.error));
+    if (failure.error == MemoryError::InsufficientMemory) {
+        cpu.bx = failure.largest;
     }
 }
 
@@ -205,7 +206,7 @@ void ParseName(Dos& dos, Registers& cpu) {
     }
     FcbBytes before{};
     memory.ReadBlock(cpu.EsDi(), before);
-    ParseResult result = ParseFileName(text, cpu.ax.Low(), before, [&dos](uint8_t drive) {
+    ParsedFileName result = ParseFileName(text, cpu.ax.Low(), before, [&dos](uint8_t drive) {
         return dos.Files().IsValidDrive(static_cast<uint8_t>(drive - 1));
     });
     memory.WriteBlock(cpu.EsDi(), result.fcb);
@@ -681,11 +682,11 @@ void AllocateMemory(Dos& dos, Registers& cpu) {
 }
 
 void FreeMemory(Dos& dos, Registers& cpu) {
-    MemoryError error = dos.FreeMemory(cpu.es);
-    if (error == MemoryError::None) {
+    const Result<void, MemoryError> freed = dos.FreeMemory(cpu.es);
+    if (freed.ok()) {
         Succeed(cpu, cpu.ax);
     } else {
-        Fail(dos, cpu, static_cast<uint16_t>(error));
+        Fail(dos, cpu, static_cast<uint16_t>(freed.error()));
     }
 }
 

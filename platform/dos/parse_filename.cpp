@@ -72,9 +72,9 @@ bool ReadField(std::string_view text, size_t& at, uint8_t* field, size_t width) 
 
 }  // namespace
 
-ParseResult ParseFileName(std::string_view text, uint8_t options, const FcbBytes& before,
-                          const std::function<bool(uint8_t)>& valid) {
-    ParseResult result;
+ParsedFileName ParseFileName(std::string_view text, uint8_t options, const FcbBytes& before,
+                             const std::function<bool(uint8_t)>& valid) {
+    ParsedFileName result;
     result.fcb = before;
     size_t at = 0;
     while (at < text.size() && IsBlank(text[at])) {

@@ -26,14 +26,15 @@ enum class ParseStatus : uint8_t {
 // Drive byte (0 = default, 1 = A) then 8 + 3 name bytes.
 using FcbBytes = std::array<uint8_t, 12>;
 
-struct ParseResult {
+// 29h's answer, never a failure: a drive that does not exist still fills the control block.
+struct ParsedFileName {
     FcbBytes fcb{};
     size_t consumed = 0;  // where the text after the name starts
     ParseStatus status = ParseStatus::Plain;
 };
 
 // `valid` tells whether a drive (1 = A) exists.
-ParseResult ParseFileName(std::string_view text, uint8_t options, const FcbBytes& before,
-                          const std::function<bool(uint8_t)>& valid);
+ParsedFileName ParseFileName(std::string_view text, uint8_t options, const FcbBytes& before,
+                             const std::function<bool(uint8_t)>& valid);
 
 }  // namespace kestrelon

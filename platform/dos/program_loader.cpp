@@ -149,7 +149,7 @@ DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view
     if (!block.ok()) {
         return DosFailure{DosError::InsufficientMemory, std::nullopt};
     }
-    uint16_t child = block.segment;
+    uint16_t child = block.value().segment;
     arena_.SetOwner(child, child, Upper(LastComponent(name)));
     BuildPsp(child, static_cast<uint16_t>(child + size), currentPsp_, tail);
     InheritHandles(currentPsp_, child);
@@ -254,7 +254,7 @@ void Dos::EndProgram(ProgramExit exit) {
 
 void Dos::KeepResident(uint8_t code, uint16_t paragraphs) {
     paragraphs = std::max(paragraphs, kSmallestResident);
-    ResizeMemory(currentPsp_, paragraphs);
+    (void)ResizeMemory(currentPsp_, paragraphs);  // a size it cannot have leaves the block
     throw ProgramEnded{ProgramExit{code, ExitKind::KeepResident}, paragraphs};
 }
 

@@ -92,12 +92,9 @@ DosResult<void> DosLongFindClose(const Services& services, uint16_t handle) {
 }
 
 DosResult<uint64_t> DosFileSize(const Services& services, std::string_view path) {
-    DosResult<LongSearchStart> found = DosLongFindFirst(services, path, kFileAttributes);
-    if (!found.ok()) {
-        return found.failure();
-    }
-    (void)DosLongFindClose(services, found.value().handle);
-    return found.value().file.size;
+    const LongSearchStart found = TRY(DosLongFindFirst(services, path, kFileAttributes));
+    (void)DosLongFindClose(services, found.handle);
+    return found.file.size;
 }
 
 }  // namespace kestrelon

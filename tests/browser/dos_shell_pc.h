@@ -33,7 +33,7 @@ class DosShellPc {
         pc.machine.EnableInterrupts();
         ArenaResult block = dos.AllocateMemory(kShellParagraphs);
         EXPECT_TRUE(block.ok());
-        shell = std::make_unique<Shell>(pc.machine, block.segment);
+        shell = std::make_unique<Shell>(pc.machine, block.value().segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         shell->video.monoMode = kFlagClear;
     }

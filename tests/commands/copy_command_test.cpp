@@ -322,7 +322,8 @@ TEST_F(CopyCommandTest, TheTargetsNameAppearsOnlyWithTheCompleteCopy) {
         CopyProgress progress(shell, 1);
         const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", c.target, progress, 1);
         pc.pc.machine.SetHost(&pc.keyboard);
-        EXPECT_EQ(outcome.status, CopyStatus::Copied);
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.value(), CopyStatus::Copied);
         EXPECT_EQ(during, c.during);
         EXPECT_EQ(oldDuring, "old") << "a file being replaced stays as it was until the end";
         EXPECT_EQ(Content(C(c.target)), big);
@@ -352,8 +353,8 @@ TEST_F(CopyCommandTest, ANewNameTakenMeanwhileByAnotherFileIsNeverReplaced) {
         const CopyOutcome outcome = CopyOneFile(shell, "ZBIG.BIN", "NEW.BIN", progress, 1);
         pc.pc.machine.SetHost(&pc.keyboard);
         EXPECT_TRUE(nameWasFree) << "nothing holds the name during the copy";
-        EXPECT_EQ(outcome.status, CopyStatus::Failed);
-        EXPECT_EQ(outcome.error, FileError::fileCreationError);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error(), FileError::fileCreationError);
         EXPECT_EQ(Content(C("NEW.BIN")), "theirs");
         EXPECT_EQ(
             HostNames(pc.driveC.Path()),

@@ -96,7 +96,8 @@ TEST_F(FileSystemDrivesTest, ChangeDirectoryFollowsDosRules) {
         {"C:\\", DosError::None, ""},
     };
     for (const Step& step : steps) {
-        EXPECT_EQ(fs.ChangeDirectory(step.path).error(), step.error) << step.path;
+        const DosResult<void> changed = fs.ChangeDirectory(step.path);
+        EXPECT_EQ(changed.ok() ? DosError::None : changed.error().error, step.error) << step.path;
         EXPECT_EQ(fs.CurrentDirectory(3).value(), step.currentC) << step.path;
     }
     EXPECT_EQ(fs.CurrentDrive(), 2);
@@ -190,12 +191,12 @@ TEST_F(FileSystemDrivesTest, AMissingDriveDirectoryIsNotReadyUntilItComesBack) {
     const auto notReady = [](const DosFailure& failure, bool writing) {
         return failure.fault == DeviceFault{CriticalCode::NotReady, 5, writing};
     };
-    EXPECT_TRUE(notReady(fs.Search("F:\\*.*", 0x16).failure(), false));
-    EXPECT_TRUE(notReady(fs.Open("F:\\A.TXT", OpenAccess::Read).failure(), false));
-    EXPECT_TRUE(notReady(fs.Create("F:\\A.TXT", 0).failure(), true));
-    EXPECT_TRUE(notReady(fs.ChangeDirectory("F:\\").failure(), false));
-    EXPECT_TRUE(notReady(fs.FreeSpace(6).failure(), false));
-    EXPECT_TRUE(notReady(fs.Delete("F:\\A.TXT").failure(), true));
+    EXPECT_TRUE(notReady(fs.Search("F:\\*.*", 0x16).error(), false));
+    EXPECT_TRUE(notReady(fs.Open("F:\\A.TXT", OpenAccess::Read).error(), false));
+    EXPECT_TRUE(notReady(fs.Create("F:\\A.TXT", 0).error(), true));
+    EXPECT_TRUE(notReady(fs.ChangeDirectory("F:\\").error(), false));
+    EXPECT_TRUE(notReady(fs.FreeSpace(6).error(), false));
+    EXPECT_TRUE(notReady(fs.Delete("F:\\A.TXT").error(), true));
     fs.SelectDrive(5);
     EXPECT_EQ(fs.CurrentDrive(), 5);
     EXPECT_EQ(fs.CurrentDirectory(0).value(), "");

@@ -333,12 +333,12 @@ TEST(FileSystemRefusals, AReadOnlyFileSystemIsWriteProtected) {
     config.roots['E'] = (root / "disk").string();
     FileSystem fs(config);
     const DeviceFault writeProtect{CriticalCode::WriteProtect, 4, true};
-    EXPECT_EQ(fs.Create("E:\\NEW.TXT", 0).failure().fault, writeProtect);
-    EXPECT_EQ(fs.Create("E:\\FILE.TXT", 0).failure().fault, writeProtect);
-    EXPECT_EQ(fs.Delete("E:\\FILE.TXT").failure().fault, writeProtect);
-    EXPECT_EQ(fs.MakeDirectory("E:\\DIR").failure().fault, writeProtect);
-    EXPECT_EQ(fs.Rename("E:\\FILE.TXT", "E:\\B.TXT").failure().fault, writeProtect);
-    EXPECT_EQ(fs.Open("E:\\FILE.TXT", OpenAccess::Write).failure().fault, writeProtect);
+    EXPECT_EQ(fs.Create("E:\\NEW.TXT", 0).error().fault, writeProtect);
+    EXPECT_EQ(fs.Create("E:\\FILE.TXT", 0).error().fault, writeProtect);
+    EXPECT_EQ(fs.Delete("E:\\FILE.TXT").error().fault, writeProtect);
+    EXPECT_EQ(fs.MakeDirectory("E:\\DIR").error().fault, writeProtect);
+    EXPECT_EQ(fs.Rename("E:\\FILE.TXT", "E:\\B.TXT").error().fault, writeProtect);
+    EXPECT_EQ(fs.Open("E:\\FILE.TXT", OpenAccess::Write).error().fault, writeProtect);
     EXPECT_EQ(ReadThrough(fs, "E:\\FILE.TXT"), "data");
 }
 

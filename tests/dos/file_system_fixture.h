@@ -74,7 +74,7 @@ inline std::vector<std::string> Names(FileSystem& fs, std::string_view pattern,
                                       uint8_t searchAttribute) {
     const DosResult<std::vector<FoundEntry>> found = fs.Search(pattern, searchAttribute);
     if (!found.ok()) {
-        return {"<error " + std::to_string(static_cast<int>(found.error())) + ">"};
+        return {"<error " + std::to_string(static_cast<int>(found.error().error)) + ">"};
     }
     std::vector<std::string> names;
     for (const FoundEntry& entry : found.value()) {
@@ -87,7 +87,7 @@ inline std::vector<std::string> Names(FileSystem& fs, std::string_view pattern,
 inline std::string ReadThrough(FileSystem& fs, std::string_view path) {
     DosResult<HostFile> file = fs.Open(path, OpenAccess::Read);
     if (!file.ok()) {
-        return "<error " + std::to_string(static_cast<int>(file.error())) + ">";
+        return "<error " + std::to_string(static_cast<int>(file.error().error)) + ">";
     }
     std::string content(file.value().Size(), '\0');
     std::span<uint8_t> buffer(reinterpret_cast<uint8_t*>(content.data()), content.size());

@@ -14,7 +14,7 @@ namespace {
 
 using Variables = std::map<std::string, std::string, std::less<>>;
 
-std::variant<HostSettings, SettingsError> Read(const Variables& variables) {
+Result<HostSettings, SettingsError> Read(const Variables& variables) {
     return ReadHostSettings(
         [&variables](std::string_view name) -> std::optional<std::string> {
             auto found = variables.find(name);
@@ -27,12 +27,12 @@ std::variant<HostSettings, SettingsError> Read(const Variables& variables) {
 }
 
 HostSettings ReadValid(const Variables& variables) {
-    std::variant<HostSettings, SettingsError> read = Read(variables);
-    if (const auto* error = std::get_if<SettingsError>(&read)) {
-        ADD_FAILURE() << error->message;
+    const Result<HostSettings, SettingsError> read = Read(variables);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.error().message;
         return {};
     }
-    return std::get<HostSettings>(read);
+    return read.value();
 }
 
 TEST(HostSettings, NothingSetGivesTheDefaults) {
@@ -149,25 +149,24 @@ TEST(HostSettings, GoodAndBadValuesGiveTheirSettingsOrTheirMessages) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.variables));
-        std::variant<HostSettings, SettingsError> read = Read(row.variables);
+        const Result<HostSettings, SettingsError> read = Read(row.variables);
         if (!row.message.empty()) {
-            ASSERT_TRUE(std::holds_alternative<SettingsError>(read));
-            EXPECT_EQ(std::get<SettingsError>(read).message, row.message);
+            ASSERT_FALSE(read.ok());
+            EXPECT_EQ(read.error().message, row.message);
             continue;
         }
-        ASSERT_TRUE(std::holds_alternative<HostSettings>(read))
-            << std::get<SettingsError>(read).message;
-        EXPECT_EQ(std::get<HostSettings>(read).drives.roots, row.roots);
-        EXPECT_EQ(std::get<HostSettings>(read).drives.labels, row.labels);
-        EXPECT_EQ(std::get<HostSettings>(read).drives.workingDirectory, "/home/user");
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(read.value().drives.roots, row.roots);
+        EXPECT_EQ(read.value().drives.labels, row.labels);
+        EXPECT_EQ(read.value().drives.workingDirectory, "/home/user");
     }
 }
 
 TEST(HostSettings, AnUnknownValueIsRefusedWithTheVariableNamed) {
     for (const char* variable : {"KESTRELON_ADAPTER", "KESTRELON_SOUND", "KESTRELON_LONG_NAMES"}) {
-        std::variant<HostSettings, SettingsError> read = Read({{variable, "loud"}});
-        ASSERT_TRUE(std::holds_alternative<SettingsError>(read)) << variable;
-        const std::string& message = std::get<SettingsError>(read).message;
+        const Result<HostSettings, SettingsError> read = Read({{variable, "loud"}});
+        ASSERT_FALSE(read.ok()) << variable;
+        const std::string& message = read.error().message;
         EXPECT_NE(message.find(variable), std::string::npos) << message;
         EXPECT_NE(message.find("loud"), std::string::npos) << message;
     }

@@ -24,7 +24,7 @@ TEST_F(ServiceCalls, FailuresCarryTheDosErrorCode) {
     MakeFile(driveC.Path() / "TAKEN.TXT", "y");
     struct Case {
         const char* what;
-        DosError got;
+        DosFailure got;
         DosError expected;
     };
     const Case cases[] = {

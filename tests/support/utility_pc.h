@@ -155,7 +155,7 @@ class UtilityPc {
         pc.machine.EnableInterrupts();
         ArenaResult block = dos.AllocateMemory(shell_data::kFootprintParagraphs);
         EXPECT_TRUE(block.ok());
-        shell = std::make_unique<Shell>(pc.machine, block.segment);
+        shell = std::make_unique<Shell>(pc.machine, block.value().segment);
         shell->video.videoSegment = pc.Video().VideoSegment();
         if (adapter == Adapter::Colour) {
             shell->video.monoMode = kFlagClear;
