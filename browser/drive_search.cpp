@@ -6,6 +6,7 @@
 #include <array>
 
 #include "browser/find.h"
+#include "platform/dos/dos_attributes.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
@@ -16,12 +17,11 @@ namespace {
 
 constexpr size_t kFcbNameBytes = 11;
 constexpr size_t kBaseNameBytes = 8;
-constexpr uint8_t kDirectoryBit = 0x10;
-// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
-// link are left out, so the walk never follows one round a loop; a link to a file is found.
-constexpr uint16_t kSearchWithoutLinks = 0x80;
-// Read-only, hidden, system and directory entries: every file, and the directories to enter.
-constexpr uint16_t kWalkAttribute = 0x17 | kSearchWithoutLinks;
+// Read-only, hidden, system and directory entries: every file, and the directories to enter;
+// no directory reached through a symbolic link, so the walk never follows one round a loop.
+constexpr uint16_t kWalkAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                    FileAttribute::System | FileAttribute::Directory |
+                                    kSearchWithoutLinks;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
 FarPtr LevelDta(const Shell& shell, size_t level) {
@@ -89,7 +89,7 @@ SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
         const std::string name =
             memory.ReadString(dta + static_cast<uint16_t>(FoundField::Name), kFoundNameBytes - 1);
         const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(FoundField::Attribute));
-        if ((attributes & kDirectoryBit) != 0) {
+        if (HasAttribute(attributes, FileAttribute::Directory)) {
             if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
                 ChildTextLength(directory, name) <= kLongestDirectoryText) {
                 ++level;

@@ -40,7 +40,8 @@ constexpr size_t kTitleRoom = kRight - 3;
 constexpr WindowColours kColours{0x4F, 0x1E, 0x1F, 0x4E};
 
 // Read-only, hidden and system files; never directories or the volume label.
-constexpr uint16_t kPurgeSearchAttribute = 0x07;
+constexpr uint16_t kPurgeSearchAttribute =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
 constexpr uint8_t kSpecWidth = 12;
 constexpr char kUpperCaseMask = static_cast<char>(0xDF);
 

@@ -15,8 +15,6 @@ namespace kestrelon {
 namespace {
 
 constexpr uint8_t kNormalFile = 0x00;
-constexpr uint8_t kReadOnlyBit = 0x01;
-constexpr uint8_t kDirectoryBit = 0x10;
 
 CopyOutcome Failure(FileError error) {
     return CopyOutcome{CopyStatus::Failed, error};
@@ -120,7 +118,7 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
     const bool targetExists = attributes.ok();
     if (targetExists) {
-        if ((attributes.value() & (kDirectoryBit | kReadOnlyBit)) != 0) {
+        if ((attributes.value() & (FileAttribute::Directory | FileAttribute::ReadOnly)) != 0) {
             return Failure(FileError::fileCreationError);
         }
         OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));

@@ -10,7 +10,6 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint16_t kDirectoryBit = 0x10;
 // Normal, read-only and archive files: what a copy takes from a pattern, as DOS COPY does.
 constexpr uint16_t kCopySearchAttribute = 0x00;
 constexpr uint16_t kDtaName = 0x1E;
@@ -39,7 +38,8 @@ enum class Found : uint8_t { Directory, File, Nothing, Unreachable };
 Found WhatIs(Shell& shell, std::string_view path) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
     if (attributes.ok()) {
-        return (attributes.value() & kDirectoryBit) != 0 ? Found::Directory : Found::File;
+        return HasAttribute(attributes.value(), FileAttribute::Directory) ? Found::Directory
+                                                                          : Found::File;
     }
     return attributes.error() == DosError::FileNotFound ? Found::Nothing : Found::Unreachable;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_attributes.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
@@ -14,12 +15,11 @@
 namespace kestrelon {
 namespace {
 
-// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
-// link are left out, so the walk never follows one; a link to a file counts as that file.
-constexpr uint16_t kSearchWithoutLinks = 0x80;
-// Read-only, hidden, system and directory entries, and no directory reached through a link.
-constexpr uint16_t kTreeSearchAttribute = 0x17 | kSearchWithoutLinks;
-constexpr uint8_t kDirectoryBit = 0x10;
+// Read-only, hidden, system and directory entries, and no directory reached through a link
+// (so the walk never follows one; a link to a file counts as that file).
+constexpr uint16_t kTreeSearchAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                          FileAttribute::System | FileAttribute::Directory |
+                                          kSearchWithoutLinks;
 constexpr size_t kLongestDirectory = 63;  // DOS's limit on a directory's path text
 constexpr std::string_view kAllFiles = "*.*";
 constexpr std::string_view kRootName = "[ROOT]";
@@ -65,7 +65,8 @@ FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord&
     if (first == '.') {
         return FoundKind::Nothing;
     }
-    if ((memory.Read8(DtaField16(shell, dta, FoundField::Attribute)) & kDirectoryBit) != 0) {
+    if (HasAttribute(memory.Read8(DtaField16(shell, dta, FoundField::Attribute)),
+                     FileAttribute::Directory)) {
         return FoundKind::Subdirectory;
     }
     if (record.fileCount != UINT32_MAX) {

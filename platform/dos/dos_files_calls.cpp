@@ -341,7 +341,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     }
     const HostFileInfo& host = info.value();
     HandleFileInfo result;
-    result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
+    result.attributes = host.readOnly ? AttributeBit(FileAttribute::ReadOnly) : 0;
     if (host.writeSeconds >= 0) {
         result.lastWriteTime =
             (static_cast<uint64_t>(host.writeSeconds) + kEpochDifferenceSeconds) * kTicksPerSecond +

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_result.h"
 #include "platform/far_pointer.h"
 #include "platform/services/services.h"
@@ -59,7 +60,9 @@ enum class DosFunction : uint8_t {
 // none, blank the extension when it has none.
 inline constexpr uint8_t kParseOptions = 0xF7;
 // Read-only, hidden, system, volume label and directory entries.
-inline constexpr uint16_t kListSearchAttribute = 0x1F;
+inline constexpr uint16_t kListSearchAttribute =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System |
+    FileAttribute::VolumeLabel | FileAttribute::Directory;
 
 struct DosTime {
     uint8_t hour = 0;
