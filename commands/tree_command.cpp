@@ -182,15 +182,15 @@ BrowseEnd Browse(Shell& shell) {
         ShowTreeStatus(shell);
         const Key key = GetKey(shell);
         PaintCursorRow(shell, shell.video.attrWindow);
-        if (IsCursorKey(key, KeyScan::Up) || key.Ascii() == 0x0B) {
+        if (IsCursorKey(key, KeyScan::Up) || HasAscii(key, KeyAscii::CtrlK)) {
             TreeUp(shell);
-        } else if (IsCursorKey(key, KeyScan::Down) || key.Ascii() == 0x0A) {
+        } else if (IsCursorKey(key, KeyScan::Down) || HasAscii(key, KeyAscii::CtrlJ)) {
             TreeDown(shell);
-        } else if (key.Scan() == 0x49) {
+        } else if (HasScan(key, KeyScan::PgUp)) {
             TreePageUp(shell);
-        } else if (key.Scan() == 0x51) {
+        } else if (HasScan(key, KeyScan::PgDn)) {
             TreePageDown(shell);
-        } else if (key.Ascii() == 0x0D) {
+        } else if (HasAscii(key, KeyAscii::Enter)) {
             return BrowseEnd::Enter;
         } else if (HasScan(key, KeyScan::Esc)) {
             ShowTreeStatus(shell);

@@ -69,7 +69,7 @@ TEST_F(DispatchInTheLoop, UnassignedKeysChangeNothingAndSoundNothing) {
 TEST_F(DispatchInTheLoop, PlusAndMinusMarkFromTheKeyboardAndF1ReadsAgain) {
     MakeFiles(5);
     Type("<Right>+<Right>+-");
-    Press(shell_testing::scan::kF1);
+    Press(ScanNumber(KeyScan::F1));
     Type("<Right>+");
     Run();
     // '-' takes the second mark back, F1 clears the first, and the last '+' marks anew.
