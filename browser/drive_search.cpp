@@ -7,8 +7,8 @@
 
 #include "browser/find.h"
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
@@ -87,8 +87,8 @@ SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
         }
         const FarPtr dta = LevelDta(shell, level);
         const std::string name =
-            memory.ReadString(dta + static_cast<uint16_t>(FoundField::Name), kFoundNameBytes - 1);
-        const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(FoundField::Attribute));
+            memory.ReadString(dta + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
+        const uint8_t attributes = memory.Read8(dta + DtaOffset(DtaField::Attribute));
         if (HasAttribute(attributes, FileAttribute::Directory)) {
             if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
                 ChildTextLength(directory, name) <= kLongestDirectoryText) {

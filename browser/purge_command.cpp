@@ -12,9 +12,9 @@
 #include "browser/paths.h"
 #include "browser/purge.h"
 #include "commands/command_prompts.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
-#include "platform/services/dta_layout.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -107,8 +107,8 @@ Dialogue AskFilespec(Shell& shell, PurgeWindow& window) {
 }
 
 std::string FoundName(Shell& shell) {
-    const FarPtr name = shell.Data(shell_data::kScanDta) + static_cast<uint16_t>(FoundField::Name);
-    return shell.machine.memory.ReadString(name, kFoundNameBytes - 1);
+    const FarPtr name = shell.Data(shell_data::kScanDta) + DtaOffset(DtaField::Name);
+    return shell.machine.memory.ReadString(name, kDtaNameBytes - 1);
 }
 
 // Moves to the directory a spec with a backslash names, and keeps only that directory in the

@@ -3,6 +3,7 @@
 #include "commands/copy_target.h"
 
 #include "commands/copy_file.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/shell.h"
@@ -12,8 +13,6 @@ namespace {
 
 // Normal, read-only and archive files: what a copy takes from a pattern, as DOS COPY does.
 constexpr uint16_t kCopySearchAttribute = 0x00;
-constexpr uint16_t kDtaName = 0x1E;
-constexpr size_t kDtaNameLength = 13;
 
 std::string_view LastName(std::string_view path) {
     return path.substr(DirectoryOf(path).size());
@@ -79,8 +78,8 @@ SourceFiles ExpandCopySource(Shell& shell, std::string_view typed) {
     DosSetDta(shell.services, shell.search.searchDTA);
     for (DosResult<void> found = DosFindFirst(shell.services, typed, kCopySearchAttribute);
          found.ok(); found = DosFindNext(shell.services)) {
-        std::string name =
-            shell.machine.memory.ReadString(shell.search.searchDTA + kDtaName, kDtaNameLength - 1);
+        std::string name = shell.machine.memory.ReadString(
+            shell.search.searchDTA + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
         sources.files.push_back(CopySource{directory + name, name});
     }
     if (sources.files.empty()) {

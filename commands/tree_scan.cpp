@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
@@ -29,7 +29,7 @@ uint16_t LevelDta(size_t level) {
     return shell_data::TreeDta(level);
 }
 
-FarPtr DtaField16(Shell& shell, uint16_t dta, FoundField field) {
+FarPtr DtaField16(Shell& shell, uint16_t dta, DtaField field) {
     return shell.Data(static_cast<uint16_t>(dta + static_cast<uint16_t>(field)));
 }
 
@@ -56,16 +56,16 @@ uint8_t StatusWidth(const TreeRecord& record) {
 FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord& record) {
     Memory& memory = shell.machine.memory;
     if (size == CountSize::Yes) {
-        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size))} |
-                               uint32_t{memory.Read16(DtaField16(shell, dta, FoundField::Size) + 2)}
+        const uint32_t bytes = uint32_t{memory.Read16(DtaField16(shell, dta, DtaField::Size))} |
+                               uint32_t{memory.Read16(DtaField16(shell, dta, DtaField::Size) + 2)}
                                    << 16;
         record.byteTotal += bytes;
     }
-    const uint8_t first = memory.Read8(DtaField16(shell, dta, FoundField::Name));
+    const uint8_t first = memory.Read8(DtaField16(shell, dta, DtaField::Name));
     if (first == '.') {
         return FoundKind::Nothing;
     }
-    if (HasAttribute(memory.Read8(DtaField16(shell, dta, FoundField::Attribute)),
+    if (HasAttribute(memory.Read8(DtaField16(shell, dta, DtaField::Attribute)),
                      FileAttribute::Directory)) {
         return FoundKind::Subdirectory;
     }
@@ -132,7 +132,7 @@ ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
         TreeRecord& record = tree.treeRecords[owner.back()];
         if (CountTreeEntry(shell, dta, CountSize::Yes, record) == FoundKind::Subdirectory) {
             const std::string name =
-                memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
+                memory.ReadString(DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
             const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
             if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
                 ++record.fileCount;  // not entered: counted as one of its parent's entries
