@@ -72,8 +72,7 @@ class MadeFile {
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
 Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
-    // The copy buffer is a segment of its own, just past the data segment.
-    const FarPtr buffer{static_cast<uint16_t>(shell.dataSegment + shell_data::kParagraphs), 0};
+    const FarPtr buffer{shell.copyBufferSegment, 0};
     uint64_t done = 0;
     for (;;) {
         DosResult<uint16_t> read =
