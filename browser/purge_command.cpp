@@ -43,7 +43,6 @@ constexpr WindowColours kColours{0x4F, 0x1E, 0x1F, 0x4E};
 constexpr uint16_t kPurgeSearchAttribute =
     FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
 constexpr uint8_t kSpecWidth = 12;
-constexpr char kUpperCaseMask = static_cast<char>(0xDF);
 
 enum class Dialogue : uint8_t { Searched, Cancelled };
 
@@ -142,7 +141,7 @@ bool OfferFile(Shell& shell, PurgeWindow& window, const std::string& prefix) {
         window.ScrollUp();
         return false;
     }
-    if ((static_cast<char>(key.Ascii()) & kUpperCaseMask) == 'Y') {
+    if (UpperCased(key.Ascii()) == 'Y') {
         window.Put(kQuestionRow, 29, "Yes");
         if (DosDelete(shell.services, prefix + name).ok()) {
             ++purge.purgeCount;

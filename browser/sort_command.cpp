@@ -11,6 +11,7 @@
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -42,8 +43,6 @@ constexpr std::array<DialogChoice, 2> kOrderChoices = {{
 }};
 
 constexpr std::array<std::string_view, 2> kOrderWords = {"ASCENDING", "DESCENDING"};
-
-constexpr uint8_t kLowerCaseBit = 0x20;
 
 void WriteLabel(Shell& shell, std::string_view label, std::span<const DialogChoice> choices) {
     ClearLineTail(shell, kLabelPos);
@@ -79,7 +78,7 @@ std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices
         } else if (HasScan(key, KeyScan::Esc)) {
             return std::nullopt;
         } else {
-            const auto letter = static_cast<char>(key.Ascii() & ~kLowerCaseBit);
+            const auto letter = static_cast<char>(UpperCased(key.Ascii()));
             for (size_t i = 0; i < count; ++i) {
                 if (key.Ascii() != 0 && choices[i].letter == letter) {
                     return i;

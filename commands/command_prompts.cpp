@@ -18,7 +18,6 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kDriveLabelOffset = 2;
 constexpr uint8_t kDriveFieldOffset = 9;
 
@@ -43,10 +42,6 @@ void NameFromCursor(Shell& shell, std::span<char> buffer) {
 
 uint8_t LabelAttribute(const Shell& shell) {
     return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
-}
-
-char UpperCase(char c) {
-    return static_cast<char>(static_cast<uint8_t>(c) & kUpperCaseMask);
 }
 
 char CurrentDriveLetter(Shell& shell) {
@@ -101,7 +96,7 @@ YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer) 
     std::array<char, 2> answer = {defaultAnswer, '\0'};
     auto column = static_cast<uint8_t>(kPromptColumn + ZeroTerminated(question).size());
     EditFieldFromStart(shell, answer, ScreenPos{kPromptRow, column}, 1, 1);
-    return UpperCase(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
+    return UpperCased(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
 }
 
 DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
@@ -113,7 +108,7 @@ DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
     PutString(shell, ScreenPos{row, static_cast<uint8_t>(corner.column + kDriveLabelOffset)},
               "Drive?");
 
-    choice[0] = UpperCase(choice[0]);
+    choice[0] = UpperCased(choice[0]);
     choice[1] = '\0';
     if (choice[0] == '\0') {
         choice[0] = CurrentDriveLetter(shell);
@@ -130,7 +125,7 @@ DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
         if (result.length == 0) {
             choice[0] = CurrentDriveLetter(shell);
         }
-        choice[0] = UpperCase(choice[0]);
+        choice[0] = UpperCased(choice[0]);
         if (SelectDriveLetter(shell, choice[0])) {
             break;
         }

@@ -19,6 +19,7 @@
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -42,7 +43,6 @@ constexpr int kStatusRoom = 2;
 constexpr uint8_t kQuestionOffset = 2;
 constexpr uint8_t kAnswerOffset = 17;
 constexpr uint8_t kProgressOffset = 14;
-constexpr uint8_t kUpperCaseMask = 0xDF;
 
 enum class BrowseEnd : uint8_t { Enter, Esc };
 enum class TreeReady : uint8_t { Shown, Cancelled };
@@ -99,7 +99,7 @@ Rescan AskRescan(Shell& shell) {
     if (HasScan(result.key, KeyScan::Esc)) {
         return Rescan::Cancelled;
     }
-    return (static_cast<uint8_t>(answer[0]) & kUpperCaseMask) == 'Y' ? Rescan::Yes : Rescan::No;
+    return UpperCased(answer[0]) == 'Y' ? Rescan::Yes : Rescan::No;
 }
 
 // "Scanning..." while the scan runs, with the count of directories so far; each update lets
