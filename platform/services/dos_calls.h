@@ -30,6 +30,7 @@ enum class DosFunction : uint8_t {
     GetTime = 0x2C,
     SetTime = 0x2D,
     GetDta = 0x2F,
+    KeepResident = 0x31,  // end, keeping DX paragraphs
     GetFreeSpace = 0x36,
     MakeDirectory = 0x39,
     RemoveDirectory = 0x3A,
@@ -44,6 +45,9 @@ enum class DosFunction : uint8_t {
     FileAttributes = 0x43,  // AL 00h get, 01h set
     DeviceControl = 0x44,   // AL 00h: a handle's device information
     GetCurrentDirectory = 0x47,
+    ModifyMemoryBlock = 0x4A,  // ES = the block, BX = paragraphs
+    LoadAndExecute = 0x4B,     // AL 00h: DS:DX the name, ES:BX the parameter block
+    TerminateWithCode = 0x4C,  // AL = the exit code
     FindFirst = 0x4E,
     FindNext = 0x4F,
     RenameFile = 0x56,
@@ -55,6 +59,10 @@ enum class DosFunction : uint8_t {
     LongNameFunctions = 0x71,
     ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };
+
+constexpr uint8_t FunctionNumber(DosFunction function) {
+    return static_cast<uint8_t>(function);
+}
 
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
 // none, blank the extension when it has none.
