@@ -10,6 +10,7 @@
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
+#include "screen/prompt_fields.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
@@ -20,29 +21,6 @@ namespace {
 
 constexpr uint8_t kDriveLabelOffset = 2;
 constexpr uint8_t kDriveFieldOffset = 9;
-
-size_t Length(std::span<const char> buffer) {
-    return static_cast<size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin());
-}
-
-void Empty(std::span<char> buffer) {
-    if (!buffer.empty()) {
-        buffer[0] = '\0';
-    }
-}
-
-// The file under the cursor's name; nothing for a directory or an empty list.
-void NameFromCursor(Shell& shell, std::span<char> buffer) {
-    Empty(buffer);
-    const DirEntry* entry = shell.list.currentEntry;
-    if (entry != nullptr && !entry->Has(EntryAttribute::Directory)) {
-        CopyString(shell.list.currentName.data(), buffer);
-    }
-}
-
-uint8_t LabelAttribute(const Shell& shell) {
-    return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
-}
 
 char CurrentDriveLetter(Shell& shell) {
     return static_cast<char>('A' + DosCurrentDrive(shell.services));
@@ -65,25 +43,19 @@ PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> b
     NameFromCursor(shell, buffer);
     for (;;) {
         FieldResult result = AskOne(shell, label, buffer);
-        if (result.key == KeyOf(KeyWord::Tab)) {
-            if (Length(buffer) == 0) {
-                NameFromCursor(shell, buffer);
-            } else {
-                Empty(buffer);
-            }
-        } else if (result.key == KeyOf(KeyWord::ShiftTab)) {
-            // A path that would not fit the response leaves the field as it was.
-            std::string path = AppendCurrentPath(shell);
-            if (path.size() > kResponseLength || path.size() + 1 > buffer.size()) {
-                StandardTone(shell);
-            } else {
-                CopyString(path.c_str(), buffer);
-            }
-        } else if (result.length == 0) {
-            DrawCommandBar(shell);
-            return PromptAnswer::Cancelled;
-        } else {
-            return PromptAnswer::Accepted;
+        switch (FieldKeyOf(result)) {
+            case FieldKey::Tab:
+                ToggleCursorName(shell, buffer);
+                break;
+            case FieldKey::ShiftTab:
+                FillField(shell, buffer, AppendCurrentPath(shell));
+                break;
+            case FieldKey::Other:
+                if (result.length == 0) {
+                    DrawCommandBar(shell);
+                    return PromptAnswer::Cancelled;
+                }
+                return PromptAnswer::Accepted;
         }
     }
 }

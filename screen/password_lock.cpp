@@ -12,6 +12,7 @@
 #include "data/template_tables.h"
 #include "platform/bios/bios_data_area.h"
 #include "screen/draw_primitives.h"
+#include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/template_editor.h"
 #include "screen/tones.h"
@@ -137,7 +138,7 @@ void PasswordLock(Shell& shell) {
 
     video.attrCurrent = video.attrNormal;
     ClearLineTail(shell, kPromptLabel);
-    video.attrCurrent = mono ? video.attrNormal : kAttrLabel;
+    video.attrCurrent = LabelAttribute(shell);
     PutString(shell, kPromptLabel, kPasswordLabel);
     if (HasScan(EditPassword(shell, kPromptField, lockPassword), KeyScan::Esc)) {
         WipeFreeKeySlots(shell);
