@@ -13,6 +13,7 @@
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -63,16 +64,13 @@ uint8_t TitleAttribute(const Shell& shell) {
 void DrawWindow(Shell& shell, std::string_view path) {
     VideoState& video = shell.video;
     shell.draw.windowRect = kWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
     }
     video.attrCurrent = video.attrWindow;
     DrawFrame(shell, path, "FIND");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 // The frame around the search, drawn cell by cell: its top edge would lie above the page.

@@ -6,6 +6,7 @@
 
 #include "browser/directory_reading.h"
 #include "browser/long_name.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
@@ -176,8 +177,7 @@ void SetCursorSlot(Shell& shell, uint16_t slot) {
 }
 
 void RedrawPage(Shell& shell) {
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
+    const BatchDraw batch(shell);
     DrawMainFrame(shell);
 
     PageGrid& grid = shell.pageGrid;
@@ -201,8 +201,6 @@ void RedrawPage(Shell& shell) {
     }
 
     SetCursorSlot(shell, PageGrid::CellSlot(0, 0));
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void ShowCursorBar(Shell& shell) {

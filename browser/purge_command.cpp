@@ -15,6 +15,7 @@
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -84,12 +85,9 @@ void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_vie
         shell.draw.attrTitle = video.attrCurrent;
     }
     video.attrCurrent = video.attrWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     FillRect(shell, ScreenPos{0, left}, ScreenPos{kBottom, kRight}, video.attrWindow);
     window.Frame(path, "PURGE");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 // "PURGE Filespec?" with the previous answer, or the default filespec the first time.

@@ -15,6 +15,7 @@
 #include "commands/command_prompts.h"
 #include "commands/tree_scan.h"
 #include "platform/services/dos_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -238,8 +239,7 @@ void SizeTreeWindow(Shell& shell) {
 void DrawTreePage(Shell& shell) {
     const TreeState& tree = shell.tree;
     const ScreenRect rect = shell.draw.windowRect;
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
+    const BatchDraw batch(shell);
     FillRect(shell, rect.topLeft, rect.bottomRight, shell.video.attrWindow);
     shell.video.attrCurrent = shell.video.attrWindow;
     for (size_t row = 0; row < kTreeRows; ++row) {
@@ -256,8 +256,6 @@ void DrawTreePage(Shell& shell) {
                       name.substr(0, static_cast<size_t>(room)));
         }
     }
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void ShowTreeStatus(Shell& shell) {

@@ -12,6 +12,7 @@
 #include "platform/bios/bios_data_area.h"
 #include "platform/services/dos_calls.h"
 #include "resident/dispatch_key.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/windows.h"
@@ -45,16 +46,15 @@ void DrawOpeningPanel(Shell& shell) {
     }
     video.attrCurrent = video.attrWindow;
 
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
-    shell.draw.windowRect = kPanelRect;
-    FillRect(shell, kPanelRect.topLeft, kPanelRect.bottomRight, video.attrWindow);
-    DrawFrame(shell, kPanelTitle, "");
-    shell.draw.windowRect.topLeft.row = kPanelDividerTop;
-    DrawFrameDivider(shell);
-    PutString(shell, kPanelTextPos, kPanelText);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    {
+        const BatchDraw batch(shell);
+        shell.draw.windowRect = kPanelRect;
+        FillRect(shell, kPanelRect.topLeft, kPanelRect.bottomRight, video.attrWindow);
+        DrawFrame(shell, kPanelTitle, "");
+        shell.draw.windowRect.topLeft.row = kPanelDividerTop;
+        DrawFrameDivider(shell);
+        PutString(shell, kPanelTextPos, kPanelText);
+    }
 
     video.attrNormal = keptNormal;
     video.attrWindow = keptWindow;

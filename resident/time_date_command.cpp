@@ -60,12 +60,11 @@ std::string_view Text(std::span<const char> entry) {
 }
 
 void DrawWindow(Shell& shell) {
-    BeginWindowDraw(shell, kWindow, kWindowAttr);
+    const WindowDraw drawing(shell, kWindow, kWindowAttr);
     PutString(shell, kTitle, "TIME and DATE");
     PutString(shell, kTimeLabel, "Time:");
     PutString(shell, kDateLabel, "Date:");
     DrawFrameDivider(shell);
-    EndWindowDraw(shell);
 }
 
 // Enter, Ctrl+J, Ctrl+K, Up and Down pass to the other row.

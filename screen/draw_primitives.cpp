@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "screen/batch_draw.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -116,8 +117,7 @@ void PaintAttr(Shell& shell, ScreenPos pos, uint8_t attribute, uint16_t count) {
 }
 
 void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight) {
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     Memory& memory = shell.machine.memory;
     int width = bottomRight.column - topLeft.column + 1;
     for (int row = topLeft.row; row < bottomRight.row; ++row) {
@@ -133,8 +133,6 @@ void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight) {
     }
     FillRect(shell, ScreenPos{bottomRight.row, topLeft.column}, bottomRight,
              shell.video.attrCurrent);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 }  // namespace kestrelon

@@ -11,6 +11,7 @@
 
 #include "data/template_tables.h"
 #include "platform/bios/bios_data_area.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
@@ -105,7 +106,7 @@ void DrawLockScreen(Shell& shell) {
     if (!mono) {
         video.attrWindow = kLockBright;
     }
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     for (uint8_t row : kBarRows) {
         for (uint8_t column = 0; column < kScreenColumns; ++column) {
             WriteCell(shell, CellAddress(shell, ScreenPos{row, column}), kBarCharacter,
@@ -116,7 +117,6 @@ void DrawLockScreen(Shell& shell) {
     for (uint16_t cell = kFirstDotCell; cell < kScreenCells; cell += kDotStep) {
         WriteCell(shell, static_cast<uint16_t>(cell * 2), kDotCharacter, dotAttr);
     }
-    shell.draw.batchDraw = kFlagSet;
     shell.draw.windowRect = kLockBoxRect;
     if (!mono) {
         video.attrWindow = kLockBoxAttr;
@@ -124,8 +124,6 @@ void DrawLockScreen(Shell& shell) {
     video.attrCurrent = video.attrWindow;
     FillRect(shell, kLockBoxRect.topLeft, kLockBoxRect.bottomRight, video.attrWindow);
     DrawFrame(shell, "", "");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void PasswordLock(Shell& shell) {

@@ -51,7 +51,7 @@ enum class WindowStep : uint8_t { CodeEntry, PrinterChoice, Leave };
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    BeginWindowDraw(shell, kWindow, video.attrWindow);
+    const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, kTitle, "PRINTER OUTPUT");
     DrawFrameDivider(shell);
     for (size_t i = 0; i < PrinterCode.size(); ++i) {
@@ -69,7 +69,6 @@ void DrawWindow(Shell& shell) {
     }
     WriteCharacter(shell, CellAddress(shell, ScreenPos{kLowerDividerRow, kDividerColumn}),
                    kDividerBottom);
-    EndWindowDraw(shell);
 }
 
 // The fixed text, then the active printer's own number over its digit.
