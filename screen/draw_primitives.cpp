@@ -59,13 +59,16 @@ std::string_view ZeroTerminated(std::string_view text) {
 }
 
 void PutString(Shell& shell, ScreenPos pos, std::string_view text) {
+    PutString(shell, pos, text, shell.video.attrCurrent);
+}
+
+void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attribute) {
     WaitRetrace(shell);
     text = ZeroTerminated(text);
     uint32_t offset = CellAddress(shell, pos);
     size_t fits = offset < kTextScreenBytes ? (kTextScreenBytes - offset) / 2 : 0;
     for (char c : text.substr(0, std::min(text.size(), fits))) {
-        WriteCell(shell, static_cast<uint16_t>(offset), static_cast<uint8_t>(c),
-                  shell.video.attrCurrent);
+        WriteCell(shell, static_cast<uint16_t>(offset), static_cast<uint8_t>(c), attribute);
         offset += 2;
     }
 }

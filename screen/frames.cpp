@@ -91,11 +91,13 @@ void UnmarkRow(Shell& shell, ScreenPos pos) {
     PaintAttr(shell, pos, shell.video.attrWindow, shell.draw.frameInnerWidth);
 }
 
-WindowDraw::WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute) : batch_(shell) {
+WindowDraw::WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute, std::string_view topTitle,
+                       std::string_view bottomTitle)
+    : batch_(shell) {
     shell.draw.windowRect = rect;
     FillRect(shell, rect.topLeft, rect.bottomRight, attribute);
     shell.video.attrCurrent = attribute;
-    DrawFrame(shell, "", "");
+    DrawFrame(shell, topTitle, bottomTitle);
 }
 
 }  // namespace kestrelon

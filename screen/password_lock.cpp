@@ -148,9 +148,6 @@ void PasswordLock(Shell& shell) {
         // The list comes back with its cursor on the first cell of the page.
         WindowScope lock(shell, WindowColours{kLockBright, kLockBright, kLockBright, std::nullopt},
                          ListRedraw::FirstEntry);
-        if (!mono) {
-            video.attrCurrent = kLockBright;
-        }
         DrawLockScreen(shell);
         if (!mono) {
             video.attrCurrent = kLockBoxAttr;

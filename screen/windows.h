@@ -15,10 +15,12 @@ struct Shell;
 // edges in attrTitle (attrCurrent on the monochrome set).
 void DrawFrame(Shell& shell, std::string_view topTitle, std::string_view bottomTitle);
 // A window drawn with the display off: windowRect := rect, filled in attribute (which becomes
-// attrCurrent), with its double-line frame and no titles. The window shows when the scope ends.
+// attrCurrent), with its double-line frame and titles (none by default). The window shows when
+// the scope ends.
 class WindowDraw {
   public:
-    WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute);
+    WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute, std::string_view topTitle = "",
+               std::string_view bottomTitle = "");
 
   private:
     BatchDraw batch_;
