@@ -13,7 +13,6 @@
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
-#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -63,14 +62,10 @@ uint8_t TitleAttribute(const Shell& shell) {
 
 void DrawWindow(Shell& shell, std::string_view path) {
     VideoState& video = shell.video;
-    shell.draw.windowRect = kWindow;
-    const BatchDraw batch(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
     }
-    video.attrCurrent = video.attrWindow;
-    DrawFrame(shell, path, "FIND");
+    const WindowDraw drawing(shell, kWindow, video.attrWindow, path, "FIND");
 }
 
 // The frame around the search, drawn cell by cell: its top edge would lie above the page.
@@ -88,9 +83,8 @@ void DrawSearchFrame(Shell& shell) {
     }
     WriteCell(shell, CellAddress(shell, ScreenPos{kSearchBottom, kSearchRight}), kBottomRight,
               attribute);
-    shell.video.attrCurrent = TitleAttribute(shell);
     PutString(shell, ScreenPos{kSearchBottom, 7},
-              std::string("FINDing ") + shell.find.findSpec.data());
+              std::string("FINDing ") + shell.find.findSpec.data(), TitleAttribute(shell));
     shell.video.attrCurrent = shell.video.attrWindow;
 }
 

@@ -84,7 +84,6 @@ void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_vie
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
     }
-    video.attrCurrent = video.attrWindow;
     const BatchDraw batch(shell);
     FillRect(shell, ScreenPos{0, left}, ScreenPos{kBottom, kRight}, video.attrWindow);
     window.Frame(path, "PURGE");

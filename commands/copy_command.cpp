@@ -32,7 +32,6 @@ std::span<char> Response(ReplyBuffer& buffer) {
 }
 
 PromptAnswer AskMarkedTarget(Shell& shell, ReplyBuffer& target) {
-    shell.video.attrCurrent = shell.video.attrNormal;
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     shell.video.attrCurrent = LabelAttribute(shell);
     PutString(shell, ScreenPos{kPromptRow, kPromptColumn}, kMarkedTargetLabel);

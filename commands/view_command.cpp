@@ -58,7 +58,6 @@ void OpenWindow(Shell& shell, std::string_view name) {
     FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrNormal);
     std::string title = "VIEWing ";
     title += name;
-    draw.attrTitle = kTitleAttr;
     video.attrCurrent = video.IsMono() ? video.attrNormal : kColourFrame;
     DrawFrame(shell, GetCurrentPath(shell), title);
     draw.windowRect = kInside;

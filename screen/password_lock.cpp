@@ -134,7 +134,6 @@ void PasswordLock(Shell& shell) {
     WipedOnExit passwordWiped(lockPassword);
     WipedOnExit entryWiped(unlockEntry);
 
-    video.attrCurrent = video.attrNormal;
     ClearLineTail(shell, kPromptLabel);
     video.attrCurrent = LabelAttribute(shell);
     PutString(shell, kPromptLabel, kPasswordLabel);

@@ -33,7 +33,6 @@ uint8_t LabelAttribute(const Shell& shell) {
 }
 
 FieldResult AskOne(Shell& shell, std::string_view label, std::span<char> buffer) {
-    shell.video.attrCurrent = shell.video.attrNormal;
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     WriteLabel(shell, label);
     shell.video.attrCurrent = kAttrResponse;
