@@ -14,8 +14,6 @@
 namespace kestrelon {
 namespace {
 
-constexpr size_t kFcbNameBytes = 11;
-
 FarPtr DtaAt(const Shell& shell, DtaField field) {
     return shell.search.searchDTA + static_cast<uint16_t>(field);
 }

@@ -15,8 +15,6 @@
 namespace kestrelon {
 namespace {
 
-constexpr size_t kFcbNameBytes = 11;
-constexpr size_t kBaseNameBytes = 8;
 // Read-only, hidden, system and directory entries: every file, and the directories to enter;
 // no directory reached through a symbolic link, so the walk never follows one round a loop.
 constexpr uint16_t kWalkAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
@@ -45,9 +43,10 @@ std::string FcbFormOf(std::string_view name) {
     std::string form(kFcbNameBytes, ' ');
     const size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
-    base.substr(0, kBaseNameBytes).copy(form.data(), kBaseNameBytes);
+    base.substr(0, kFcbBaseNameBytes).copy(form.data(), kFcbBaseNameBytes);
     if (dot != std::string_view::npos) {
-        name.substr(dot + 1, kFcbNameBytes - kBaseNameBytes).copy(form.data() + kBaseNameBytes, 3);
+        name.substr(dot + 1, kFcbNameBytes - kFcbBaseNameBytes)
+            .copy(form.data() + kFcbBaseNameBytes, 3);
     }
     return form;
 }

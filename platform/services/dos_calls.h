@@ -120,10 +120,14 @@ enum class NameParse : uint8_t {
     InvalidDrive = 0xFF,  // the drive letter names no drive
 };
 
+// A name as a file control block holds it: 8 bytes of name, then 3 of extension, blank-padded.
+inline constexpr uint16_t kFcbBaseNameBytes = 8;
+inline constexpr uint16_t kFcbNameBytes = 11;
+
 struct ParsedName {
     NameParse status = NameParse::Plain;
     uint8_t drive = 0;    // the control block's drive byte (0 = default, 1 = A)
-    std::string fcbName;  // 11 bytes: name then extension, blank-padded
+    std::string fcbName;  // kFcbNameBytes: name then extension, blank-padded
     size_t consumed = 0;  // where the text after the name starts (SI moved on)
 };
 
