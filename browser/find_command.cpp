@@ -12,6 +12,7 @@
 #include "browser/list_window.h"
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
+#include "data/shell_texts.h"
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -213,7 +214,7 @@ void FindCommand(Shell& shell) {
         }
         StandardTone(shell);
         shell.video.attrCurrent = TitleAttribute(shell);
-        PutString(shell, ScreenPos{20, 42}, "Press any key to return to menu");
+        PutString(shell, ScreenPos{20, 42}, kPressAnyKey);
         GetKey(shell);
     }
 

@@ -12,6 +12,7 @@
 #include "browser/paths.h"
 #include "browser/purge.h"
 #include "commands/command_prompts.h"
+#include "data/shell_texts.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
@@ -216,7 +217,7 @@ void PurgeCommand(Shell& shell) {
         ChangePath(shell, listPath);
         DosSelectDisk(shell.services, savedDrive);
         StandardTone(shell);
-        window.Frame(shownPath, "Press any key to return to menu");
+        window.Frame(shownPath, kPressAnyKey);
         GetKey(shell);
         window.Frame(shownPath, "Reading directory...");
     }

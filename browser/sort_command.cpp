@@ -10,6 +10,7 @@
 #include "browser/sort_settings.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
+#include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/window_scope.h"
@@ -18,8 +19,7 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint8_t kPromptRow = 22;
-constexpr ScreenPos kLabelPos{kPromptRow, 4};
+constexpr ScreenPos kLabelPos{kPromptRow, kPromptColumn};
 constexpr uint8_t kDialogNormal = 0x1E;
 constexpr uint8_t kDialogWindow = 0x70;
 

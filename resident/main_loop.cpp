@@ -9,6 +9,7 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "data/shell_texts.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/services/dos_calls.h"
 #include "resident/dispatch_key.h"
@@ -25,7 +26,6 @@ constexpr uint8_t kPanelDividerTop = 9;  // the divider goes two rows below it, 
 constexpr ScreenPos kPanelTextPos{7, 30};
 constexpr uint8_t kPanelAttr = 0x1F;  // bright white on blue: the panel and its title
 constexpr WindowColours kPanelColours{kPanelAttr, kPanelAttr, kPanelAttr, kPanelAttr};
-constexpr std::string_view kPanelTitle = "Kestrelon";
 constexpr std::string_view kPanelText = "Reading directory...";
 
 void StoreExitPath(Shell& shell, const std::string& path) {
@@ -39,7 +39,7 @@ void StoreExitPath(Shell& shell, const std::string& path) {
 void DrawOpeningPanel(Shell& shell) {
     // The panel stays on the screen under the first reading; the list's page covers it.
     const WindowScope panel(shell, kPanelColours, ListRedraw::None);
-    const WindowDraw drawing(shell, kPanelRect, shell.video.attrWindow, kPanelTitle);
+    const WindowDraw drawing(shell, kPanelRect, shell.video.attrWindow, kProductName);
     shell.draw.windowRect.topLeft.row = kPanelDividerTop;
     DrawFrameDivider(shell);
     PutString(shell, kPanelTextPos, kPanelText);
