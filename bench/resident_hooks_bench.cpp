@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/bios/bios_data_area.h"
+#include "platform/devices/scan_codes.h"
 #include "platform/pc/pc.h"
 #include "platform/services/program_name.h"
 #include "resident/startup.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr uint8_t kGetCurrentDrive = 0x19;  // the least work DOS does for a call
 constexpr uint8_t kGetTime = 0x2C;          // a call that reads the clock
-constexpr uint8_t kKeyA = 0x1E;
-constexpr uint8_t kBreakBit = 0x80;
 
 // A booted PC, with Kestrelon installed when installed is 1.
 struct BenchPc {
@@ -58,9 +57,9 @@ void BM_Keystroke(benchmark::State& state) {
     BenchPc bench(state.range(0));
     Machine& machine = bench.pc.machine;
     for (auto _ : state) {
-        bench.pc.Keyboard().PushScanCode(kKeyA);
+        bench.pc.Keyboard().PushScanCode(ScanNumber(KeyScan::A));
         machine.DeliverPendingInterrupts();
-        bench.pc.Keyboard().PushScanCode(kKeyA | kBreakBit);
+        bench.pc.Keyboard().PushScanCode(ScanNumber(KeyScan::A) | kScanBreakBit);
         machine.DeliverPendingInterrupts();
         // The key word is dropped so the BIOS buffer never fills.
         WriteBios16(machine.memory, BiosField::KeyBufferHead,

@@ -46,7 +46,7 @@ void EditDefaultFilespec(Shell& shell) {
     std::array<char, kFilespecBufferSize> work = filespec;
     const ScreenPos label{kPromptRow, kPromptColumn};
     ClearLineTail(shell, label);
-    shell.video.attrCurrent = shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
+    shell.video.attrCurrent = LabelAttribute(shell);
     PutString(shell, label, "DEFAULT FILESPEC:");
 
     for (;;) {

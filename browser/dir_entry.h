@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos/dos_attributes.h"
+
 namespace kestrelon {
 
-// DOS attribute bits, plus the browser's mark.
+// The bits of the entry's attribute byte: DOS's, plus the browser's mark.
 enum class EntryAttribute : uint8_t {
-    ReadOnly = 0x01,
-    Hidden = 0x02,
-    System = 0x04,
-    VolumeLabel = 0x08,
-    Directory = 0x10,
-    Archive = 0x20,
+    ReadOnly = AttributeBit(FileAttribute::ReadOnly),
+    Hidden = AttributeBit(FileAttribute::Hidden),
+    System = AttributeBit(FileAttribute::System),
+    VolumeLabel = AttributeBit(FileAttribute::VolumeLabel),
+    Directory = AttributeBit(FileAttribute::Directory),
+    Archive = AttributeBit(FileAttribute::Archive),
     Mark = 0x40,  // markFlag: marked for a batch operation
 };
 

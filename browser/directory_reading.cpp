@@ -7,16 +7,14 @@
 
 #include "browser/long_name.h"
 #include "browser/sort_settings.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "platform/services/dta_layout.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
-constexpr size_t kFcbNameBytes = 11;
-
-FarPtr DtaAt(const Shell& shell, FoundField field) {
+FarPtr DtaAt(const Shell& shell, DtaField field) {
     return shell.search.searchDTA + static_cast<uint16_t>(field);
 }
 
@@ -38,11 +36,11 @@ void FindFirstOnSearchSpec(Shell& shell) {
 // attribute with only the bits a disk entry can carry.
 void CopyFromDta(Shell& shell, DirEntry& entry) {
     const Memory& memory = shell.machine.memory;
-    entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, FoundField::Size))) |
-                     static_cast<uint32_t>(memory.Read16(DtaAt(shell, FoundField::Size) + 2)) << 16;
-    entry.fileTime = memory.Read16(DtaAt(shell, FoundField::Time));
-    entry.fileDate = memory.Read16(DtaAt(shell, FoundField::Date));
-    std::string name = memory.ReadString(DtaAt(shell, FoundField::Name), kFoundNameBytes - 1);
+    entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size))) |
+                     static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size) + 2)) << 16;
+    entry.fileTime = memory.Read16(DtaAt(shell, DtaField::Time));
+    entry.fileDate = memory.Read16(DtaAt(shell, DtaField::Date));
+    std::string name = memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1);
     std::string split = DosParseName(shell.services, name).fcbName;
     if (!name.empty() && name[0] == '.') {
         split.assign(kFcbNameBytes, ' ');
@@ -51,12 +49,12 @@ void CopyFromDta(Shell& shell, DirEntry& entry) {
     std::copy_n(split.begin(), entry.baseName.size(), entry.baseName.begin());
     std::copy_n(split.begin() + entry.baseName.size(), entry.extension.size(),
                 entry.extension.begin());
-    entry.attrib = static_cast<uint8_t>(memory.Read8(DtaAt(shell, FoundField::Attribute)) &
-                                        kDiskAttributeMask);
+    entry.attrib =
+        static_cast<uint8_t>(memory.Read8(DtaAt(shell, DtaField::Attribute)) & kDiskAttributeMask);
 }
 
 bool DtaNameIsParent(const Shell& shell) {
-    return shell.machine.memory.ReadString(DtaAt(shell, FoundField::Name), kFoundNameBytes - 1)
+    return shell.machine.memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1)
         .starts_with("..");
 }
 

@@ -6,22 +6,20 @@
 #include <array>
 
 #include "browser/find.h"
+#include "platform/dos/dos_attributes.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
-constexpr size_t kFcbNameBytes = 11;
-constexpr size_t kBaseNameBytes = 8;
-constexpr uint8_t kDirectoryBit = 0x10;
-// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
-// link are left out, so the walk never follows one round a loop; a link to a file is found.
-constexpr uint16_t kSearchWithoutLinks = 0x80;
-// Read-only, hidden, system and directory entries: every file, and the directories to enter.
-constexpr uint16_t kWalkAttribute = 0x17 | kSearchWithoutLinks;
+// Read-only, hidden, system and directory entries: every file, and the directories to enter;
+// no directory reached through a symbolic link, so the walk never follows one round a loop.
+constexpr uint16_t kWalkAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                    FileAttribute::System | FileAttribute::Directory |
+                                    kSearchWithoutLinks;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
 FarPtr LevelDta(const Shell& shell, size_t level) {
@@ -45,9 +43,10 @@ std::string FcbFormOf(std::string_view name) {
     std::string form(kFcbNameBytes, ' ');
     const size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
-    base.substr(0, kBaseNameBytes).copy(form.data(), kBaseNameBytes);
+    base.substr(0, kFcbBaseNameBytes).copy(form.data(), kFcbBaseNameBytes);
     if (dot != std::string_view::npos) {
-        name.substr(dot + 1, kFcbNameBytes - kBaseNameBytes).copy(form.data() + kBaseNameBytes, 3);
+        name.substr(dot + 1, kFcbNameBytes - kFcbBaseNameBytes)
+            .copy(form.data() + kFcbBaseNameBytes, 3);
     }
     return form;
 }
@@ -87,9 +86,9 @@ SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
         }
         const FarPtr dta = LevelDta(shell, level);
         const std::string name =
-            memory.ReadString(dta + static_cast<uint16_t>(FoundField::Name), kFoundNameBytes - 1);
-        const uint8_t attributes = memory.Read8(dta + static_cast<uint16_t>(FoundField::Attribute));
-        if ((attributes & kDirectoryBit) != 0) {
+            memory.ReadString(dta + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
+        const uint8_t attributes = memory.Read8(dta + DtaOffset(DtaField::Attribute));
+        if (HasAttribute(attributes, FileAttribute::Directory)) {
             if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
                 ChildTextLength(directory, name) <= kLongestDirectoryText) {
                 ++level;

@@ -12,6 +12,7 @@
 #include "browser/list_window.h"
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
+#include "data/shell_texts.h"
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -62,17 +63,10 @@ uint8_t TitleAttribute(const Shell& shell) {
 
 void DrawWindow(Shell& shell, std::string_view path) {
     VideoState& video = shell.video;
-    shell.draw.windowRect = kWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
-    FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrWindow);
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
     }
-    video.attrCurrent = video.attrWindow;
-    DrawFrame(shell, path, "FIND");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    const WindowDraw drawing(shell, kWindow, video.attrWindow, path, "FIND");
 }
 
 // The frame around the search, drawn cell by cell: its top edge would lie above the page.
@@ -90,9 +84,8 @@ void DrawSearchFrame(Shell& shell) {
     }
     WriteCell(shell, CellAddress(shell, ScreenPos{kSearchBottom, kSearchRight}), kBottomRight,
               attribute);
-    shell.video.attrCurrent = TitleAttribute(shell);
     PutString(shell, ScreenPos{kSearchBottom, 7},
-              std::string("FINDing ") + shell.find.findSpec.data());
+              std::string("FINDing ") + shell.find.findSpec.data(), TitleAttribute(shell));
     shell.video.attrCurrent = shell.video.attrWindow;
 }
 
@@ -221,7 +214,7 @@ void FindCommand(Shell& shell) {
         }
         StandardTone(shell);
         shell.video.attrCurrent = TitleAttribute(shell);
-        PutString(shell, ScreenPos{20, 42}, "Press any key to return to menu");
+        PutString(shell, ScreenPos{20, 42}, kPressAnyKey);
         GetKey(shell);
     }
 

@@ -7,6 +7,7 @@
 #include "browser/directory_reading.h"
 #include "browser/long_name.h"
 #include "platform/services/dos_long_find_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
@@ -213,8 +214,7 @@ void RedrawPage(Shell& shell) {
 }
 
 void RedrawPage(Shell& shell, std::string_view framePath) {
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
+    const BatchDraw batch(shell);
     DrawMainFrame(shell, framePath);
 
     PageGrid& grid = shell.pageGrid;
@@ -238,8 +238,6 @@ void RedrawPage(Shell& shell, std::string_view framePath) {
     }
 
     SetCursorSlot(shell, PageGrid::CellSlot(0, 0));
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void ShowCursorBar(Shell& shell) {

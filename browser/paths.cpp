@@ -6,6 +6,7 @@
 #include "browser/list_window.h"
 #include "platform/services/dos_calls.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
@@ -22,7 +23,7 @@ bool HasDrive(std::string_view path) {
 
 PathChange ChangePath(Shell& shell, std::string_view path) {
     if (HasDrive(path)) {
-        char letter = static_cast<char>(path[0] & 0xDF);
+        char letter = UpperCased(path[0]);
         if (letter < 'A' || letter > 'Z') {
             return PathChange::Failed;
         }

@@ -12,9 +12,11 @@
 #include "browser/paths.h"
 #include "browser/purge.h"
 #include "commands/command_prompts.h"
+#include "data/shell_texts.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
-#include "platform/services/dta_layout.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
@@ -40,9 +42,9 @@ constexpr size_t kTitleRoom = kRight - 3;
 constexpr WindowColours kColours{0x4F, 0x1E, 0x1F, 0x4E};
 
 // Read-only, hidden and system files; never directories or the volume label.
-constexpr uint16_t kPurgeSearchAttribute = 0x07;
+constexpr uint16_t kPurgeSearchAttribute =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
 constexpr uint8_t kSpecWidth = 12;
-constexpr char kUpperCaseMask = static_cast<char>(0xDF);
 
 enum class Dialogue : uint8_t { Searched, Cancelled };
 
@@ -83,13 +85,9 @@ void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_vie
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
     }
-    video.attrCurrent = video.attrWindow;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     FillRect(shell, ScreenPos{0, left}, ScreenPos{kBottom, kRight}, video.attrWindow);
     window.Frame(path, "PURGE");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 // "PURGE Filespec?" with the previous answer, or the default filespec the first time.
@@ -106,8 +104,8 @@ Dialogue AskFilespec(Shell& shell, PurgeWindow& window) {
 }
 
 std::string FoundName(Shell& shell) {
-    const FarPtr name = shell.Data(shell_data::kScanDta) + static_cast<uint16_t>(FoundField::Name);
-    return shell.machine.memory.ReadString(name, kFoundNameBytes - 1);
+    const FarPtr name = shell.Data(shell_data::kScanDta) + DtaOffset(DtaField::Name);
+    return shell.machine.memory.ReadString(name, kDtaNameBytes - 1);
 }
 
 // Moves to the directory a spec with a backslash names, and keeps only that directory in the
@@ -141,7 +139,7 @@ bool OfferFile(Shell& shell, PurgeWindow& window, const std::string& prefix) {
         window.ScrollUp();
         return false;
     }
-    if ((static_cast<char>(key.Ascii()) & kUpperCaseMask) == 'Y') {
+    if (UpperCased(key.Ascii()) == 'Y') {
         window.Put(kQuestionRow, 29, "Yes");
         if (DosDelete(shell.services, prefix + name).ok()) {
             ++purge.purgeCount;
@@ -219,7 +217,7 @@ void PurgeCommand(Shell& shell) {
         ChangePath(shell, listPath);
         DosSelectDisk(shell.services, savedDrive);
         StandardTone(shell);
-        window.Frame(shownPath, "Press any key to return to menu");
+        window.Frame(shownPath, kPressAnyKey);
         GetKey(shell);
         window.Frame(shownPath, "Reading directory...");
     }

@@ -10,14 +10,16 @@
 #include "browser/sort_settings.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
+#include "screen/prompts.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 namespace {
 
-constexpr uint8_t kPromptRow = 22;
-constexpr ScreenPos kLabelPos{kPromptRow, 4};
+constexpr ScreenPos kLabelPos{kPromptRow, kPromptColumn};
 constexpr uint8_t kDialogNormal = 0x1E;
 constexpr uint8_t kDialogWindow = 0x70;
 
@@ -42,8 +44,6 @@ constexpr std::array<DialogChoice, 2> kOrderChoices = {{
 }};
 
 constexpr std::array<std::string_view, 2> kOrderWords = {"ASCENDING", "DESCENDING"};
-
-constexpr uint8_t kLowerCaseBit = 0x20;
 
 void WriteLabel(Shell& shell, std::string_view label, std::span<const DialogChoice> choices) {
     ClearLineTail(shell, kLabelPos);
@@ -79,7 +79,7 @@ std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices
         } else if (HasScan(key, KeyScan::Esc)) {
             return std::nullopt;
         } else {
-            const auto letter = static_cast<char>(key.Ascii() & ~kLowerCaseBit);
+            const auto letter = static_cast<char>(UpperCased(key.Ascii()));
             for (size_t i = 0; i < count; ++i) {
                 if (key.Ascii() != 0 && choices[i].letter == letter) {
                     return i;
@@ -89,21 +89,13 @@ std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices
     }
 }
 
-void SetDialogColours(Shell& shell) {
-    if (!shell.video.IsMono()) {
-        shell.video.attrWindow = kDialogWindow;
-        shell.video.attrNormal = kDialogNormal;
-    }
+// The dialog's colours on the prompt line, closed before the list is drawn again.
+WindowColours DialogColours(const Shell& shell) {
+    return WindowColours{kDialogWindow, kDialogNormal, shell.video.attrHighlight, std::nullopt};
 }
 
-// The list's colours after the dialog: the prompt line's 1Eh back to 07h.
-void RestoreColours(Shell& shell) {
-    shell.video.attrWindow = kAttrMonoWindow;
-    shell.video.attrNormal = kAttrMonoNormal;
-}
-
-void Finish(Shell& shell) {
-    RestoreColours(shell);
+void Finish(Shell& shell, WindowScope& dialog) {
+    dialog.Close();
     DrawCommandBar(shell);
 }
 
@@ -111,26 +103,26 @@ void Finish(Shell& shell) {
 
 void SortCommand(Shell& shell) {
     SortSettings& sort = shell.sort;
-    SetDialogColours(shell);
+    WindowScope dialog(shell, DialogColours(shell), ListRedraw::None);
 
     WriteLabel(shell, "SORT by", kKeyChoices);
     const auto key = Choose(shell, kKeyChoices, static_cast<size_t>(sort.sortKeyChoice));
     if (!key) {
-        return Finish(shell);
+        return Finish(shell, dialog);
     }
     const auto keyChoice = static_cast<SortKeyChoice>(*key);
     if (keyChoice == SortKeyChoice::None) {
         ChooseSortKey(sort, SortKeyChoice::None);
-        RestoreColours(shell);
+        dialog.Close();
         BuildSearchSpec(shell);
         ReadDirectory(shell);
-        return Finish(shell);
+        return Finish(shell, dialog);
     }
 
     WriteLabel(shell, "SORT in ", kOrderChoices);
     const auto order = Choose(shell, kOrderChoices, static_cast<size_t>(sort.sortOrderChoice));
     if (!order) {
-        return Finish(shell);
+        return Finish(shell, dialog);
     }
     const auto orderChoice = static_cast<SortOrderChoice>(*order);
     sort.sortEnabled = kFlagSet;
@@ -145,11 +137,11 @@ void SortCommand(Shell& shell) {
     message += kOrderWords[*order];
     message += " order...";
     PutString(shell, kLabelPos, message);
-    RestoreColours(shell);
+    dialog.Close();
     SortEntries(shell);
     RedrawPage(shell);
     ShowCursorBar(shell);
-    Finish(shell);
+    Finish(shell, dialog);
 }
 
 }  // namespace kestrelon

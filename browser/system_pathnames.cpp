@@ -46,7 +46,7 @@ void PutPath(Shell& shell, uint8_t row, std::string_view path) {
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    BeginWindowDraw(shell, kWindow, video.attrWindow);
+    const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, ScreenPos{7, 34}, "PATHNAMES");
     PutString(shell, ScreenPos{kExitRow, 2}, "   EXIT:");
     PutString(shell, ScreenPos{kCurrentRow, 2}, "CURRENT:");
@@ -57,7 +57,6 @@ void DrawWindow(Shell& shell) {
     PutString(shell, ScreenPos{kExitRow, kPathColumn}, shell.run.exitPath.data());
     PutString(shell, ScreenPos{kCurrentRow, kPathColumn}, GetCurrentPath(shell));
     DrawFrameDivider(shell);
-    EndWindowDraw(shell);
 }
 
 // Enter, Ctrl+J, Ctrl+K, Up and Down pass to the other line without an edit.

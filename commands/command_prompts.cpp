@@ -10,6 +10,7 @@
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
+#include "screen/prompt_fields.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
@@ -18,36 +19,8 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint8_t kUpperCaseMask = 0xDF;
 constexpr uint8_t kDriveLabelOffset = 2;
 constexpr uint8_t kDriveFieldOffset = 9;
-
-size_t Length(std::span<const char> buffer) {
-    return static_cast<size_t>(std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin());
-}
-
-void Empty(std::span<char> buffer) {
-    if (!buffer.empty()) {
-        buffer[0] = '\0';
-    }
-}
-
-// The file under the cursor's name; nothing for a directory or an empty list.
-void NameFromCursor(Shell& shell, std::span<char> buffer) {
-    Empty(buffer);
-    const DirEntry* entry = shell.list.currentEntry;
-    if (entry != nullptr && !entry->Has(EntryAttribute::Directory)) {
-        CopyString(shell.list.currentName.data(), buffer);
-    }
-}
-
-uint8_t LabelAttribute(const Shell& shell) {
-    return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
-}
-
-char UpperCase(char c) {
-    return static_cast<char>(static_cast<uint8_t>(c) & kUpperCaseMask);
-}
 
 char CurrentDriveLetter(Shell& shell) {
     return static_cast<char>('A' + DosCurrentDrive(shell.services));
@@ -70,25 +43,19 @@ PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> b
     NameFromCursor(shell, buffer);
     for (;;) {
         FieldResult result = AskOne(shell, label, buffer);
-        if (result.key == KeyOf(KeyWord::Tab)) {
-            if (Length(buffer) == 0) {
-                NameFromCursor(shell, buffer);
-            } else {
-                Empty(buffer);
-            }
-        } else if (result.key == KeyOf(KeyWord::ShiftTab)) {
-            // A path that would not fit the response leaves the field as it was.
-            std::string path = AppendCurrentPath(shell);
-            if (path.size() > kResponseLength || path.size() + 1 > buffer.size()) {
-                StandardTone(shell);
-            } else {
-                CopyString(path.c_str(), buffer);
-            }
-        } else if (result.length == 0) {
-            DrawCommandBar(shell);
-            return PromptAnswer::Cancelled;
-        } else {
-            return PromptAnswer::Accepted;
+        switch (FieldKeyOf(result)) {
+            case FieldKey::Tab:
+                ToggleCursorName(shell, buffer);
+                break;
+            case FieldKey::ShiftTab:
+                FillField(shell, buffer, AppendCurrentPath(shell));
+                break;
+            case FieldKey::Other:
+                if (result.length == 0) {
+                    DrawCommandBar(shell);
+                    return PromptAnswer::Cancelled;
+                }
+                return PromptAnswer::Accepted;
         }
     }
 }
@@ -101,7 +68,7 @@ YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer) 
     std::array<char, 2> answer = {defaultAnswer, '\0'};
     auto column = static_cast<uint8_t>(kPromptColumn + ZeroTerminated(question).size());
     EditFieldFromStart(shell, answer, ScreenPos{kPromptRow, column}, 1, 1);
-    return UpperCase(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
+    return UpperCased(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
 }
 
 DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
@@ -113,7 +80,7 @@ DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
     PutString(shell, ScreenPos{row, static_cast<uint8_t>(corner.column + kDriveLabelOffset)},
               "Drive?");
 
-    choice[0] = UpperCase(choice[0]);
+    choice[0] = UpperCased(choice[0]);
     choice[1] = '\0';
     if (choice[0] == '\0') {
         choice[0] = CurrentDriveLetter(shell);
@@ -130,7 +97,7 @@ DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
         if (result.length == 0) {
             choice[0] = CurrentDriveLetter(shell);
         }
-        choice[0] = UpperCase(choice[0]);
+        choice[0] = UpperCased(choice[0]);
         if (SelectDriveLetter(shell, choice[0])) {
             break;
         }

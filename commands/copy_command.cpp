@@ -12,6 +12,7 @@
 #include "commands/file_commands.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
+#include "screen/prompt_fields.h"
 #include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/tones.h"
@@ -31,27 +32,23 @@ std::span<char> Response(ReplyBuffer& buffer) {
 }
 
 PromptAnswer AskMarkedTarget(Shell& shell, ReplyBuffer& target) {
-    shell.video.attrCurrent = shell.video.attrNormal;
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
-    shell.video.attrCurrent = shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
+    shell.video.attrCurrent = LabelAttribute(shell);
     PutString(shell, ScreenPos{kPromptRow, kPromptColumn}, kMarkedTargetLabel);
     target.fill('\0');
     for (;;) {
         shell.video.attrCurrent = kAttrResponse;
         FieldResult result = EditField(shell, Response(target), kMarkedTargetField,
                                        kMarkedTargetWidth, kResponseLength);
-        if (result.key == KeyOf(KeyWord::ShiftTab)) {
-            std::string path = AppendCurrentPath(shell);
-            if (path.size() > kResponseLength) {
-                StandardTone(shell);  // the field keeps what it had
-            } else {
-                target.fill('\0');
-                path.copy(target.data(), path.size());
-            }
-        } else if (result.key == KeyOf(KeyWord::Tab)) {
-            target.fill('\0');
-        } else {
-            return target[0] != '\0' ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
+        switch (FieldKeyOf(result)) {
+            case FieldKey::ShiftTab:
+                FillField(shell, Response(target), AppendCurrentPath(shell));
+                break;
+            case FieldKey::Tab:
+                EmptyField(Response(target));
+                break;
+            case FieldKey::Other:
+                return target[0] != '\0' ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
         }
     }
 }

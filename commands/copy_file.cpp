@@ -15,8 +15,6 @@ namespace kestrelon {
 namespace {
 
 constexpr uint8_t kNormalFile = 0x00;
-constexpr uint8_t kReadOnlyBit = 0x01;
-constexpr uint8_t kDirectoryBit = 0x10;
 
 // Closes a handle on every way out.
 class OpenHandle {
@@ -70,8 +68,7 @@ class MadeFile {
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
 Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
-    // The copy buffer is a segment of its own, just past the data segment.
-    const FarPtr buffer{static_cast<uint16_t>(shell.dataSegment + shell_data::kParagraphs), 0};
+    const FarPtr buffer{shell.copyBufferSegment, 0};
     uint64_t done = 0;
     for (;;) {
         DosResult<uint16_t> read =
@@ -116,7 +113,7 @@ CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view 
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
     const bool targetExists = attributes.ok();
     if (targetExists) {
-        if ((attributes.value() & (kDirectoryBit | kReadOnlyBit)) != 0) {
+        if ((attributes.value() & (FileAttribute::Directory | FileAttribute::ReadOnly)) != 0) {
             return FileError::fileCreationError;
         }
         OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));

@@ -3,6 +3,7 @@
 #include "commands/copy_target.h"
 
 #include "commands/copy_file.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/shell.h"
@@ -10,11 +11,8 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint16_t kDirectoryBit = 0x10;
 // Normal, read-only and archive files: what a copy takes from a pattern, as DOS COPY does.
 constexpr uint16_t kCopySearchAttribute = 0x00;
-constexpr uint16_t kDtaName = 0x1E;
-constexpr size_t kDtaNameLength = 13;
 
 std::string_view LastName(std::string_view path) {
     return path.substr(DirectoryOf(path).size());
@@ -39,7 +37,8 @@ enum class Found : uint8_t { Directory, File, Nothing, Unreachable };
 Found WhatIs(Shell& shell, std::string_view path) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
     if (attributes.ok()) {
-        return (attributes.value() & kDirectoryBit) != 0 ? Found::Directory : Found::File;
+        return HasAttribute(attributes.value(), FileAttribute::Directory) ? Found::Directory
+                                                                          : Found::File;
     }
     return attributes.error() == DosError::FileNotFound ? Found::Nothing : Found::Unreachable;
 }
@@ -75,8 +74,8 @@ Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view t
     DosSetDta(shell.services, shell.search.searchDTA);
     for (DosResult<void> found = DosFindFirst(shell.services, typed, kCopySearchAttribute);
          found.ok(); found = DosFindNext(shell.services)) {
-        std::string name =
-            shell.machine.memory.ReadString(shell.search.searchDTA + kDtaName, kDtaNameLength - 1);
+        std::string name = shell.machine.memory.ReadString(
+            shell.search.searchDTA + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
         sources.files.push_back(CopySource{directory + name, name});
     }
     if (sources.files.empty()) {

@@ -10,6 +10,7 @@
 
 #include "commands/command_prompts.h"
 #include "platform/services/dos_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
@@ -42,10 +43,9 @@ constexpr uint64_t kScaleStep = 1024;
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    BeginWindowDraw(shell, kWindow, video.attrWindow);
+    const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, kTitlePos, "DISK FREE SPACE");
     DrawFrameDivider(shell);
-    EndWindowDraw(shell);
 }
 
 // The drive's figures (drive 0 = A); nothing when DOS cannot give them.
@@ -119,15 +119,14 @@ void DiskFreeCommand(Shell& shell) {
         return;
     }
 
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
-    video.attrCurrent = video.attrWindow;
-    for (size_t i = 0; i < kLines.size(); ++i) {
-        PutString(shell, ScreenPos{static_cast<uint8_t>(kFirstLabelRow + i), kLabelColumn},
-                  kLines[i]);
+    {
+        const BatchDraw batch(shell);
+        video.attrCurrent = video.attrWindow;
+        for (size_t i = 0; i < kLines.size(); ++i) {
+            PutString(shell, ScreenPos{static_cast<uint8_t>(kFirstLabelRow + i), kLabelColumn},
+                      kLines[i]);
+        }
     }
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
     PutString(shell, kDrivePos, std::string_view(&answer.letter, 1));
     ShowFigures(shell, FiguresOf(shell, static_cast<uint8_t>(answer.letter - 'A')));
     GetKey(shell);

@@ -21,14 +21,13 @@ namespace kestrelon {
 namespace {
 
 constexpr std::string_view kEraseMarkedQuestion = "ERASE MARKED FILES? (Y/N) ";
-constexpr uint16_t kDirectoryBit = 0x10;
 
 enum class Erased : uint8_t { Yes, No };
 
 // One file; a refusal (read-only, a directory, no permission) sounds the long tone.
 Erased EraseFile(Shell& shell, const std::string& path) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
-    if (attributes.ok() && (attributes.value() & kDirectoryBit) != 0) {
+    if (attributes.ok() && HasAttribute(attributes.value(), FileAttribute::Directory)) {
         LongTone(shell);
         return Erased::No;
     }

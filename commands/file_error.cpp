@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
@@ -21,7 +22,6 @@ constexpr std::array<std::string_view, 4> kFileErrorTexts = {
     "File Creation Error - ",
 };
 
-constexpr std::string_view kPressAnyKey = "Press any key to return to menu";
 constexpr uint8_t kColourBlankAttr = 0x17;
 // The blanking stops one column short of the message line's ends on either side, as the
 // status line that the caller draws next covers columns 2 to 77 again.

@@ -11,6 +11,7 @@
 #include "commands/command_prompts.h"
 #include "commands/dos_file_reader.h"
 #include "commands/file_error.h"
+#include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/layout.h"
@@ -31,7 +32,6 @@ constexpr uint8_t kBottomRow = 24;
 constexpr uint8_t kTitleColumn = 1;
 constexpr uint8_t kTitleLastColumn = 46;  // a blank at 47 before the prompt
 constexpr uint8_t kPressKeyColumn = 48;
-constexpr std::string_view kPressAnyKey = "Press any key to return to menu";
 constexpr ScreenPos kPathPos{0, 1};
 
 uint8_t Byte(LayoutByte value) {

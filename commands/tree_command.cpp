@@ -15,10 +15,12 @@
 #include "commands/command_prompts.h"
 #include "commands/tree_scan.h"
 #include "platform/services/dos_calls.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -42,7 +44,6 @@ constexpr int kStatusRoom = 2;
 constexpr uint8_t kQuestionOffset = 2;
 constexpr uint8_t kAnswerOffset = 17;
 constexpr uint8_t kProgressOffset = 14;
-constexpr uint8_t kUpperCaseMask = 0xDF;
 
 enum class BrowseEnd : uint8_t { Enter, Esc };
 enum class TreeReady : uint8_t { Shown, Cancelled };
@@ -99,7 +100,7 @@ Rescan AskRescan(Shell& shell) {
     if (HasScan(result.key, KeyScan::Esc)) {
         return Rescan::Cancelled;
     }
-    return (static_cast<uint8_t>(answer[0]) & kUpperCaseMask) == 'Y' ? Rescan::Yes : Rescan::No;
+    return UpperCased(answer[0]) == 'Y' ? Rescan::Yes : Rescan::No;
 }
 
 // "Scanning..." while the scan runs, with the count of directories so far; each update lets
@@ -183,15 +184,15 @@ BrowseEnd Browse(Shell& shell) {
         ShowTreeStatus(shell);
         const Key key = GetKey(shell);
         PaintCursorRow(shell, shell.video.attrWindow);
-        if (IsCursorKey(key, KeyScan::Up) || key.Ascii() == 0x0B) {
+        if (IsCursorKey(key, KeyScan::Up) || HasAscii(key, KeyAscii::CtrlK)) {
             TreeUp(shell);
-        } else if (IsCursorKey(key, KeyScan::Down) || key.Ascii() == 0x0A) {
+        } else if (IsCursorKey(key, KeyScan::Down) || HasAscii(key, KeyAscii::CtrlJ)) {
             TreeDown(shell);
-        } else if (key.Scan() == 0x49) {
+        } else if (HasScan(key, KeyScan::PgUp)) {
             TreePageUp(shell);
-        } else if (key.Scan() == 0x51) {
+        } else if (HasScan(key, KeyScan::PgDn)) {
             TreePageDown(shell);
-        } else if (key.Ascii() == 0x0D) {
+        } else if (HasAscii(key, KeyAscii::Enter)) {
             return BrowseEnd::Enter;
         } else if (HasScan(key, KeyScan::Esc)) {
             ShowTreeStatus(shell);
@@ -239,8 +240,7 @@ void SizeTreeWindow(Shell& shell) {
 void DrawTreePage(Shell& shell) {
     const TreeState& tree = shell.tree;
     const ScreenRect rect = shell.draw.windowRect;
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
+    const BatchDraw batch(shell);
     FillRect(shell, rect.topLeft, rect.bottomRight, shell.video.attrWindow);
     shell.video.attrCurrent = shell.video.attrWindow;
     for (size_t row = 0; row < kTreeRows; ++row) {
@@ -257,8 +257,6 @@ void DrawTreePage(Shell& shell) {
                       name.substr(0, static_cast<size_t>(room)));
         }
     }
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void ShowTreeStatus(Shell& shell) {

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_attributes.h"
+#include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_long_find_calls.h"
-#include "platform/services/dta_layout.h"
 #include "platform/services/shell_data.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
-// The kernel's search attribute bit above the DOS ones: directories reached through a symbolic
-// link are left out, so the walk never follows one; a link to a file counts as that file.
-constexpr uint16_t kSearchWithoutLinks = 0x80;
-// Read-only, hidden, system and directory entries, and no directory reached through a link.
-constexpr uint16_t kTreeSearchAttribute = 0x17 | kSearchWithoutLinks;
-constexpr uint8_t kDirectoryBit = 0x10;
+// Read-only, hidden, system and directory entries, and no directory reached through a link
+// (so the walk never follows one; a link to a file counts as that file).
+constexpr uint16_t kTreeSearchAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                          FileAttribute::System | FileAttribute::Directory |
+                                          kSearchWithoutLinks;
 constexpr size_t kLongestDirectory = 63;  // DOS's limit on a directory's path text
 constexpr std::string_view kAllFiles = "*.*";
 constexpr std::string_view kRootName = "[ROOT]";
@@ -30,7 +30,7 @@ uint16_t LevelDta(size_t level) {
     return shell_data::TreeDta(level);
 }
 
-FarPtr DtaField16(Shell& shell, uint16_t dta, FoundField field) {
+FarPtr DtaField16(Shell& shell, uint16_t dta, DtaField field) {
     return shell.Data(static_cast<uint16_t>(dta + static_cast<uint16_t>(field)));
 }
 
@@ -61,7 +61,7 @@ uint8_t StatusWidth(const TreeRecord& record) {
 uint64_t FoundSize(Shell& shell, uint16_t dta) {
     constexpr uint32_t kClampedSize = 0xFFFFFFFF;
     const Memory& memory = shell.machine.memory;
-    const FarPtr at = DtaField16(shell, dta, FoundField::Size);
+    const FarPtr at = DtaField16(shell, dta, DtaField::Size);
     const uint32_t bytes = uint32_t{memory.Read16(at)} | uint32_t{memory.Read16(at + 2)} << 16;
     if (bytes != kClampedSize) {
         return bytes;
@@ -69,7 +69,7 @@ uint64_t FoundSize(Shell& shell, uint16_t dta) {
     const std::string& searchPath = shell.tree.treeSearchPath;
     const std::string path =
         searchPath.substr(0, searchPath.size() - kAllFiles.size()) +
-        memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
+        memory.ReadString(DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
     const DosResult<uint64_t> real = DosFileSize(shell.services, path);
     return real.ok() ? real.value() : bytes;
 }
@@ -82,11 +82,12 @@ FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord&
         __builtin_add_overflow(record.byteTotal, FoundSize(shell, dta), &record.byteTotal)) {
         record.byteTotal = UINT64_MAX;
     }
-    const uint8_t first = memory.Read8(DtaField16(shell, dta, FoundField::Name));
+    const uint8_t first = memory.Read8(DtaField16(shell, dta, DtaField::Name));
     if (first == '.') {
         return FoundKind::Nothing;
     }
-    if ((memory.Read8(DtaField16(shell, dta, FoundField::Attribute)) & kDirectoryBit) != 0) {
+    if (HasAttribute(memory.Read8(DtaField16(shell, dta, DtaField::Attribute)),
+                     FileAttribute::Directory)) {
         return FoundKind::Subdirectory;
     }
     if (record.fileCount != UINT32_MAX) {
@@ -152,7 +153,7 @@ ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
         TreeRecord& record = tree.treeRecords[owner.back()];
         if (CountTreeEntry(shell, dta, CountSize::Yes, record) == FoundKind::Subdirectory) {
             const std::string name =
-                memory.ReadString(DtaField16(shell, dta, FoundField::Name), kFoundNameBytes - 1);
+                memory.ReadString(DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
             const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
             if (tree.treeRecords.size() == kTreeCapacity) {
                 end = ScanEnd::Full;

@@ -37,8 +37,6 @@ constexpr uint8_t kFirstDataRow = 2;
 constexpr uint8_t kDataColumn = 4;
 constexpr uint8_t kWideLabelColumn = 3;
 constexpr uint8_t kSeparatorAfter = 8;
-constexpr uint8_t kPgUp = 0x49;
-constexpr uint8_t kPgDn = 0x51;
 
 enum class ViewEnd : uint8_t { Esc, ReadFailed };
 
@@ -60,7 +58,6 @@ void OpenWindow(Shell& shell, std::string_view name) {
     FillRect(shell, kWindow.topLeft, kWindow.bottomRight, video.attrNormal);
     std::string title = "VIEWing ";
     title += name;
-    draw.attrTitle = kTitleAttr;
     video.attrCurrent = video.IsMono() ? video.attrNormal : kColourFrame;
     DrawFrame(shell, GetCurrentPath(shell), title);
     draw.windowRect = kInside;
@@ -98,7 +95,7 @@ ViewEnd Browse(Shell& shell, DosFileReader& file) {
         DrawHexPage(shell, page);
         for (;;) {
             const Key key = GetKey(shell);
-            if (key.Scan() == kPgDn) {
+            if (HasScan(key, KeyScan::PgDn)) {
                 if (page.viewPage >= lastPage) {
                     StandardTone(shell);
                 } else {
@@ -106,7 +103,7 @@ ViewEnd Browse(Shell& shell, DosFileReader& file) {
                 }
                 break;
             }
-            if (key.Scan() == kPgUp) {
+            if (HasScan(key, KeyScan::PgUp)) {
                 if (page.viewPage == 0) {
                     StandardTone(shell);
                 } else {

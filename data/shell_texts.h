@@ -18,4 +18,7 @@ inline constexpr std::string_view kCopyLabel = "COPY";
 
 inline constexpr std::string_view kInitialFilespec = "*.*";
 
+// The last line of a window that waits for any key.
+inline constexpr std::string_view kPressAnyKey = "Press any key to return to menu";
+
 }  // namespace kestrelon

@@ -8,25 +8,27 @@
 
 #include "host/resident_host.h"
 #include "platform/bios/key_buffer.h"
+#include "platform/dos/dos_layout.h"
 #include "platform/services/bios_calls.h"
+#include "platform/services/dos_calls.h"
 #include "platform/services/vectors.h"
 
 namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kModifyMemoryBlock = 0x4A;
-constexpr uint8_t kLoadAndExecute = 0x4B;
-constexpr uint8_t kTerminateWithCode = 0x4C;
+constexpr uint8_t kModifyMemoryBlock = FunctionNumber(DosFunction::ModifyMemoryBlock);
+constexpr uint8_t kLoadAndExecute = FunctionNumber(DosFunction::LoadAndExecute);
+constexpr uint8_t kTerminateWithCode = FunctionNumber(DosFunction::TerminateWithCode);
 
 // The bridge keeps a small block, so that DOS has memory for the programs it reports.
 constexpr uint16_t kBridgeParagraphs = 0x40;
 // In the bridge's block: the name of the program it starts, and 4Bh's parameter block.
 constexpr uint16_t kProgramNameOffset = 0x0100;
 constexpr uint16_t kExecBlockOffset = 0x0120;
-constexpr uint16_t kPspTailOffset = 0x0080;
-constexpr uint16_t kPspFirstFcbOffset = 0x005C;
-constexpr uint16_t kPspSecondFcbOffset = 0x006C;
+constexpr uint16_t kPspTailOffset = dos::psp::kTailLength;  // the tail with its length byte
+constexpr uint16_t kPspFirstFcbOffset = dos::psp::kFirstFcb;
+constexpr uint16_t kPspSecondFcbOffset = dos::psp::kSecondFcb;
 
 constexpr std::string_view kBridgeName = "BRIDGE.COM";
 // The program that stands for one foreground program of the child.

@@ -61,7 +61,7 @@ bool HostLoop::Take(const std::vector<DecodedKey>& keys) {
     for (const DecodedKey& key : keys) {
         // While the page cannot be shown, keys would act unseen; only Esc, which leaves
         // whatever is open, goes through.
-        if (key.keystroke && (!TooSmall(size_) || key.keystroke->key == ScanCode::Escape)) {
+        if (key.keystroke && (!TooSmall(size_) || key.keystroke->key == KeyScan::Esc)) {
             strokes.push_back(*key.keystroke);
         }
     }

@@ -6,13 +6,13 @@ namespace kestrelon {
 std::vector<uint8_t> PcKeystroke::ScanCodes() const {
     std::vector<uint8_t> held;
     if (modifiers.ctrl) {
-        held.push_back(static_cast<uint8_t>(ScanCode::Ctrl));
+        held.push_back(static_cast<uint8_t>(KeyScan::Ctrl));
     }
     if (modifiers.shift) {
-        held.push_back(static_cast<uint8_t>(ScanCode::LeftShift));
+        held.push_back(static_cast<uint8_t>(KeyScan::LeftShift));
     }
     if (modifiers.alt) {
-        held.push_back(static_cast<uint8_t>(ScanCode::Alt));
+        held.push_back(static_cast<uint8_t>(KeyScan::Alt));
     }
     std::vector<uint8_t> codes = held;
     codes.push_back(static_cast<uint8_t>(key));

@@ -32,7 +32,7 @@ constexpr size_t kMostHeld = 1024 * 1024;
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
 
 bool IsHotkey(const DecodedKey& key) {
-    return key.keystroke && key.keystroke->key == ScanCode::Insert && key.keystroke->modifiers.ctrl;
+    return key.keystroke && key.keystroke->key == KeyScan::Ins && key.keystroke->modifiers.ctrl;
 }
 
 }  // namespace

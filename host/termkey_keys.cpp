@@ -14,87 +14,87 @@ enum class Shifted : uint8_t { No, Yes };
 
 struct CharacterKey {
     char character;
-    ScanCode key;
+    KeyScan key;
     Shifted shifted;
 };
 
 // The US layout: every printable ASCII character and the key that types it.
 constexpr CharacterKey kCharacterKeys[] = {
-    {' ', ScanCode::Space, Shifted::No},       {'!', ScanCode::Digit1, Shifted::Yes},
-    {'"', ScanCode::Apostrophe, Shifted::Yes}, {'#', ScanCode::Digit3, Shifted::Yes},
-    {'$', ScanCode::Digit4, Shifted::Yes},     {'%', ScanCode::Digit5, Shifted::Yes},
-    {'&', ScanCode::Digit7, Shifted::Yes},     {'\'', ScanCode::Apostrophe, Shifted::No},
-    {'(', ScanCode::Digit9, Shifted::Yes},     {')', ScanCode::Digit0, Shifted::Yes},
-    {'*', ScanCode::Digit8, Shifted::Yes},     {'+', ScanCode::Equals, Shifted::Yes},
-    {',', ScanCode::Comma, Shifted::No},       {'-', ScanCode::Minus, Shifted::No},
-    {'.', ScanCode::Period, Shifted::No},      {'/', ScanCode::Slash, Shifted::No},
-    {'0', ScanCode::Digit0, Shifted::No},      {'1', ScanCode::Digit1, Shifted::No},
-    {'2', ScanCode::Digit2, Shifted::No},      {'3', ScanCode::Digit3, Shifted::No},
-    {'4', ScanCode::Digit4, Shifted::No},      {'5', ScanCode::Digit5, Shifted::No},
-    {'6', ScanCode::Digit6, Shifted::No},      {'7', ScanCode::Digit7, Shifted::No},
-    {'8', ScanCode::Digit8, Shifted::No},      {'9', ScanCode::Digit9, Shifted::No},
-    {':', ScanCode::Semicolon, Shifted::Yes},  {';', ScanCode::Semicolon, Shifted::No},
-    {'<', ScanCode::Comma, Shifted::Yes},      {'=', ScanCode::Equals, Shifted::No},
-    {'>', ScanCode::Period, Shifted::Yes},     {'?', ScanCode::Slash, Shifted::Yes},
-    {'@', ScanCode::Digit2, Shifted::Yes},     {'[', ScanCode::LeftBracket, Shifted::No},
-    {'\\', ScanCode::Backslash, Shifted::No},  {']', ScanCode::RightBracket, Shifted::No},
-    {'^', ScanCode::Digit6, Shifted::Yes},     {'_', ScanCode::Minus, Shifted::Yes},
-    {'`', ScanCode::Grave, Shifted::No},       {'a', ScanCode::A, Shifted::No},
-    {'b', ScanCode::B, Shifted::No},           {'c', ScanCode::C, Shifted::No},
-    {'d', ScanCode::D, Shifted::No},           {'e', ScanCode::E, Shifted::No},
-    {'f', ScanCode::F, Shifted::No},           {'g', ScanCode::G, Shifted::No},
-    {'h', ScanCode::H, Shifted::No},           {'i', ScanCode::I, Shifted::No},
-    {'j', ScanCode::J, Shifted::No},           {'k', ScanCode::K, Shifted::No},
-    {'l', ScanCode::L, Shifted::No},           {'m', ScanCode::M, Shifted::No},
-    {'n', ScanCode::N, Shifted::No},           {'o', ScanCode::O, Shifted::No},
-    {'p', ScanCode::P, Shifted::No},           {'q', ScanCode::Q, Shifted::No},
-    {'r', ScanCode::R, Shifted::No},           {'s', ScanCode::S, Shifted::No},
-    {'t', ScanCode::T, Shifted::No},           {'u', ScanCode::U, Shifted::No},
-    {'v', ScanCode::V, Shifted::No},           {'w', ScanCode::W, Shifted::No},
-    {'x', ScanCode::X, Shifted::No},           {'y', ScanCode::Y, Shifted::No},
-    {'z', ScanCode::Z, Shifted::No},           {'{', ScanCode::LeftBracket, Shifted::Yes},
-    {'|', ScanCode::Backslash, Shifted::Yes},  {'}', ScanCode::RightBracket, Shifted::Yes},
-    {'~', ScanCode::Grave, Shifted::Yes},
+    {' ', KeyScan::Space, Shifted::No},       {'!', KeyScan::Digit1, Shifted::Yes},
+    {'"', KeyScan::Apostrophe, Shifted::Yes}, {'#', KeyScan::Digit3, Shifted::Yes},
+    {'$', KeyScan::Digit4, Shifted::Yes},     {'%', KeyScan::Digit5, Shifted::Yes},
+    {'&', KeyScan::Digit7, Shifted::Yes},     {'\'', KeyScan::Apostrophe, Shifted::No},
+    {'(', KeyScan::Digit9, Shifted::Yes},     {')', KeyScan::Digit0, Shifted::Yes},
+    {'*', KeyScan::Digit8, Shifted::Yes},     {'+', KeyScan::Equals, Shifted::Yes},
+    {',', KeyScan::Comma, Shifted::No},       {'-', KeyScan::Minus, Shifted::No},
+    {'.', KeyScan::Period, Shifted::No},      {'/', KeyScan::Slash, Shifted::No},
+    {'0', KeyScan::Digit0, Shifted::No},      {'1', KeyScan::Digit1, Shifted::No},
+    {'2', KeyScan::Digit2, Shifted::No},      {'3', KeyScan::Digit3, Shifted::No},
+    {'4', KeyScan::Digit4, Shifted::No},      {'5', KeyScan::Digit5, Shifted::No},
+    {'6', KeyScan::Digit6, Shifted::No},      {'7', KeyScan::Digit7, Shifted::No},
+    {'8', KeyScan::Digit8, Shifted::No},      {'9', KeyScan::Digit9, Shifted::No},
+    {':', KeyScan::Semicolon, Shifted::Yes},  {';', KeyScan::Semicolon, Shifted::No},
+    {'<', KeyScan::Comma, Shifted::Yes},      {'=', KeyScan::Equals, Shifted::No},
+    {'>', KeyScan::Period, Shifted::Yes},     {'?', KeyScan::Slash, Shifted::Yes},
+    {'@', KeyScan::Digit2, Shifted::Yes},     {'[', KeyScan::LeftBracket, Shifted::No},
+    {'\\', KeyScan::Backslash, Shifted::No},  {']', KeyScan::RightBracket, Shifted::No},
+    {'^', KeyScan::Digit6, Shifted::Yes},     {'_', KeyScan::Minus, Shifted::Yes},
+    {'`', KeyScan::Grave, Shifted::No},       {'a', KeyScan::A, Shifted::No},
+    {'b', KeyScan::B, Shifted::No},           {'c', KeyScan::C, Shifted::No},
+    {'d', KeyScan::D, Shifted::No},           {'e', KeyScan::E, Shifted::No},
+    {'f', KeyScan::F, Shifted::No},           {'g', KeyScan::G, Shifted::No},
+    {'h', KeyScan::H, Shifted::No},           {'i', KeyScan::I, Shifted::No},
+    {'j', KeyScan::J, Shifted::No},           {'k', KeyScan::K, Shifted::No},
+    {'l', KeyScan::L, Shifted::No},           {'m', KeyScan::M, Shifted::No},
+    {'n', KeyScan::N, Shifted::No},           {'o', KeyScan::O, Shifted::No},
+    {'p', KeyScan::P, Shifted::No},           {'q', KeyScan::Q, Shifted::No},
+    {'r', KeyScan::R, Shifted::No},           {'s', KeyScan::S, Shifted::No},
+    {'t', KeyScan::T, Shifted::No},           {'u', KeyScan::U, Shifted::No},
+    {'v', KeyScan::V, Shifted::No},           {'w', KeyScan::W, Shifted::No},
+    {'x', KeyScan::X, Shifted::No},           {'y', KeyScan::Y, Shifted::No},
+    {'z', KeyScan::Z, Shifted::No},           {'{', KeyScan::LeftBracket, Shifted::Yes},
+    {'|', KeyScan::Backslash, Shifted::Yes},  {'}', KeyScan::RightBracket, Shifted::Yes},
+    {'~', KeyScan::Grave, Shifted::Yes},
 };
 
 struct SymbolKey {
     TermKeySym symbol;
-    ScanCode key;
+    KeyScan key;
 };
 
 // Named terminal keys. The VT220 names of the editing keys (Find, Select) are what
 // terminals send for Home and End as ESC [ 1 ~ and ESC [ 4 ~.
 constexpr SymbolKey kSymbolKeys[] = {
-    {TERMKEY_SYM_BACKSPACE, ScanCode::Backspace},
-    {TERMKEY_SYM_DEL, ScanCode::Backspace},  // 7Fh where terminfo does not name it
-    {TERMKEY_SYM_TAB, ScanCode::Tab},
-    {TERMKEY_SYM_ENTER, ScanCode::Enter},
-    {TERMKEY_SYM_ESCAPE, ScanCode::Escape},
-    {TERMKEY_SYM_SPACE, ScanCode::Space},
-    {TERMKEY_SYM_UP, ScanCode::Up},
-    {TERMKEY_SYM_DOWN, ScanCode::Down},
-    {TERMKEY_SYM_LEFT, ScanCode::Left},
-    {TERMKEY_SYM_RIGHT, ScanCode::Right},
-    {TERMKEY_SYM_BEGIN, ScanCode::Centre},
-    {TERMKEY_SYM_FIND, ScanCode::Home},
-    {TERMKEY_SYM_SELECT, ScanCode::End},
-    {TERMKEY_SYM_HOME, ScanCode::Home},
-    {TERMKEY_SYM_END, ScanCode::End},
-    {TERMKEY_SYM_PAGEUP, ScanCode::PageUp},
-    {TERMKEY_SYM_PAGEDOWN, ScanCode::PageDown},
-    {TERMKEY_SYM_INSERT, ScanCode::Insert},
-    {TERMKEY_SYM_DELETE, ScanCode::Delete},
-    {TERMKEY_SYM_KPENTER, ScanCode::Enter},
-    {TERMKEY_SYM_KPPLUS, ScanCode::KeypadPlus},
-    {TERMKEY_SYM_KPMINUS, ScanCode::KeypadMinus},
-    {TERMKEY_SYM_KPMULT, ScanCode::KeypadStar},
-    {TERMKEY_SYM_KPDIV, ScanCode::Slash},
+    {TERMKEY_SYM_BACKSPACE, KeyScan::Backspace},
+    {TERMKEY_SYM_DEL, KeyScan::Backspace},  // 7Fh where terminfo does not name it
+    {TERMKEY_SYM_TAB, KeyScan::Tab},
+    {TERMKEY_SYM_ENTER, KeyScan::Enter},
+    {TERMKEY_SYM_ESCAPE, KeyScan::Esc},
+    {TERMKEY_SYM_SPACE, KeyScan::Space},
+    {TERMKEY_SYM_UP, KeyScan::Up},
+    {TERMKEY_SYM_DOWN, KeyScan::Down},
+    {TERMKEY_SYM_LEFT, KeyScan::Left},
+    {TERMKEY_SYM_RIGHT, KeyScan::Right},
+    {TERMKEY_SYM_BEGIN, KeyScan::Centre},
+    {TERMKEY_SYM_FIND, KeyScan::Home},
+    {TERMKEY_SYM_SELECT, KeyScan::End},
+    {TERMKEY_SYM_HOME, KeyScan::Home},
+    {TERMKEY_SYM_END, KeyScan::End},
+    {TERMKEY_SYM_PAGEUP, KeyScan::PgUp},
+    {TERMKEY_SYM_PAGEDOWN, KeyScan::PgDn},
+    {TERMKEY_SYM_INSERT, KeyScan::Ins},
+    {TERMKEY_SYM_DELETE, KeyScan::Del},
+    {TERMKEY_SYM_KPENTER, KeyScan::Enter},
+    {TERMKEY_SYM_KPPLUS, KeyScan::KeypadPlus},
+    {TERMKEY_SYM_KPMINUS, KeyScan::KeypadMinus},
+    {TERMKEY_SYM_KPMULT, KeyScan::KeypadStar},
+    {TERMKEY_SYM_KPDIV, KeyScan::Slash},
 };
 
 // F1 to F12 by number.
-constexpr std::array<ScanCode, 12> kFunctionKeys = {
-    ScanCode::F1, ScanCode::F2, ScanCode::F3, ScanCode::F4,  ScanCode::F5,  ScanCode::F6,
-    ScanCode::F7, ScanCode::F8, ScanCode::F9, ScanCode::F10, ScanCode::F11, ScanCode::F12,
+constexpr std::array<KeyScan, 12> kFunctionKeys = {
+    KeyScan::F1, KeyScan::F2, KeyScan::F3, KeyScan::F4,  KeyScan::F5,  KeyScan::F6,
+    KeyScan::F7, KeyScan::F8, KeyScan::F9, KeyScan::F10, KeyScan::F11, KeyScan::F12,
 };
 
 KeyModifiers ModifiersOf(const TermKeyKey& key) {
@@ -109,7 +109,7 @@ std::optional<PcKeystroke> CharacterKeystroke(long codePoint, KeyModifiers modif
     // 08h is what many terminals send for Backspace; on the PC both give ASCII 08h.
     if (codePoint == 'h' && modifiers.ctrl) {
         modifiers.ctrl = false;
-        return PcKeystroke{ScanCode::Backspace, modifiers};
+        return PcKeystroke{KeyScan::Backspace, modifiers};
     }
     char lower = static_cast<char>(codePoint);
     if (codePoint >= 'A' && codePoint <= 'Z') {

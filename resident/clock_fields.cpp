@@ -1,11 +1,12 @@
 // Formatting and parsing of the Time and Date window's fields.
 #include "resident/clock_fields.h"
 
+#include "screen/text_routines.h"
+
 namespace kestrelon {
 namespace {
 
 constexpr uint16_t kPivotYear = 1980;  // YY 80-99: 19YY; 00-79: 20YY
-constexpr uint8_t kUpperCaseMask = static_cast<uint8_t>(~0x20);
 
 // Ten times the low four bits of the first character plus those of the second.
 uint8_t TwoDigitValue(char tens, char units) {
@@ -91,7 +92,7 @@ DateEntry FormatDate(ClockDate date) {
 }
 
 ParsedTime ParseTime(TimeEntry& entry, ClockTime clock) {
-    TwelveHour time{0, (static_cast<uint8_t>(entry[5]) & kUpperCaseMask) == 'P'};
+    TwelveHour time{0, UpperCased(entry[5]) == 'P'};
     uint8_t hour = TwoDigitValue(entry[0], entry[1]);
     uint8_t minute = TwoDigitValue(entry[3], entry[4]);
     if (hour >= 24 || minute > 59) {

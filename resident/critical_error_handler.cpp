@@ -13,6 +13,7 @@
 #include "resident/resident_state.h"
 #include "screen/keyboard_input.h"
 #include "screen/shell.h"
+#include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -20,12 +21,10 @@ namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kDeviceErrorBit = 0x80;  // AH bit 7: not a disk error
 constexpr uint8_t kCodeMask = 0x0F;
-constexpr uint8_t kGeneralFailure = 0x0C;
+constexpr uint8_t kGeneralFailure = static_cast<uint8_t>(CriticalCode::GeneralFailure);
 constexpr uint8_t kDiskGeneralFailure = 0x0D;
 constexpr uint16_t kDeviceNameLength = 8;
-constexpr uint8_t kUpperCaseMask = static_cast<uint8_t>(~0x20);
 
 constexpr uint8_t kCriticalVector = VectorNumber(Vector::CriticalError);
 
@@ -43,7 +42,7 @@ uint16_t CriticalCaller(const Machine& machine) {
 
 CriticalAction AskAnswer(Shell& shell, CriticalChoices choices) {
     for (;;) {
-        const uint8_t typed = static_cast<uint8_t>(GetKey(shell).Ascii() & kUpperCaseMask);
+        const uint8_t typed = UpperCased(GetKey(shell).Ascii());
         switch (typed) {
             case 'R':
                 return CriticalAction::Retry;
@@ -90,7 +89,7 @@ CriticalErrorText DecodeCriticalError(const Machine& machine) {
     const FarPtr header{cpu.bp, cpu.si};
     // A block device with bit 7 set (a bad FAT) has no name: it is named by its drive.
     const bool characterDevice =
-        (cpu.ax.High() & kDeviceErrorBit) != 0 &&
+        (cpu.ax.High() & kCriticalDeviceBit) != 0 &&
         (machine.memory.Read16(header + static_cast<uint16_t>(DeviceHeaderField::Attribute)) &
          kCharacterDevice) != 0;
     if (!characterDevice) {
@@ -144,9 +143,9 @@ CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
 }
 
 void InstallCriticalHandler(Resident& resident) {
-    resident.SetChain(ChainSlot::SavedCritical,
-                      ExchangeCriticalVector(resident.machine,
-                                             resident.Entry(HookEntry::CriticalError)));
+    resident.SetChain(
+        ChainSlot::SavedCritical,
+        ExchangeCriticalVector(resident.machine, resident.Entry(HookEntry::CriticalError)));
 }
 
 void RemoveCriticalHandler(Resident& resident) {

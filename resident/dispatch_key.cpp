@@ -20,11 +20,10 @@
 #include "screen/help_screen.h"
 #include "screen/password_lock.h"
 #include "screen/printer_output.h"
+#include "screen/text_routines.h"
 
 namespace kestrelon {
 namespace {
-
-constexpr uint8_t kLowerCaseBit = 0x20;
 
 // The card hands back the key that closed it: F1 to F9 run as if pressed on the page.
 void KeyCardCommand(Shell& shell) {
@@ -72,7 +71,7 @@ bool Matches(const DispatchRow& row, Key key) {
         case KeyTest::Ascii:
             return key.Ascii() == row.value;
         case KeyTest::Letter:
-            return (key.Ascii() & ~kLowerCaseBit) == row.value;
+            return UpperCased(key.Ascii()) == row.value;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "data/sign_on_screen.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/dos/dos_layout.h"
+#include "platform/services/dos_calls.h"
 #include "platform/services/pc_hardware.h"
 #include "platform/services/vectors.h"
 #include "resident/install_hooks.h"
@@ -22,8 +23,6 @@ namespace kestrelon {
 namespace {
 
 constexpr ScreenPos kCursorBelowSignOn{23, 0};
-constexpr uint8_t kModifyMemoryBlock = 0x4A;
-constexpr uint8_t kKeepResident = 0x31;
 
 void ChooseVideoSegment(Shell& shell) {
     VideoState& video = shell.video;
@@ -82,12 +81,12 @@ void InstallAndStayResident(Resident& resident, const Settings& settings, uint16
     SetCursorPos(shell, kCursorBelowSignOn);
 
     Registers& cpu = machine.cpu;
-    cpu.ax.SetHigh(kModifyMemoryBlock);
+    cpu.ax.SetHigh(FunctionNumber(DosFunction::ModifyMemoryBlock));
     cpu.es = psp;
     cpu.bx = kResidentParagraphs;
     machine.FarCall(pspDosEntry);
 
-    cpu.ax.SetHigh(kKeepResident);
+    cpu.ax.SetHigh(FunctionNumber(DosFunction::KeepResident));
     cpu.ax.SetLow(0);
     cpu.dx = kResidentParagraphs;
     machine.Jump(pspDosEntry);

@@ -9,11 +9,13 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "data/shell_texts.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/services/dos_calls.h"
 #include "resident/dispatch_key.h"
 #include "screen/draw_primitives.h"
 #include "screen/shell.h"
+#include "screen/window_scope.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -22,8 +24,8 @@ namespace {
 constexpr ScreenRect kPanelRect{{3, 28}, {15, 51}};
 constexpr uint8_t kPanelDividerTop = 9;  // the divider goes two rows below it, on row 11
 constexpr ScreenPos kPanelTextPos{7, 30};
-constexpr uint8_t kPanelAttr = 0x1F;
-constexpr std::string_view kPanelTitle = "Kestrelon";
+constexpr uint8_t kPanelAttr = 0x1F;  // bright white on blue: the panel and its title
+constexpr WindowColours kPanelColours{kPanelAttr, kPanelAttr, kPanelAttr, kPanelAttr};
 constexpr std::string_view kPanelText = "Reading directory...";
 
 void StoreExitPath(Shell& shell, const std::string& path) {
@@ -35,30 +37,12 @@ void StoreExitPath(Shell& shell, const std::string& path) {
 }  // namespace
 
 void DrawOpeningPanel(Shell& shell) {
-    VideoState& video = shell.video;
-    const uint8_t keptNormal = video.attrNormal;
-    const uint8_t keptWindow = video.attrWindow;
-    const uint8_t keptHighlight = video.attrHighlight;
-    if (!video.IsMono()) {
-        video.attrWindow = video.attrNormal = video.attrHighlight = kPanelAttr;
-        shell.draw.attrTitle = kPanelAttr;
-    }
-    video.attrCurrent = video.attrWindow;
-
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
-    shell.draw.windowRect = kPanelRect;
-    FillRect(shell, kPanelRect.topLeft, kPanelRect.bottomRight, video.attrWindow);
-    DrawFrame(shell, kPanelTitle, "");
+    // The panel stays on the screen under the first reading; the list's page covers it.
+    const WindowScope panel(shell, kPanelColours, ListRedraw::None);
+    const WindowDraw drawing(shell, kPanelRect, shell.video.attrWindow, kProductName);
     shell.draw.windowRect.topLeft.row = kPanelDividerTop;
     DrawFrameDivider(shell);
     PutString(shell, kPanelTextPos, kPanelText);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
-
-    video.attrNormal = keptNormal;
-    video.attrWindow = keptWindow;
-    video.attrHighlight = keptHighlight;
 }
 
 void MainLoop(Shell& shell) {

@@ -7,14 +7,15 @@
 #include <array>
 #include <string>
 
+#include "platform/dos/dos_layout.h"
+#include "screen/text_routines.h"
+
 namespace kestrelon {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
-constexpr uint8_t kLowerCaseBit = 0x20;
-constexpr uint16_t kTailLengthOffset = 0x80;
-constexpr uint16_t kTailOffset = 0x81;
-constexpr size_t kTailCapacity = 0x7F;  // 81h..FFh
+// The bytes from the tail to the end of the PSP (81h..FFh).
+constexpr size_t kTailCapacity = dos::psp::kParagraphs * 16 - dos::psp::kTail;
 
 struct SwitchRow {
     char letter;
@@ -45,7 +46,7 @@ void ParseSwitches(std::string_view tail, Settings& settings) {
         if (raw == kCarriageReturn) {
             return;
         }
-        const auto letter = static_cast<char>(static_cast<uint8_t>(raw) & ~kLowerCaseBit);
+        const auto letter = UpperCased(raw);
         for (const SwitchRow& row : kSwitches) {
             if (row.letter == letter) {
                 row.apply(settings);
@@ -56,11 +57,11 @@ void ParseSwitches(std::string_view tail, Settings& settings) {
 
 std::string_view CommandTailAt(const Memory& memory, uint16_t psp, std::string& storage) {
     const size_t length =
-        std::min<size_t>(memory.Read8(FarPtr{psp, kTailLengthOffset}), kTailCapacity);
+        std::min<size_t>(memory.Read8(FarPtr{psp, dos::psp::kTailLength}), kTailCapacity);
     storage.clear();
     for (size_t i = 0; i < length; ++i) {
-        const auto c =
-            static_cast<char>(memory.Read8(FarPtr{psp, static_cast<uint16_t>(kTailOffset + i)}));
+        const auto c = static_cast<char>(
+            memory.Read8(FarPtr{psp, static_cast<uint16_t>(dos::psp::kTail + i)}));
         if (c == kCarriageReturn) {
             break;
         }

@@ -14,8 +14,6 @@
 namespace kestrelon {
 namespace {
 
-constexpr uint16_t kPspMemoryTopOffset = 0x02;
-
 [[noreturn]] void Terminate(Machine& machine) {
     machine.Interrupt(VectorNumber(Vector::Terminate));
     throw std::logic_error("INT 20h returned");
@@ -47,7 +45,7 @@ void StartKestrelon(Kestrelon& kestrelon) {
     kestrelon.settings = Settings{};
     ParseSwitches(CommandTailAt(machine.memory, kestrelon.psp, tail), kestrelon.settings);
 
-    const uint16_t memoryTop = machine.memory.Read16(FarPtr{kestrelon.psp, kPspMemoryTopOffset});
+    const uint16_t memoryTop = machine.memory.Read16(FarPtr{kestrelon.psp, dos::psp::kMemoryTop});
     const auto dataSegment = static_cast<uint16_t>(kestrelon.psp + kShellDataParagraph);
     if (memoryTop < dataSegment + shell_data::kFootprintParagraphs) {
         Terminate(machine);  // DOS gave too small a block: nothing to run in

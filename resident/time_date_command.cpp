@@ -22,6 +22,8 @@ constexpr ScreenRect kWindow{{0, 45}, {5, 63}};
 constexpr uint8_t kWindowAttr = 0x70;
 constexpr uint8_t kNormalAttr = 0x07;
 constexpr uint8_t kHighlightAttr = 0x0F;
+// The window's colours are the same on either adapter.
+constexpr WindowColours kColours{kWindowAttr, kNormalAttr, kHighlightAttr, std::nullopt};
 
 constexpr ScreenPos kTitle{1, 48};
 constexpr ScreenPos kTimeLabel{3, 47};
@@ -44,15 +46,12 @@ ClockDate ReadClockDate(Shell& shell) {
     return ClockDate{date.year, date.month, date.day};
 }
 
-// The text in the attribute of the first cell it covers; attrCurrent as it was afterwards.
+// The text in the attribute of the first cell it covers.
 void PutInCellColour(Shell& shell, ScreenPos pos, std::string_view text) {
-    VideoState& video = shell.video;
-    const uint8_t kept = video.attrCurrent;
     const uint16_t offset = CellAddress(shell, pos);
-    video.attrCurrent =
-        shell.machine.memory.Read8(FarPtr{video.videoSegment, static_cast<uint16_t>(offset + 1)});
-    PutString(shell, pos, text);
-    video.attrCurrent = kept;
+    const uint8_t attribute = shell.machine.memory.Read8(
+        FarPtr{shell.video.videoSegment, static_cast<uint16_t>(offset + 1)});
+    PutString(shell, pos, text, attribute);
 }
 
 std::string_view Text(std::span<const char> entry) {
@@ -60,12 +59,11 @@ std::string_view Text(std::span<const char> entry) {
 }
 
 void DrawWindow(Shell& shell) {
-    BeginWindowDraw(shell, kWindow, kWindowAttr);
+    const WindowDraw drawing(shell, kWindow, kWindowAttr);
     PutString(shell, kTitle, "TIME and DATE");
     PutString(shell, kTimeLabel, "Time:");
     PutString(shell, kDateLabel, "Date:");
     DrawFrameDivider(shell);
-    EndWindowDraw(shell);
 }
 
 // Enter, Ctrl+J, Ctrl+K, Up and Down pass to the other row.
@@ -146,12 +144,7 @@ void EditDate(Shell& shell, TimeDateFields& fields) {
 }
 
 void TimeDateCommand(Shell& shell) {
-    // The window's colours are the same on either adapter.
-    WindowScope window(shell, std::nullopt, ListRedraw::FirstEntry);
-    VideoState& video = shell.video;
-    video.attrWindow = kWindowAttr;
-    video.attrNormal = kNormalAttr;
-    video.attrHighlight = kHighlightAttr;
+    WindowScope window(shell, kColours, ListRedraw::FirstEntry, OnMonochrome::UseColours);
     DrawWindow(shell);
 
     TimeDateFields fields;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "screen/batch_draw.h"
 #include "screen/shell.h"
 
 namespace kestrelon {
@@ -58,13 +59,16 @@ std::string_view ZeroTerminated(std::string_view text) {
 }
 
 void PutString(Shell& shell, ScreenPos pos, std::string_view text) {
+    PutString(shell, pos, text, shell.video.attrCurrent);
+}
+
+void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attribute) {
     WaitRetrace(shell);
     text = ZeroTerminated(text);
     uint32_t offset = CellAddress(shell, pos);
     size_t fits = offset < kTextScreenBytes ? (kTextScreenBytes - offset) / 2 : 0;
     for (char c : text.substr(0, std::min(text.size(), fits))) {
-        WriteCell(shell, static_cast<uint16_t>(offset), static_cast<uint8_t>(c),
-                  shell.video.attrCurrent);
+        WriteCell(shell, static_cast<uint16_t>(offset), static_cast<uint8_t>(c), attribute);
         offset += 2;
     }
 }
@@ -116,8 +120,7 @@ void PaintAttr(Shell& shell, ScreenPos pos, uint8_t attribute, uint16_t count) {
 }
 
 void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight) {
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     Memory& memory = shell.machine.memory;
     int width = bottomRight.column - topLeft.column + 1;
     for (int row = topLeft.row; row < bottomRight.row; ++row) {
@@ -133,8 +136,6 @@ void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight) {
     }
     FillRect(shell, ScreenPos{bottomRight.row, topLeft.column}, bottomRight,
              shell.video.attrCurrent);
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 }  // namespace kestrelon

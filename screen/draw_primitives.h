@@ -30,6 +30,8 @@ uint16_t CellAddress(Shell& shell, ScreenPos pos);
 
 // The characters in attrCurrent from pos on, running on into the next row; waits for retrace.
 void PutString(Shell& shell, ScreenPos pos, std::string_view text);
+// The same in the attribute given; attrCurrent is left as it is.
+void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attribute);
 // Blanks in the attribute over the rectangle. A one-row fill waits for retrace; a taller one
 // switches the display off around itself unless batchDraw is set.
 void FillRect(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t attribute);

@@ -91,18 +91,13 @@ void UnmarkRow(Shell& shell, ScreenPos pos) {
     PaintAttr(shell, pos, shell.video.attrWindow, shell.draw.frameInnerWidth);
 }
 
-void BeginWindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute) {
+WindowDraw::WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute, std::string_view topTitle,
+                       std::string_view bottomTitle)
+    : batch_(shell) {
     shell.draw.windowRect = rect;
-    shell.draw.batchDraw = kFlagSet;
-    VideoOff(shell);
     FillRect(shell, rect.topLeft, rect.bottomRight, attribute);
     shell.video.attrCurrent = attribute;
-    DrawFrame(shell, "", "");
-}
-
-void EndWindowDraw(Shell& shell) {
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
+    DrawFrame(shell, topTitle, bottomTitle);
 }
 
 }  // namespace kestrelon

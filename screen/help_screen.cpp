@@ -2,6 +2,7 @@
 #include "screen/help_screen.h"
 
 #include "data/help_layout.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/layout.h"
 #include "screen/shell.h"
@@ -46,12 +47,11 @@ void MonoHelpFixup(Shell& shell) {
 void ShowHelp(Shell& shell) {
     // The page comes back as it was before the screen covered it, the cursor on the same entry.
     WindowScope window(shell, std::nullopt, ListRedraw::KeepCursor);
-    VideoOff(shell);
-    shell.draw.batchDraw = kFlagSet;
-    DrawLayout(shell, HelpLayout());
-    MonoHelpFixup(shell);
-    VideoOn(shell);
-    shell.draw.batchDraw = kFlagClear;
+    {
+        const BatchDraw batch(shell);
+        DrawLayout(shell, HelpLayout());
+        MonoHelpFixup(shell);
+    }
     GetKey(shell);
 }
 
@@ -60,20 +60,15 @@ Key ShowKeyCard(Shell& shell) {
     WindowScope window(shell,
                        WindowColours{kKeyCardAttr, video.attrNormal, video.attrHighlight, {}},
                        ListRedraw::KeepCursor);
-    shell.draw.batchDraw = kFlagSet;
-    video.attrCurrent = video.attrWindow;
-    shell.draw.windowRect = kKeyCardRect;
-    VideoOff(shell);
-    FillRect(shell, kKeyCardRect.topLeft, kKeyCardRect.bottomRight, video.attrWindow);
-    DrawFrame(shell, "", "");
-    PutString(shell, kKeyCardTitle, "FUNCTION DEFINITIONS");
-    DrawFrameDivider(shell);
-    for (size_t i = 0; i < keyCardLines.size(); ++i) {
-        PutString(shell, ScreenPos{static_cast<uint8_t>(kKeyCardFirstRow + i), kKeyCardColumn},
-                  keyCardLines[i]);
+    {
+        const WindowDraw drawing(shell, kKeyCardRect, video.attrWindow);
+        PutString(shell, kKeyCardTitle, "FUNCTION DEFINITIONS");
+        DrawFrameDivider(shell);
+        for (size_t i = 0; i < keyCardLines.size(); ++i) {
+            PutString(shell, ScreenPos{static_cast<uint8_t>(kKeyCardFirstRow + i), kKeyCardColumn},
+                      keyCardLines[i]);
+        }
     }
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
     return GetKey(shell);
 }
 

@@ -11,7 +11,9 @@
 
 #include "data/template_tables.h"
 #include "platform/bios/bios_data_area.h"
+#include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
+#include "screen/prompts.h"
 #include "screen/shell.h"
 #include "screen/template_editor.h"
 #include "screen/tones.h"
@@ -104,7 +106,7 @@ void DrawLockScreen(Shell& shell) {
     if (!mono) {
         video.attrWindow = kLockBright;
     }
-    VideoOff(shell);
+    const BatchDraw batch(shell);
     for (uint8_t row : kBarRows) {
         for (uint8_t column = 0; column < kScreenColumns; ++column) {
             WriteCell(shell, CellAddress(shell, ScreenPos{row, column}), kBarCharacter,
@@ -115,7 +117,6 @@ void DrawLockScreen(Shell& shell) {
     for (uint16_t cell = kFirstDotCell; cell < kScreenCells; cell += kDotStep) {
         WriteCell(shell, static_cast<uint16_t>(cell * 2), kDotCharacter, dotAttr);
     }
-    shell.draw.batchDraw = kFlagSet;
     shell.draw.windowRect = kLockBoxRect;
     if (!mono) {
         video.attrWindow = kLockBoxAttr;
@@ -123,8 +124,6 @@ void DrawLockScreen(Shell& shell) {
     video.attrCurrent = video.attrWindow;
     FillRect(shell, kLockBoxRect.topLeft, kLockBoxRect.bottomRight, video.attrWindow);
     DrawFrame(shell, "", "");
-    shell.draw.batchDraw = kFlagClear;
-    VideoOn(shell);
 }
 
 void PasswordLock(Shell& shell) {
@@ -135,9 +134,8 @@ void PasswordLock(Shell& shell) {
     WipedOnExit passwordWiped(lockPassword);
     WipedOnExit entryWiped(unlockEntry);
 
-    video.attrCurrent = video.attrNormal;
     ClearLineTail(shell, kPromptLabel);
-    video.attrCurrent = mono ? video.attrNormal : kAttrLabel;
+    video.attrCurrent = LabelAttribute(shell);
     PutString(shell, kPromptLabel, kPasswordLabel);
     if (HasScan(EditPassword(shell, kPromptField, lockPassword), KeyScan::Esc)) {
         WipeFreeKeySlots(shell);
@@ -149,9 +147,6 @@ void PasswordLock(Shell& shell) {
         // The list comes back with its cursor on the first cell of the page.
         WindowScope lock(shell, WindowColours{kLockBright, kLockBright, kLockBright, std::nullopt},
                          ListRedraw::FirstEntry);
-        if (!mono) {
-            video.attrCurrent = kLockBright;
-        }
         DrawLockScreen(shell);
         if (!mono) {
             video.attrCurrent = kLockBoxAttr;

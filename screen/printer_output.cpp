@@ -47,15 +47,11 @@ constexpr ScreenPos kOutputBar{16, 41};
 constexpr ScreenPos kActiveBar{17, 41};
 constexpr uint16_t kLargestCode = 255;
 
-// The ports the choice of LPT2 and LPT3 asks the BIOS printer table for.
-constexpr uint16_t kLpt2TablePort = 0x0378;
-constexpr uint16_t kLpt3TablePort = 0x0278;
-
 enum class WindowStep : uint8_t { CodeEntry, PrinterChoice, Leave };
 
 void DrawWindow(Shell& shell) {
     VideoState& video = shell.video;
-    BeginWindowDraw(shell, kWindow, video.attrWindow);
+    const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, kTitle, "PRINTER OUTPUT");
     DrawFrameDivider(shell);
     for (size_t i = 0; i < PrinterCode.size(); ++i) {
@@ -73,7 +69,6 @@ void DrawWindow(Shell& shell) {
     }
     WriteCharacter(shell, CellAddress(shell, ScreenPos{kLowerDividerRow, kDividerColumn}),
                    kDividerBottom);
-    EndWindowDraw(shell);
 }
 
 // The fixed text, then the active printer's own number over its digit.
@@ -86,10 +81,10 @@ void ShowActivePrinter(Shell& shell, uint8_t printer) {
 
 // What a failed status byte is called on the critical-error line.
 uint8_t CriticalCodeFor(PrinterState state) {
-    if ((state.bits & PrinterState::kOutOfPaper) != 0) {
+    if (state.Has(PrinterReply::OutOfPaper)) {
         return static_cast<uint8_t>(CriticalCode::OutOfPaper);
     }
-    if ((state.bits & PrinterState::kTimeout) != 0) {
+    if (state.Has(PrinterReply::TimedOut)) {
         return static_cast<uint8_t>(CriticalCode::NotReady);
     }
     return static_cast<uint8_t>(CriticalCode::WriteFault);
@@ -137,14 +132,14 @@ WindowStep ChoosePrinter(Shell& shell, uint8_t& printer) {
             printer = 0;
             break;
         case '2':
-            if (PortListed(shell, 1, kLpt2TablePort)) {
+            if (PortListed(shell, 1, kLpt2Port)) {
                 printer = 1;
             } else {
                 LongTone(shell);
             }
             break;
         case '3':
-            if (PortListed(shell, 2, kLpt3TablePort)) {
+            if (PortListed(shell, 2, kLpt3Port)) {
                 printer = 2;
             } else {
                 LongTone(shell);

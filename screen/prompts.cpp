@@ -7,6 +7,7 @@
 
 #include "browser/directory_reading.h"
 #include "screen/draw_primitives.h"
+#include "screen/prompt_fields.h"
 #include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
@@ -15,10 +16,6 @@ namespace kestrelon {
 namespace {
 
 constexpr uint8_t kPromptLastColumn = 76;
-
-uint8_t LabelAttribute(const Shell& shell) {
-    return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
-}
 
 void WriteLabel(Shell& shell, std::string_view label) {
     shell.video.attrCurrent = LabelAttribute(shell);
@@ -29,44 +26,13 @@ uint8_t ColumnAfter(size_t column, std::string_view text) {
     return static_cast<uint8_t>(std::min<size_t>(column + ZeroTerminated(text).size() + 1, 255));
 }
 
-size_t Length(std::span<const char> buffer) {
-    return std::find(buffer.begin(), buffer.end(), '\0') - buffer.begin();
-}
-
-void Empty(std::span<char> buffer) {
-    if (!buffer.empty()) {
-        buffer[0] = '\0';
-    }
-}
-
-// A text put into a field whole, or not at all: one that would not fit the response limit or
-// the buffer sounds the tone and leaves the field as it was.
-void FillField(Shell& shell, std::span<char> buffer, std::string_view text) {
-    if (text.size() > kResponseLength || text.size() + 1 > buffer.size()) {
-        StandardTone(shell);
-        return;
-    }
-    std::copy(text.begin(), text.end(), buffer.begin());
-    buffer[text.size()] = '\0';
-}
-
-bool FileUnderCursor(const Shell& shell) {
-    const DirEntry* entry = shell.list.currentEntry;
-    return entry != nullptr && !entry->Has(EntryAttribute::Directory);
-}
-
-// The entry's name as the source; a directory or an empty list gives none.
-void SourceFromCursor(Shell& shell, std::span<char> source) {
-    Empty(source);
-    if (FileUnderCursor(shell)) {
-        CopyString(shell.list.currentName.data(), source);
-    }
-}
-
 }  // namespace
 
+uint8_t LabelAttribute(const Shell& shell) {
+    return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
+}
+
 FieldResult AskOne(Shell& shell, std::string_view label, std::span<char> buffer) {
-    shell.video.attrCurrent = shell.video.attrNormal;
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     WriteLabel(shell, label);
     shell.video.attrCurrent = kAttrResponse;
@@ -96,46 +62,45 @@ FieldResult AskTwo(Shell& shell, std::string_view label, std::string_view operan
 PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<char> source,
                              std::span<char> target) {
     enum class Form : uint8_t { TwoFields, OneField };
-    Form form = Form::OneField;
-    Empty(source);
-    Empty(target);
-    if (FileUnderCursor(shell)) {
-        SourceFromCursor(shell, source);
-        form = Form::TwoFields;
-    }
+    EmptyField(target);
+    NameFromCursor(shell, source);
+    Form form = FileUnderCursor(shell) ? Form::TwoFields : Form::OneField;
+    // Tab takes the file under the cursor as the source, or drops the source typed or taken:
+    // two fields while there is a source.
+    auto toggleSource = [&] {
+        ToggleCursorName(shell, source);
+        form = FieldLength(source) == 0 ? Form::OneField : Form::TwoFields;
+    };
     for (;;) {
         if (form == Form::TwoFields) {
-            std::string operand(source.data(), Length(source));
+            std::string operand(source.data(), FieldLength(source));
             FieldResult result = AskTwo(shell, label, operand, target);
-            if (result.key == KeyOf(KeyWord::ShiftTab)) {
-                FillField(shell, target, AppendCurrentPath(shell));
-            } else if (result.key == KeyOf(KeyWord::Tab)) {
-                if (Length(source) == 0) {
-                    SourceFromCursor(shell, source);
-                    form = Length(source) == 0 ? Form::OneField : Form::TwoFields;
-                } else {
-                    Empty(source);
-                    form = Form::OneField;
-                }
-            } else {
-                return result.length != 0 ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
+            switch (FieldKeyOf(result)) {
+                case FieldKey::ShiftTab:
+                    FillField(shell, target, AppendCurrentPath(shell));
+                    break;
+                case FieldKey::Tab:
+                    toggleSource();
+                    break;
+                case FieldKey::Other:
+                    return result.length != 0 ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
             }
         } else {
             FieldResult result = AskOne(shell, label, source);
-            if (result.key == KeyOf(KeyWord::ShiftTab)) {
-                FillField(shell, source, GetCurrentPath(shell));
-            } else if (result.key == KeyOf(KeyWord::Tab)) {
-                if (Length(source) == 0) {
-                    SourceFromCursor(shell, source);
-                    form = Length(source) == 0 ? Form::OneField : Form::TwoFields;
-                } else {
-                    Empty(source);
-                }
-            } else if (result.length == 0) {
-                return PromptAnswer::Cancelled;
-            } else {
-                Empty(target);
-                form = Form::TwoFields;
+            switch (FieldKeyOf(result)) {
+                case FieldKey::ShiftTab:
+                    FillField(shell, source, GetCurrentPath(shell));
+                    break;
+                case FieldKey::Tab:
+                    toggleSource();
+                    break;
+                case FieldKey::Other:
+                    if (result.length == 0) {
+                        return PromptAnswer::Cancelled;
+                    }
+                    EmptyField(target);
+                    form = Form::TwoFields;
+                    break;
             }
         }
     }

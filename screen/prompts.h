@@ -16,6 +16,9 @@ inline constexpr uint8_t kPromptColumn = 4;
 inline constexpr uint8_t kResponseLength = 64;
 inline constexpr size_t kResponseBufferSize = kResponseLength + 1;
 
+// A prompt's label: 1Eh, attrNormal on the monochrome set.
+uint8_t LabelAttribute(const Shell& shell);
+
 FieldResult AskOne(Shell& shell, std::string_view label, std::span<char> buffer);
 FieldResult AskTwo(Shell& shell, std::string_view label, std::string_view operand,
                    std::span<char> buffer);

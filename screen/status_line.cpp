@@ -27,15 +27,12 @@ void SetMessageText(Shell& shell, std::string_view text) {
 }
 
 void ShowMessageLine(Shell& shell) {
-    const uint8_t kept = shell.video.attrCurrent;
-    shell.video.attrCurrent = shell.video.attrWindow;
     FillRect(shell, ScreenPos{kMessageRow, kMessageFirstColumn},
              ScreenPos{kMessageRow, kMessageLastColumn}, shell.video.attrWindow);
     std::string_view text(shell.draw.messageText.data(), shell.draw.messageText.size());
     text = ZeroTerminated(text);
     auto column = static_cast<uint8_t>((kScreenColumns - static_cast<int>(text.size())) / 2);
-    PutString(shell, ScreenPos{kMessageRow, column}, text);
-    shell.video.attrCurrent = kept;
+    PutString(shell, ScreenPos{kMessageRow, column}, text, shell.video.attrWindow);
 }
 
 void ShowStatusLine(Shell& shell) {

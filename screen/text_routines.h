@@ -1,10 +1,21 @@
-// Decimal formatting of 32-bit values and the zero-terminated string routines.
+// Decimal formatting of 32-bit values, the zero-terminated string routines and the shell's
+// upper-casing of a character.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 namespace kestrelon {
+
+// The shell's one way of upper-casing a character: bit 5 cleared. Letters become capitals;
+// other characters change too, so a caller compares the result only with capital letters.
+inline constexpr uint8_t kLowerCaseBit = 0x20;
+constexpr uint8_t UpperCased(uint8_t c) {
+    return static_cast<uint8_t>(c & ~kLowerCaseBit);
+}
+constexpr char UpperCased(char c) {
+    return static_cast<char>(UpperCased(static_cast<uint8_t>(c)));
+}
 
 // Eleven bytes hold the ten digits of 4,294,967,295 and the terminating zero.
 inline constexpr size_t kDecimalBufferSize = 11;

@@ -9,7 +9,8 @@
 
 namespace kestrelon {
 
-WindowScope::WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw)
+WindowScope::WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw,
+                         OnMonochrome onMonochrome)
     : shell_(shell),
       saved_{shell.video.attrNormal, shell.video.attrWindow, shell.video.attrHighlight,
              shell.draw.attrTitle, shell.draw.windowRect},
@@ -17,7 +18,7 @@ WindowScope::WindowScope(Shell& shell, std::optional<WindowColours> colours, Lis
       cursorSlot_(shell.list.cursorSlot),
       exceptionsAtOpen_(std::uncaught_exceptions()) {
     VideoState& video = shell.video;
-    if (colours && !video.IsMono()) {
+    if (colours && (!video.IsMono() || onMonochrome == OnMonochrome::UseColours)) {
         video.attrWindow = colours->attrWindow;
         video.attrNormal = colours->attrNormal;
         video.attrHighlight = colours->attrHighlight;

@@ -1,8 +1,8 @@
 // A window's hold on the colour scheme: it saves attrNormal, attrWindow, attrHighlight,
-// attrTitle and windowRect, puts the window's colours in their place (on the colour set only;
-// the monochrome scheme stays as it is), and on every way out restores them and redraws the
-// directory list as the window asks. When the scope is left by a program's end unwinding, it
-// restores the state but draws nothing.
+// attrTitle and windowRect, puts the window's colours in their place (on the colour set only,
+// unless the window asks otherwise: the monochrome scheme stays as it is), and on every way out
+// restores them and redraws the directory list as the window asks. When the scope is left by a
+// program's end unwinding, it restores the state but draws nothing.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,12 @@ struct WindowColours {
     std::optional<uint8_t> attrTitle;  // the frame titles' attribute, when the window has one
 };
 
+// Whether the window's colours replace the monochrome scheme too.
+enum class OnMonochrome : uint8_t {
+    KeepScheme,  // the monochrome scheme stays (most windows)
+    UseColours,  // the window looks the same on either adapter
+};
+
 // What the list shows once the window is gone.
 enum class ListRedraw : uint8_t {
     KeepCursor,  // the page again, the cursor bar on the entry it was on
@@ -31,7 +37,8 @@ enum class ListRedraw : uint8_t {
 class WindowScope {
   public:
     // colours: std::nullopt for a window that keeps the scheme (the help screen).
-    WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw);
+    WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw,
+                OnMonochrome onMonochrome = OnMonochrome::KeepScheme);
     WindowScope(const WindowScope&) = delete;
     WindowScope& operator=(const WindowScope&) = delete;
     ~WindowScope();

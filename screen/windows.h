@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/batch_draw.h"
 #include "screen/screen_types.h"
 
 namespace kestrelon {
@@ -14,9 +15,16 @@ struct Shell;
 // edges in attrTitle (attrCurrent on the monochrome set).
 void DrawFrame(Shell& shell, std::string_view topTitle, std::string_view bottomTitle);
 // A window drawn with the display off: windowRect := rect, filled in attribute (which becomes
-// attrCurrent), with its double-line frame and no titles. EndWindowDraw shows it.
-void BeginWindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute);
-void EndWindowDraw(Shell& shell);
+// attrCurrent), with its double-line frame and titles (none by default). The window shows when
+// the scope ends.
+class WindowDraw {
+  public:
+    WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute, std::string_view topTitle = "",
+               std::string_view bottomTitle = "");
+
+  private:
+    BatchDraw batch_;
+};
 // Single-line divider two rows below the frame's top edge; sets frameInnerWidth.
 void DrawFrameDivider(Shell& shell);
 // Paint frameInnerWidth cells from pos in attrNormal / attrWindow; attrCurrent is left there.

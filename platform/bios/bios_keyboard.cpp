@@ -57,11 +57,11 @@ void LockKey(Memory& memory, ShiftFlag state, ShiftFlag2 down, bool make) {
 // Handles the shift and lock keys; answers whether the code was one of them.
 bool ShiftKey(Machine& machine, uint8_t scan, bool make, bool extended) {
     Memory& memory = machine.memory;
-    switch (static_cast<ShiftScan>(scan)) {
-        case ShiftScan::Ctrl:
+    switch (static_cast<KeyScan>(scan)) {
+        case KeyScan::Ctrl:
             SetFlags(memory, BiosField::ShiftFlags, Bit(ShiftFlag::Ctrl), make);
             return true;
-        case ShiftScan::Alt:
+        case KeyScan::Alt:
             SetFlags(memory, BiosField::ShiftFlags, Bit(ShiftFlag::Alt), make);
             if (!make) {
                 // A number typed on the keypad with Alt held becomes a character.
@@ -72,26 +72,26 @@ bool ShiftKey(Machine& machine, uint8_t scan, bool make, bool extended) {
                 }
             }
             return true;
-        case ShiftScan::LeftShift:
+        case KeyScan::LeftShift:
             if (!extended) {  // E0 2A is an enhanced keyboard's fake shift
                 SetFlags(memory, BiosField::ShiftFlags, Bit(ShiftFlag::LeftShift), make);
             }
             return true;
-        case ShiftScan::RightShift:
+        case KeyScan::RightShift:
             if (!extended) {
                 SetFlags(memory, BiosField::ShiftFlags, Bit(ShiftFlag::RightShift), make);
             }
             return true;
-        case ShiftScan::CapsLock:
+        case KeyScan::CapsLock:
             LockKey(memory, ShiftFlag::CapsLock, ShiftFlag2::CapsLockDown, make);
             return true;
-        case ShiftScan::NumLock:
+        case KeyScan::NumLock:
             // Ctrl+Num Lock is the XT's pause, which would spin inside the interrupt: ignored.
             if (!make || !TestShift(memory, ShiftFlag::Ctrl)) {
                 LockKey(memory, ShiftFlag::NumLock, ShiftFlag2::NumLockDown, make);
             }
             return true;
-        case ShiftScan::ScrollLock:
+        case KeyScan::ScrollLock:
             if (make && (extended || TestShift(memory, ShiftFlag::Ctrl))) {
                 CtrlBreak(machine);
             } else {
@@ -136,13 +136,13 @@ void ProcessScanCode(Machine& machine, uint8_t code) {
     }
     bool extended = (ReadBios8(memory, BiosField::KeyboardFlags3) & kExtendedPrefixSeen) != 0;
     SetFlags(memory, BiosField::KeyboardFlags3, kExtendedPrefixSeen, false);
-    bool make = (code & kBreakCodeBit) == 0;
-    uint8_t scan = static_cast<uint8_t>(code & ~kBreakCodeBit);
+    bool make = (code & kScanBreakBit) == 0;
+    uint8_t scan = static_cast<uint8_t>(code & ~kScanBreakBit);
 
     if (ShiftKey(machine, scan, make, extended)) {
         return;
     }
-    if (scan == static_cast<uint8_t>(ShiftScan::Insert) && !make) {
+    if (scan == ScanNumber(KeyScan::Ins) && !make) {
         SetFlags(memory, BiosField::ShiftFlags2, Bit(ShiftFlag2::InsertDown), false);
         return;
     }
@@ -155,7 +155,7 @@ void ProcessScanCode(Machine& machine, uint8_t code) {
     }
     bool alt = TestShift(memory, ShiftFlag::Alt);
     bool ctrl = TestShift(memory, ShiftFlag::Ctrl);
-    if (alt && ctrl && scan == kDeleteScan) {
+    if (alt && ctrl && scan == ScanNumber(KeyScan::Del)) {
         return;  // Ctrl+Alt+Del restarts a PC; here it gives nothing
     }
     if (alt && !extended) {
@@ -167,7 +167,7 @@ void ProcessScanCode(Machine& machine, uint8_t code) {
     }
     bool shifted =
         TestShift(memory, ShiftFlag::LeftShift) || TestShift(memory, ShiftFlag::RightShift);
-    if (!alt && !ctrl && shifted && scan == kPrintScreenScan && !extended) {
+    if (!alt && !ctrl && shifted && scan == ScanNumber(KeyScan::KeypadStar) && !extended) {
         machine.Interrupt(kPrintScreenInterrupt);
         return;
     }

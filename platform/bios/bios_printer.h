@@ -4,27 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/bios/printer_service_codes.h"
 #include "platform/machine.h"
 
 namespace kestrelon {
 
-// Bits of the status the service returns in AH.
-enum class PrinterReply : uint8_t {
-    TimedOut = 0x01,
-    IoError = 0x08,
-    Selected = 0x10,
-    OutOfPaper = 0x20,
-    Acknowledged = 0x40,
-    NotBusy = 0x80,
-};
-
 void PrinterService(Machine& machine);
-
-enum class PrinterFunction : uint8_t {
-    Print = 0x00,
-    Initialise = 0x01,
-    Status = 0x02,
-};
 
 // The status byte for AH after the function on printer 0..2; a printer the table does not list
 // answers as not ready (I/O error, not selected, and a time-out when printing).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/devices/scan_codes.h"
+
 namespace kestrelon {
 
 // How a key reacts to the lock states.
@@ -27,23 +29,6 @@ struct KeyRow {
 
 // The row of a make code, if the XT keyboard has that key and it is not a shift key.
 const KeyRow* FindKeyRow(uint8_t scan);
-
-// Scan codes of the shift and lock keys.
-enum class ShiftScan : uint8_t {
-    Ctrl = 0x1D,
-    LeftShift = 0x2A,
-    RightShift = 0x36,
-    Alt = 0x38,
-    CapsLock = 0x3A,
-    NumLock = 0x45,
-    ScrollLock = 0x46,  // with Ctrl: Break
-    Insert = 0x52,      // toggles the insert state when it acts as Ins
-};
-
-inline constexpr uint8_t kBreakCodeBit = 0x80;
-inline constexpr uint8_t kExtendedPrefix = 0xE0;  // enhanced keyboards' grey keys
-inline constexpr uint8_t kPrintScreenScan = 0x37;
-inline constexpr uint8_t kDeleteScan = 0x53;
 
 // The digit a numeric-pad key stands for (Home 7, Up 8 .. Ins 0), if it is one.
 std::optional<uint8_t> KeypadDigit(uint8_t scan);

@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/bios/printer_service_codes.h"
 #include "platform/machine.h"
 
 namespace kestrelon {
 
-inline constexpr uint16_t kLpt1Port = 0x3BC;
-inline constexpr uint16_t kLpt2Port = 0x378;
-inline constexpr uint16_t kLpt3Port = 0x278;
 inline constexpr int kPrinterCount = 3;
 
 enum class PrinterStatus : uint8_t {

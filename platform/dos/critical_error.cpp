@@ -12,9 +12,6 @@ namespace kestrelon {
 
 namespace {
 
-constexpr uint8_t kDeviceBit = 0x80;
-constexpr uint8_t kWritingBit = 0x01;
-
 // DOS's texts by error code.
 constexpr std::array<std::string_view, 13> kCriticalTexts = {
     "Write protect error",   // 00h
@@ -65,10 +62,10 @@ CriticalAction CallCriticalHandler(Machine& machine, const CriticalRequest& requ
     uint8_t ah =
         kAllowFailRetryIgnore | static_cast<uint8_t>(static_cast<uint8_t>(request.area) << 1);
     if (request.transfer == Transfer::Writing) {
-        ah |= kWritingBit;
+        ah |= kCriticalWritingBit;
     }
     if (request.source == FaultSource::CharacterDevice) {
-        ah |= kDeviceBit;
+        ah |= kCriticalDeviceBit;
     }
     machine.cpu.ax.SetHigh(ah);
     machine.cpu.ax.SetLow(request.drive);
@@ -94,10 +91,10 @@ std::string CriticalQuestion(const Machine& machine) {
     const Registers& cpu = machine.cpu;
     uint8_t code = static_cast<uint8_t>(cpu.di);
     std::string text(code < kCriticalTexts.size() ? kCriticalTexts[code] : kCriticalTexts.back());
-    text += (cpu.ax.High() & kWritingBit) != 0 ? " writing" : " reading";
+    text += (cpu.ax.High() & kCriticalWritingBit) != 0 ? " writing" : " reading";
     FarPtr header{cpu.bp, cpu.si};
     bool device =
-        (cpu.ax.High() & kDeviceBit) != 0 &&
+        (cpu.ax.High() & kCriticalDeviceBit) != 0 &&
         (machine.memory.Read16(header + static_cast<uint16_t>(DeviceHeaderField::Attribute)) &
          kCharacterDevice) != 0;
     if (device) {

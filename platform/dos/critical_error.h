@@ -43,6 +43,9 @@ struct CriticalRequest {
     FarPtr deviceHeader;  // the block device for a disk, the device itself otherwise
 };
 
+// AH bit 0: the transfer was a write; bit 7: the fault is a character device's, not a disk's.
+inline constexpr uint8_t kCriticalWritingBit = 0x01;
+inline constexpr uint8_t kCriticalDeviceBit = 0x80;
 // AH bits 3-5: the answers this DOS accepts.
 inline constexpr uint8_t kAllowFailRetryIgnore = 0x38;
 

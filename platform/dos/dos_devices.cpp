@@ -107,9 +107,9 @@ DeviceBehaviour BehaviourOf(DosDevice device) {
 }
 
 uint16_t DeviceInformationOf(DosDevice device) {
-    constexpr uint16_t kIsDevice = 0x0080;
     constexpr uint16_t kHeaderBits = 0x001F;
-    return static_cast<uint16_t>(kIsDevice | (kDevices[IndexOf(device)].attribute & kHeaderBits));
+    return static_cast<uint16_t>(kDeviceInformationIsDevice |
+                                 (kDevices[IndexOf(device)].attribute & kHeaderBits));
 }
 
 std::optional<uint16_t> PrinterPortOf(DosDevice device) {

@@ -20,7 +20,7 @@ enum class DosDevice : uint8_t {
     Lpt1,
     Lpt2,
     Lpt3,
-    Aux,  // AUX: discards output, reads as empty
+    Aux,   // AUX: discards output, reads as empty
     Com1,  // COM1-COM4: no host port stands behind them, so they are not ready
     Com2,
     Com3,
@@ -46,6 +46,8 @@ enum class DeviceHeaderField : uint8_t {
 };
 
 inline constexpr uint16_t kCharacterDevice = 0x8000;
+// 4400h's device information (DX): bit 7 set for a device, clear for a file.
+inline constexpr uint16_t kDeviceInformationIsDevice = 0x0080;
 inline constexpr uint16_t kDeviceHeaderSize = 18;
 
 // Writes the chain into memory at the DOS data segment.

@@ -22,6 +22,9 @@ enum class DosError : uint8_t {
     RemoveCurrentDirectory = 0x10,  // the directory to remove is a current directory
     NotSameDevice = 0x11,           // a rename across drive letters
     NoMoreFiles = 0x12,             // the search found nothing (more)
+    DriveNotReady = 0x15,           // a character device failed: not ready (answer Fail)
+    OutOfPaper = 0x1C,              // a printer failed: out of paper (answer Fail)
+    WriteFault = 0x1D,              // a character device failed a write (answer Fail)
     FileExists = 0x50,              // the name to create exists
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/bios/printer_service_codes.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/dos_layout.h"
 #include "platform/dos/host_attributes.h"
@@ -12,19 +13,6 @@
 namespace kestrelon {
 
 namespace {
-
-// Errors DOS returns when a character device fails and the answer is Fail.
-constexpr DosError kWriteFault = static_cast<DosError>(0x1D);
-constexpr DosError kOutOfPaper = static_cast<DosError>(0x1C);
-constexpr DosError kDriveNotReady = static_cast<DosError>(0x15);
-
-// INT 17h status bits (AH).
-enum class PrinterStatus : uint8_t {
-    TimedOut = 0x01,
-    IoError = 0x08,
-    OutOfPaper = 0x20,
-};
-constexpr uint8_t kPrinterFailure = 0x01 | 0x08 | 0x20;
 
 std::string_view LastComponent(std::string_view path) {
     size_t cut = path.find_last_of("\\/:");
@@ -305,7 +293,7 @@ DosResult<HandleFileInfo> Dos::FileInfo(uint16_t handle) {
     }
     const HostFileInfo host = TRY(open->file->Info());
     HandleFileInfo result;
-    result.attributes = host.readOnly ? AttributeBit(DosAttribute::ReadOnly) : 0;
+    result.attributes = host.readOnly ? AttributeBit(FileAttribute::ReadOnly) : 0;
     if (host.writeSeconds >= 0) {
         result.lastWriteTime = host::FileTimeOf(host.writeSeconds, host.writeNanoseconds);
     }
@@ -331,7 +319,7 @@ DosError Dos::SerialNotReady(DosDevice device, Transfer transfer) {
     while (RetryAfter(RaiseCriticalError(request))) {
         // nothing comes ready behind the port: the question again
     }
-    return kDriveNotReady;
+    return DosError::DriveNotReady;
 }
 
 DosResult<uint16_t> Dos::ReadDevice(DosDevice device, FarPtr into, uint16_t count) {
@@ -367,13 +355,13 @@ DosResult<uint16_t> Dos::WriteDevice(DosDevice device, FarPtr from, uint16_t cou
     const uint16_t port = PrinterPortOf(device).value_or(0);
     for (uint16_t i = 0; i < count;) {
         Registers saved = machine_.cpu;
-        machine_.cpu.ax.SetHigh(0x00);
+        machine_.cpu.ax.SetHigh(static_cast<uint8_t>(PrinterFunction::Print));
         machine_.cpu.ax.SetLow(machine_.memory.Read8(from + i));
         machine_.cpu.dx = port;
         machine_.Interrupt(dos::kPrinterService);
         uint8_t status = machine_.cpu.ax.High();
         machine_.cpu = saved;
-        if ((status & kPrinterFailure) == 0) {
+        if ((status & kPrinterFailureBits) == 0) {
             ++i;
             continue;
         }
@@ -381,13 +369,13 @@ DosResult<uint16_t> Dos::WriteDevice(DosDevice device, FarPtr from, uint16_t cou
         request.source = FaultSource::CharacterDevice;
         request.transfer = Transfer::Writing;
         request.deviceHeader = DeviceHeaderOf(device);
-        DosError error = kWriteFault;
-        if ((status & static_cast<uint8_t>(PrinterStatus::OutOfPaper)) != 0) {
+        DosError error = DosError::WriteFault;
+        if ((status & ReplyBit(PrinterReply::OutOfPaper)) != 0) {
             request.code = CriticalCode::OutOfPaper;
-            error = kOutOfPaper;
-        } else if ((status & static_cast<uint8_t>(PrinterStatus::TimedOut)) != 0) {
+            error = DosError::OutOfPaper;
+        } else if ((status & ReplyBit(PrinterReply::TimedOut)) != 0) {
             request.code = CriticalCode::NotReady;
-            error = kDriveNotReady;
+            error = DosError::DriveNotReady;
         } else {
             request.code = CriticalCode::WriteFault;
         }

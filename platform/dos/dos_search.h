@@ -9,28 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos/dta_layout.h"
 #include "platform/dos/file_system.h"
 #include "platform/far_pointer.h"
 #include "platform/memory.h"
 
 namespace kestrelon {
-
-// Layout of a DTA after Find First / Find Next.
-enum class DtaField : uint8_t {
-    Drive = 0x00,            // search state: drive (1 = A)
-    Pattern = 0x01,          // search state: 11-byte pattern
-    SearchAttribute = 0x0C,  // search state: attribute of the search
-    SnapshotKey = 0x0D,      // search state: 32-bit key of the snapshot
-    NextIndex = 0x11,        // search state: 32-bit index of the next entry
-    Attribute = 0x15,
-    Time = 0x16,
-    Date = 0x18,
-    Size = 0x1A,
-    Name = 0x1E,  // 13 bytes, zero-terminated
-};
-
-inline constexpr uint16_t kDtaSize = 0x2B;
-inline constexpr uint16_t kDtaNameBytes = 13;
 
 struct SearchPosition {
     uint32_t key = 0;  // 0: no snapshot (the search is over)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/directory_search.h"
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_result.h"
 #include "platform/dos/drive_config.h"
 #include "platform/dos/host_file.h"
@@ -19,27 +20,6 @@
 namespace kestrelon {
 
 enum class OpenAccess : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
-
-// DOS attribute bits.
-enum class DosAttribute : uint8_t {
-    ReadOnly = 0x01,     // no write permission for the owner
-    Hidden = 0x02,       // a dot name, or stored
-    System = 0x04,       // stored
-    VolumeLabel = 0x08,  // the configured label, in a root only
-    Directory = 0x10,    // from the file type
-    Archive = 0x20,      // stored; set for files without stored attributes
-};
-// A search attribute bit of this kernel, above the DOS ones, for the walk of a tree: the search
-// leaves out directories reached through a symbolic link, so a walk never follows one (or
-// loops), and the directories of the kernel's pseudo file systems (host_pseudo_file_systems.h).
-// A link to a file inside the drive is found as that file, as the directory's listing shows it.
-inline constexpr uint8_t kSearchWithoutLinks = 0x80;
-constexpr uint8_t operator|(DosAttribute a, DosAttribute b) {
-    return static_cast<uint8_t>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
-}
-constexpr uint8_t AttributeBit(DosAttribute a) {
-    return static_cast<uint8_t>(a);
-}
 
 // The host names on a DOS path, from the drive's root down to its last name (none for a root).
 struct HostNamePath {

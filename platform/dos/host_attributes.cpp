@@ -4,15 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/host_system_calls.h"
 
 namespace kestrelon::host {
 namespace {
-
-constexpr uint8_t kReadOnly = 0x01;
-constexpr uint8_t kHidden = 0x02;
-constexpr uint8_t kDirectory = 0x10;
-constexpr uint8_t kArchive = 0x20;
 
 constexpr int kFirstYear = 1980;
 constexpr int kLastYear = 2107;
@@ -48,16 +44,16 @@ uint8_t DosAttributesOf(const struct stat& info, bool dotName, std::optional<uin
     if (stored) {
         attributes = static_cast<uint8_t>(*stored & kStoredAttributeMask);
     } else if (!directory) {
-        attributes = kArchive;
+        attributes = AttributeBit(FileAttribute::Archive);
     }
     if (dotName) {
-        attributes |= kHidden;
+        attributes |= AttributeBit(FileAttribute::Hidden);
     }
     if (directory) {
-        attributes |= kDirectory;
+        attributes |= AttributeBit(FileAttribute::Directory);
     }
     if ((info.st_mode & S_IWUSR) == 0) {
-        attributes |= kReadOnly;
+        attributes |= AttributeBit(FileAttribute::ReadOnly);
     }
     return attributes;
 }

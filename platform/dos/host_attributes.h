@@ -11,12 +11,15 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/dos/dos_attributes.h"
+
 namespace kestrelon::host {
 
 inline constexpr const char* kDosAttributeName = "user.DOSATTRIB";
 
 // The bits user.DOSATTRIB keeps for us: hidden, system, archive.
-inline constexpr uint8_t kStoredAttributeMask = 0x26;
+inline constexpr uint8_t kStoredAttributeMask =
+    FileAttribute::Hidden | FileAttribute::System | FileAttribute::Archive;
 
 // The attribute bits in a stored value: Samba's binary form begins with the same hex text, so
 // only the text up to the first NUL is read. Nothing for a value that is not such a text.

@@ -28,12 +28,12 @@ struct FileSystem::State {
 namespace host {
 
 inline constexpr uint8_t kDriveCount = 26;
-inline constexpr uint8_t kReadOnly = AttributeBit(DosAttribute::ReadOnly);
-inline constexpr uint8_t kHidden = AttributeBit(DosAttribute::Hidden);
-inline constexpr uint8_t kSystem = AttributeBit(DosAttribute::System);
-inline constexpr uint8_t kVolumeLabel = AttributeBit(DosAttribute::VolumeLabel);
-inline constexpr uint8_t kDirectory = AttributeBit(DosAttribute::Directory);
-inline constexpr uint8_t kArchive = AttributeBit(DosAttribute::Archive);
+inline constexpr uint8_t kReadOnly = AttributeBit(FileAttribute::ReadOnly);
+inline constexpr uint8_t kHidden = AttributeBit(FileAttribute::Hidden);
+inline constexpr uint8_t kSystem = AttributeBit(FileAttribute::System);
+inline constexpr uint8_t kVolumeLabel = AttributeBit(FileAttribute::VolumeLabel);
+inline constexpr uint8_t kDirectory = AttributeBit(FileAttribute::Directory);
+inline constexpr uint8_t kArchive = AttributeBit(FileAttribute::Archive);
 
 using State = FileSystem::State;
 

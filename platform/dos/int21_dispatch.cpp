@@ -502,26 +502,26 @@ void FileAttributes(Dos& dos, Registers& cpu) {
     }
 }
 
-void RenameFile(Dos& dos, Registers& cpu) {
+// A call on two paths: DS:DX the file's name, ES:DI the name it takes.
+using TwoPathCall = DosResult<void> (Dos::*)(std::string_view, std::string_view);
+
+void CallOnTwoPaths(Dos& dos, Registers& cpu, TwoPathCall call) {
     std::optional<std::string> from = ReadPath(dos, cpu, cpu.DsDx());
     if (!from) {
         return;
     }
     std::optional<std::string> to = ReadPath(dos, cpu, cpu.EsDi());
-    if (to && Check(dos, cpu, dos.RenameFile(*from, *to))) {
+    if (to && Check(dos, cpu, (dos.*call)(*from, *to))) {
         cpu.ax = 0;
     }
 }
 
+void RenameFile(Dos& dos, Registers& cpu) {
+    CallOnTwoPaths(dos, cpu, &Dos::RenameFile);
+}
+
 void ReplaceFile(Dos& dos, Registers& cpu) {
-    std::optional<std::string> from = ReadPath(dos, cpu, cpu.DsDx());
-    if (!from) {
-        return;
-    }
-    std::optional<std::string> to = ReadPath(dos, cpu, cpu.EsDi());
-    if (to && Check(dos, cpu, dos.ReplaceFile(*from, *to))) {
-        cpu.ax = 0;
-    }
+    CallOnTwoPaths(dos, cpu, &Dos::ReplaceFile);
 }
 
 // 71A6h: the file behind a handle (BX), into the record at DS:DX.

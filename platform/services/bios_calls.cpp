@@ -18,7 +18,7 @@ Registers CallKeyboard(Machine& machine, BiosKeyboardCall function) {
     return CallBios(machine, Vector::KeyboardService, function, [](Registers&) {});
 }
 
-PrinterState CallPrinter(Machine& machine, BiosPrinterCall function, uint8_t printer,
+PrinterState CallPrinter(Machine& machine, PrinterFunction function, uint8_t printer,
                          uint8_t character) {
     Registers out = CallBios(machine, Vector::Printer, function, [&](Registers& cpu) {
         cpu.ax.SetLow(character);
@@ -71,15 +71,15 @@ uint8_t BiosShiftFlags(Machine& machine) {
 }
 
 PrinterState BiosPrintCharacter(Machine& machine, uint8_t printer, uint8_t character) {
-    return CallPrinter(machine, BiosPrinterCall::PrintCharacter, printer, character);
+    return CallPrinter(machine, PrinterFunction::Print, printer, character);
 }
 
 PrinterState BiosInitialisePrinter(Machine& machine, uint8_t printer) {
-    return CallPrinter(machine, BiosPrinterCall::Initialise, printer, 0);
+    return CallPrinter(machine, PrinterFunction::Initialise, printer, 0);
 }
 
 PrinterState BiosPrinterStatus(Machine& machine, uint8_t printer) {
-    return CallPrinter(machine, BiosPrinterCall::Status, printer, 0);
+    return CallPrinter(machine, PrinterFunction::Status, printer, 0);
 }
 
 }  // namespace kestrelon

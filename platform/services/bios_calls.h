@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/bios/printer_service_codes.h"
 #include "platform/machine.h"
 #include "platform/services/key_codes.h"
 
@@ -24,12 +25,6 @@ enum class BiosKeyboardCall : uint8_t {
     ShiftFlags = 0x02,  // AL = shift state
 };
 
-enum class BiosPrinterCall : uint8_t {
-    PrintCharacter = 0x00,
-    Initialise = 0x01,
-    Status = 0x02,
-};
-
 struct CursorReading {
     uint8_t row = 0;
     uint8_t column = 0;
@@ -45,18 +40,12 @@ struct VideoModeReading {
 // INT 17h's status byte (AH): the bits as the BIOS reports them.
 struct PrinterState {
     uint8_t bits = 0;
-    static constexpr uint8_t kTimeout = 0x01;
-    static constexpr uint8_t kIoError = 0x08;
-    static constexpr uint8_t kSelected = 0x10;
-    static constexpr uint8_t kOutOfPaper = 0x20;
-    static constexpr uint8_t kAcknowledge = 0x40;
-    static constexpr uint8_t kNotBusy = 0x80;
+    bool Has(PrinterReply reply) const { return (bits & ReplyBit(reply)) != 0; }
     // Ready to take a character: selected, not busy, no error, paper, no time-out.
     bool Ready() const {
-        return (bits & (kTimeout | kIoError | kOutOfPaper)) == 0 && (bits & kSelected) != 0 &&
-               (bits & kNotBusy) != 0;
+        return !Failed() && Has(PrinterReply::Selected) && Has(PrinterReply::NotBusy);
     }
-    bool Failed() const { return (bits & (kTimeout | kIoError | kOutOfPaper)) != 0; }
+    bool Failed() const { return (bits & kPrinterFailureBits) != 0; }
 };
 
 // INT 10h, page 0.

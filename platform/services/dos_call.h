@@ -15,7 +15,7 @@ namespace kestrelon::service_detail {
 template <typename Setup>
 Registers CallDos(const Services& services, DosFunction function, Setup&& setup) {
     return CallService(services.machine, Vector::Dos, [&](Registers& cpu) {
-        cpu.ax.SetHigh(static_cast<uint8_t>(function));
+        cpu.ax.SetHigh(FunctionNumber(function));
         cpu.ds = services.dataSegment;
         cpu.es = services.dataSegment;
         setup(cpu);

@@ -115,7 +115,6 @@ ParsedName DosParseName(const Services& services, std::string_view name, uint8_t
     FarPtr text = PlaceString(services, shell_data::kName, sizeof(ShellData::name), name);
     FarPtr fcb = services.Data(shell_data::kFcb);
     Memory& memory = services.machine.memory;
-    constexpr uint16_t kFcbNameBytes = 11;
     memory.Write8(fcb, 0);
     for (uint16_t i = 1; i <= kFcbNameBytes; ++i) {
         memory.Write8(fcb + i, ' ');

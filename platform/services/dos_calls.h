@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_result.h"
 #include "platform/far_pointer.h"
 #include "platform/services/services.h"
@@ -29,6 +30,7 @@ enum class DosFunction : uint8_t {
     GetTime = 0x2C,
     SetTime = 0x2D,
     GetDta = 0x2F,
+    KeepResident = 0x31,  // end, keeping DX paragraphs
     GetFreeSpace = 0x36,
     MakeDirectory = 0x39,
     RemoveDirectory = 0x3A,
@@ -43,6 +45,9 @@ enum class DosFunction : uint8_t {
     FileAttributes = 0x43,  // AL 00h get, 01h set
     DeviceControl = 0x44,   // AL 00h: a handle's device information
     GetCurrentDirectory = 0x47,
+    ModifyMemoryBlock = 0x4A,  // ES = the block, BX = paragraphs
+    LoadAndExecute = 0x4B,     // AL 00h: DS:DX the name, ES:BX the parameter block
+    TerminateWithCode = 0x4C,  // AL = the exit code
     FindFirst = 0x4E,
     FindNext = 0x4F,
     RenameFile = 0x56,
@@ -56,11 +61,17 @@ enum class DosFunction : uint8_t {
     ExtendedDrive = 0x73,  // AL 03h: free space in 32-bit counts (DOS 7)
 };
 
+constexpr uint8_t FunctionNumber(DosFunction function) {
+    return static_cast<uint8_t>(function);
+}
+
 // Function 29h options: skip leading separators, keep the drive byte and name when the text has
 // none, blank the extension when it has none.
 inline constexpr uint8_t kParseOptions = 0xF7;
 // Read-only, hidden, system, volume label and directory entries.
-inline constexpr uint16_t kListSearchAttribute = 0x1F;
+inline constexpr uint16_t kListSearchAttribute =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System |
+    FileAttribute::VolumeLabel | FileAttribute::Directory;
 
 struct DosTime {
     uint8_t hour = 0;
@@ -110,10 +121,14 @@ enum class NameParse : uint8_t {
     InvalidDrive = 0xFF,  // the drive letter names no drive
 };
 
+// A name as a file control block holds it: 8 bytes of name, then 3 of extension, blank-padded.
+inline constexpr uint16_t kFcbBaseNameBytes = 8;
+inline constexpr uint16_t kFcbNameBytes = 11;
+
 struct ParsedName {
     NameParse status = NameParse::Plain;
     uint8_t drive = 0;    // the control block's drive byte (0 = default, 1 = A)
-    std::string fcbName;  // 11 bytes: name then extension, blank-padded
+    std::string fcbName;  // kFcbNameBytes: name then extension, blank-padded
     size_t consumed = 0;  // where the text after the name starts (SI moved on)
 };
 

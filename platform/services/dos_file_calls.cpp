@@ -1,6 +1,7 @@
 // INT 21h wrappers for file handles, deleting, renaming, attributes and time stamps.
 #include "platform/services/dos_file_calls.h"
 
+#include "platform/dos/dos_devices.h"
 #include "platform/services/dos_call.h"
 #include "platform/services/shell_data.h"
 
@@ -94,7 +95,6 @@ DosResult<uint32_t> DosSeek(const Services& services, uint16_t handle, int32_t o
 }
 
 DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handle) {
-    constexpr uint16_t kIsDevice = 0x0080;
     Registers out = CallDos(services, DosFunction::DeviceControl, [&](Registers& cpu) {
         cpu.ax.SetLow(0x00);
         cpu.bx = handle;
@@ -102,7 +102,7 @@ DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handl
     if (out.Carry()) {
         return ErrorOf(out);
     }
-    return (out.dx & kIsDevice) != 0 ? HandleTarget::Device : HandleTarget::File;
+    return (out.dx & kDeviceInformationIsDevice) != 0 ? HandleTarget::Device : HandleTarget::File;
 }
 
 DosResult<void> DosDelete(const Services& services, std::string_view path) {

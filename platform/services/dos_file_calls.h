@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/dos_result.h"
 #include "platform/far_pointer.h"
 #include "platform/services/services.h"
@@ -29,20 +30,6 @@ enum class SeekFrom : uint8_t {
 
 // What a handle is open on (4400h, DX bit 7).
 enum class HandleTarget : uint8_t { File, Device };
-
-// DOS attribute bits of 43h, 3Ch and searches.
-enum class FileAttribute : uint8_t {
-    ReadOnly = 0x01,
-    Hidden = 0x02,
-    System = 0x04,
-    VolumeLabel = 0x08,
-    Directory = 0x10,
-    Archive = 0x20,
-};
-
-constexpr uint8_t AttributeBit(FileAttribute attribute) {
-    return static_cast<uint8_t>(attribute);
-}
 
 // 5700h's stamp: DOS packed time and date words.
 struct FileStamp {

@@ -1,9 +1,11 @@
-// The BIOS key word (scan code high, ASCII low) and the key words, scan codes and ASCII codes
-// the program tests: the one list of them for the system. Scan codes are those of the PC/XT
-// set that INT 16h returns; make codes of the keyboard port are the same numbers.
+// The BIOS key word (scan code high, ASCII low) and the key words and ASCII codes the program
+// tests: the one list of them for the system. The scan codes (scan_codes.h) are those of the
+// PC/XT set that INT 16h returns; make codes of the keyboard port are the same numbers.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/devices/scan_codes.h"
 
 namespace kestrelon {
 
@@ -31,39 +33,6 @@ enum class KeyWord : uint16_t {
 
 constexpr Key KeyOf(KeyWord word) {
     return Key{static_cast<uint16_t>(word)};
-}
-
-// Scan codes (the high byte of the key word, and the make code at port 60h).
-enum class KeyScan : uint8_t {
-    Esc = 0x01,
-    Backspace = 0x0E,
-    Tab = 0x0F,
-    Enter = 0x1C,
-    Ctrl = 0x1D,  // make code of the Ctrl key
-    F1 = 0x3B,
-    F2 = 0x3C,
-    F3 = 0x3D,
-    F4 = 0x3E,
-    F5 = 0x3F,
-    F6 = 0x40,
-    F7 = 0x41,
-    F8 = 0x42,
-    F9 = 0x43,
-    F10 = 0x44,
-    Home = 0x47,
-    Up = 0x48,
-    PgUp = 0x49,
-    Left = 0x4B,
-    Right = 0x4D,
-    End = 0x4F,
-    Down = 0x50,
-    PgDn = 0x51,
-    Ins = 0x52,
-    Del = 0x53,
-};
-
-constexpr uint8_t ScanNumber(KeyScan scan) {
-    return static_cast<uint8_t>(scan);
 }
 
 // ASCII codes (the low byte of the key word).

@@ -10,8 +10,6 @@ namespace {
 
 using shell_testing::Cell;
 using shell_testing::ListFixture;
-namespace keys = shell_testing::keys;
-namespace scan = shell_testing::scan;
 
 class BrowseKeysTest : public ListFixture {};
 
@@ -24,14 +22,18 @@ TEST_F(BrowseKeysTest, CursorStepsOnABalancedPageWrapInColumnAndReadingOrder) {
         uint8_t key;
         Cell to;
     } cases[] = {
-        {{1, 2}, scan::kRight, {0, 0}},  // the last entry in reading order
-        {{4, 1}, scan::kDown, {0, 0}},   // the last entry in column order
-        {{0, 0}, scan::kUp, {4, 1}},    {{0, 0}, scan::kLeft, {1, 2}},
-        {{0, 2}, scan::kDown, {1, 0}},                                   // on down the next column
-        {{1, 0}, scan::kUp, {0, 2}},    {{4, 0}, scan::kRight, {0, 1}},  // on to the next row
-        {{0, 1}, scan::kLeft, {4, 0}},  {{0, 2}, scan::kRight, {1, 2}},
-        {{2, 1}, scan::kRight, {3, 1}}, {{3, 1}, keys::kHome, {0, 0}},
-        {{3, 1}, keys::kEnd, {4, 1}},
+        {{1, 2}, ScanNumber(KeyScan::Right), {0, 0}},  // the last entry in reading order
+        {{4, 1}, ScanNumber(KeyScan::Down), {0, 0}},   // the last entry in column order
+        {{0, 0}, ScanNumber(KeyScan::Up), {4, 1}},
+        {{0, 0}, ScanNumber(KeyScan::Left), {1, 2}},
+        {{0, 2}, ScanNumber(KeyScan::Down), {1, 0}},  // on down the next column
+        {{1, 0}, ScanNumber(KeyScan::Up), {0, 2}},
+        {{4, 0}, ScanNumber(KeyScan::Right), {0, 1}},  // on to the next row
+        {{0, 1}, ScanNumber(KeyScan::Left), {4, 0}},
+        {{0, 2}, ScanNumber(KeyScan::Right), {1, 2}},
+        {{2, 1}, ScanNumber(KeyScan::Right), {3, 1}},
+        {{3, 1}, ScanNumber(KeyScan::Home), {0, 0}},
+        {{3, 1}, ScanNumber(KeyScan::End), {4, 1}},
     };
     for (const auto& c : cases) {
         PutCursor(c.from.first, c.from.second);
@@ -64,7 +66,7 @@ TEST_F(BrowseKeysTest, ControlKeysAndBackspaceMoveAsTheArrows) {
         EXPECT_EQ(Cursor(), c.to) << c.key;
     }
     PutCursor(2, 1);
-    Press(scan::kBackspace);
+    Press(ScanNumber(KeyScan::Backspace));
     Browse();
     EXPECT_EQ(Cursor(), (Cell{1, 1}));
 }
@@ -73,14 +75,14 @@ TEST_F(BrowseKeysTest, PgDnKeepsTheCellOrTakesTheEntryBeforeItInReadingOrder) {
     MakeFiles(85 + 20);
     Show();
     PutCursor(3, 10);
-    Press(keys::kPgDn);
+    Press(ScanNumber(KeyScan::PgDn));
     Browse();
     EXPECT_EQ(shell.list.pageIndex, 1);
     EXPECT_EQ(Cursor(), (Cell{4, 3})) << "a last page of 20 holds 4 a column";
     EXPECT_EQ(shell.list.currentEntry, shell.entries.entryOrder[85 + 19]);
 
     PutCursor(1, 2);
-    Press(keys::kPgUp);
+    Press(ScanNumber(KeyScan::PgUp));
     Browse();
     EXPECT_EQ(shell.list.pageIndex, 0);
     EXPECT_EQ(Cursor(), (Cell{1, 2}));
@@ -91,8 +93,8 @@ TEST_F(BrowseKeysTest, PagingPastEitherEndSoundsTheStandardToneAndStays) {
     MakeFiles(85);
     Show();
     PutCursor(2, 5);
-    Press(keys::kPgDn);
-    Press(keys::kPgUp);
+    Press(ScanNumber(KeyScan::PgDn));
+    Press(ScanNumber(KeyScan::PgUp));
     Browse();
     EXPECT_EQ(shell.list.pageIndex, 0);
     EXPECT_EQ(Cursor(), (Cell{2, 5}));
@@ -107,7 +109,8 @@ TEST_F(BrowseKeysTest, EmptyListTakesEveryKeyWithoutMovingOrReadingAnEntry) {
     Show();
     ASSERT_EQ(shell.entries.entryCount, 0);
     for (uint8_t key :
-         {scan::kUp, scan::kDown, scan::kLeft, scan::kRight, keys::kHome, keys::kEnd}) {
+         {ScanNumber(KeyScan::Up), ScanNumber(KeyScan::Down), ScanNumber(KeyScan::Left),
+          ScanNumber(KeyScan::Right), ScanNumber(KeyScan::Home), ScanNumber(KeyScan::End)}) {
         Press(key);
     }
     Browse();
@@ -120,8 +123,8 @@ TEST_F(BrowseKeysTest, EmptyListTakesEveryKeyWithoutMovingOrReadingAnEntry) {
     EXPECT_EQ(page.Attrs(2, 3, 76), std::string(74, 'B'));
     EXPECT_EQ(page.Attrs(4, 3, 16), std::string(14, 'b')) << "no bar";
 
-    Press(keys::kPgDn);
-    Press(keys::kPgUp);
+    Press(ScanNumber(KeyScan::PgDn));
+    Press(ScanNumber(KeyScan::PgUp));
     Browse();
     EXPECT_EQ(Tones(), 2u) << "the only page is both first and last";
 
@@ -150,8 +153,8 @@ TEST_F(BrowseKeysTest, MarksStayAcrossPagesAndDirectoriesRefuseWithTheShortHighT
     EXPECT_EQ(Page().Text(4, 18, 18), "+");
     EXPECT_EQ(Page().Attrs(4, 18, 31), std::string(14, 'w')) << "the bar keeps its colour";
 
-    Press(keys::kPgDn);
-    Press(keys::kPgUp);
+    Press(ScanNumber(KeyScan::PgDn));
+    Press(ScanNumber(KeyScan::PgUp));
     Browse();
     EXPECT_EQ(Page().Text(4, 18, 31), "+F016     TXT ");
     EXPECT_EQ(shell.entries.markedCount, 1);
@@ -167,7 +170,7 @@ TEST_F(BrowseKeysTest, MarksStayAcrossPagesAndDirectoriesRefuseWithTheShortHighT
 TEST_F(BrowseKeysTest, OtherKeysComeBackWithTheBarShown) {
     MakeFiles(3);
     Show();
-    Press(scan::kRight);
+    Press(ScanNumber(KeyScan::Right));
     Type("q");
     EXPECT_EQ(BrowseKeys(shell).Ascii(), 'q');
     EXPECT_EQ(Cursor(), (Cell{1, 0}));

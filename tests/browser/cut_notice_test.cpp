@@ -11,7 +11,6 @@ namespace kestrelon {
 namespace {
 
 using shell_testing::ListFixture;
-namespace scan = shell_testing::scan;
 
 constexpr std::string_view kNotice =
     "Only the first 255 entries are shown - use Dir with a filespec";
@@ -43,7 +42,7 @@ TEST_F(CutNotice, LastsUntilTheNextKeyAndComesBackWithEveryCutReading) {
     MakeFiles(300);
     Show();
     ASSERT_EQ(MessageLine(), kNotice);
-    Press(scan::kRight);
+    Press(ScanNumber(KeyScan::Right));
     Browse();
     EXPECT_EQ(MessageLine(), kStatusText);
     EXPECT_EQ(shell.entries.entryCount, 255) << "nothing else of the listing changes";

@@ -146,7 +146,7 @@ TEST_F(Find, EscTypedDuringTheSearchStopsIt) {
     Show();
     // The search takes the Esc that waits when it enters a directory.
     TypeKeys(pc, "<Enter>LAST.TXT<Enter>");
-    pc.keyboard.Add(shell_testing::Keystroke{shell_testing::scan::kEsc, false,
+    pc.keyboard.Add(shell_testing::Keystroke{ScanNumber(KeyScan::Esc), false,
                                              shell_testing::TypedWhen::ProgramWorks});
     EXPECT_THROW(FindCommand(shell), OutOfKeys);
     EXPECT_NE(Page().Text(19, 8, 22), "C:\\DIR29\\LAST.TXT");

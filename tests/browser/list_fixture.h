@@ -17,16 +17,6 @@
 
 namespace kestrelon::shell_testing {
 
-// Make codes of the keys the list and its commands use.
-namespace keys {
-inline constexpr uint8_t kHome = 0x47;
-inline constexpr uint8_t kPgUp = 0x49;
-inline constexpr uint8_t kEnd = 0x4F;
-inline constexpr uint8_t kPgDn = 0x51;
-inline constexpr uint8_t kF2 = 0x3C;
-inline constexpr uint8_t kF10 = 0x44;
-}  // namespace keys
-
 // A grid cell as (column, row).
 using Cell = std::pair<int, int>;
 
@@ -48,8 +38,9 @@ class ListFixture : public ::testing::Test {
     // Characters as themselves; <Esc>, <Enter>, <Left>, <Right>, <Up>, <Down> by name.
     void Type(std::string_view script) {
         static const std::pair<std::string_view, uint8_t> kNamed[] = {
-            {"Esc", scan::kEsc},     {"Enter", scan::kEnter}, {"Left", scan::kLeft},
-            {"Right", scan::kRight}, {"Up", scan::kUp},       {"Down", scan::kDown},
+            {"Esc", ScanNumber(KeyScan::Esc)},   {"Enter", ScanNumber(KeyScan::Enter)},
+            {"Left", ScanNumber(KeyScan::Left)}, {"Right", ScanNumber(KeyScan::Right)},
+            {"Up", ScanNumber(KeyScan::Up)},     {"Down", ScanNumber(KeyScan::Down)},
         };
         for (size_t i = 0; i < script.size(); ++i) {
             if (script[i] != '<') {

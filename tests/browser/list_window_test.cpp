@@ -13,7 +13,6 @@ namespace {
 
 using shell_testing::Cell;
 using shell_testing::ListFixture;
-namespace keys = shell_testing::keys;
 
 DirEntry Entry(std::string_view base, std::string_view ext, uint8_t attrib = 0) {
     DirEntry entry{};
@@ -155,7 +154,7 @@ TEST_F(ListWindow, FirstPageShowsEntriesInCellsWithTheirColoursAndTheBarOnTheFir
     EXPECT_EQ(std::string(shell.list.currentName.data()), "A.COM");
     EXPECT_EQ(shell.list.currentEntry, shell.entries.entryOrder[0]);
 
-    Press(keys::kEnd);
+    Press(ScanNumber(KeyScan::End));
     Browse();
     EXPECT_EQ(Cursor(), (Cell{2, 0}));
     EXPECT_EQ(page.Attrs(4, 33, 46), std::string(14, 'F')) << "a directory's bar is F0h";

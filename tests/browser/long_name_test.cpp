@@ -17,7 +17,6 @@ namespace kestrelon {
 namespace {
 
 using shell_testing::ListFixture;
-namespace scan = shell_testing::scan;
 
 constexpr std::string_view kStatusText = "Kestrelon - Press <Alt> <F10> for help";
 constexpr FarPtr kQueryCounter{0xE000, 0x0100};
@@ -112,11 +111,11 @@ TEST_F(LongNameTest, OneQueryForEachEntryTheBarComesTo) {
     EXPECT_EQ(queries, 1) << "the first bar";
     EXPECT_EQ(MessageLine(), Centred("alpha beta.txt"));
 
-    Press(scan::kRight);
+    Press(ScanNumber(KeyScan::Right));
     Browse();  // the move, then a key the list hands back: the bar is drawn twice
     EXPECT_EQ(queries, 2);
     EXPECT_EQ(MessageLine(), Centred("gamma delta.txt"));
-    Press(scan::kRight);
+    Press(ScanNumber(KeyScan::Right));
     Browse();
     EXPECT_EQ(queries, 3);
     EXPECT_EQ(MessageLine(), Centred(kStatusText)) << "an 8.3 name brings the status text back";
@@ -133,7 +132,7 @@ TEST_F(LongNameTest, TheLastNameOfTheLongPathInASubdirectoryAndAfterDir) {
     pc.MakeFile(pc.driveC.Path() / "My Documents" / "Quarterly Report.txt");
     ASSERT_EQ(ChangePath(shell, "C:\\MYDOCU~1"), PathChange::Changed);
     Show();
-    Press(scan::kRight);  // past the "." entry
+    Press(ScanNumber(KeyScan::Right));  // past the "." entry
     Browse();
     EXPECT_EQ(MessageLine(), Centred("Quarterly Report.txt"));
 

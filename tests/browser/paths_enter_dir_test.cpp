@@ -194,7 +194,7 @@ TEST_F(Paths, DirFilterStaysForF1AndEnterDropsIt) {
     }
     Show();
     TypeKeys(pc, "d<Tab>C:\\DOS\\*.COM<Enter>");  // Tab clears the prefilled directory
-    Press(shell_testing::scan::kF1);
+    Press(ScanNumber(KeyScan::F1));
     Run();
     EXPECT_EQ(SearchSpec(), "C:\\DOS\\*.COM");
     EXPECT_EQ(Names(), (NameList{"EDIT.COM", "FORMAT.COM", "TOOLS.COM"})) << "F1 kept the filter";

@@ -196,7 +196,7 @@ TEST_F(PathCommands, KeyCardHandsFunctionKeysBackToTheDispatcher) {
     // A.TXT is the first entry: '+' marks it. F10 then F1 reads again, which clears the mark.
     Type("+");
     Press(kF10);
-    Press(shell_testing::scan::kF1);
+    Press(ScanNumber(KeyScan::F1));
     Run();
     EXPECT_EQ(shell.entries.markedCount, 0);
     // F10 then a letter only closes the card: the D opens no Dir prompt.

@@ -243,7 +243,7 @@ class SlowHost : public MachineHost {
         if (++looks_ == escAt_) {
             atEsc_();
             if (then_ == Then::TypeEsc) {
-                pc_.Keyboard().PushScanCodes(Keystroke{scan::kEsc}.Codes());
+                pc_.Keyboard().PushScanCodes(Keystroke{ScanNumber(KeyScan::Esc)}.Codes());
             }
         }
     }

@@ -17,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using shell_testing::ListFixture;
 using shell_testing::OutOfKeys;
-namespace keys = shell_testing::keys;
-namespace scan = shell_testing::scan;
 
 struct Shown {
     int indent;
@@ -140,7 +138,7 @@ TEST_F(TreeCommandTest, WindowTitlesStatusAndFewerThanSeventeenRecords) {
     fs::create_directories(C() / "DOCS");
     pc.MakeFile(C() / "DOCS" / "A.TXT", std::string(1234, 'a'));
     pc.MakeFile(C() / "ONE.TXT", "1");
-    TreeUntilOutOfKeys({scan::kDown});
+    TreeUntilOutOfKeys({ScanNumber(KeyScan::Down)});
     auto page = Page();
     EXPECT_EQ(page.Text(0, 27, 53), "╔═C:\\" + Repeat("═", 21) + "╗");
     EXPECT_EQ(page.Text(20, 27, 40), "╚═TREE of C:══");
@@ -160,17 +158,20 @@ TEST_F(TreeCommandTest, WindowTitlesStatusAndFewerThanSeventeenRecords) {
 TEST_F(TreeCommandTest, TonesAtTheEnds) {
     fs::create_directories(C() / "A");
     fs::create_directories(C() / "B");
-    TreeUntilOutOfKeys({scan::kUp, keys::kPgUp, scan::kDown, scan::kDown, scan::kDown});
+    TreeUntilOutOfKeys({ScanNumber(KeyScan::Up), ScanNumber(KeyScan::PgUp),
+                        ScanNumber(KeyScan::Down), ScanNumber(KeyScan::Down),
+                        ScanNumber(KeyScan::Down)});
     EXPECT_EQ(Tones(), 3u) << "Up and PgUp on the root, Down on the last record";
     EXPECT_EQ(BarRow(), 5);
-    TreeUntilOutOfKeys({scan::kEnter, keys::kPgDn});  // no rescan, then PgDn
+    TreeUntilOutOfKeys(
+        {ScanNumber(KeyScan::Enter), ScanNumber(KeyScan::PgDn)});  // no rescan, then PgDn
     EXPECT_EQ(Tones(), 4u) << "PgDn stops on the last record with the tone";
     EXPECT_EQ(BarRow(), 3) << "and moves back up to 16 records without one";
 }
 
 TEST_F(TreeCommandTest, PageDownFromTheFirstRowShowsTheRecordEighteenOn) {
     MakeDirectories(40);
-    TreeUntilOutOfKeys({keys::kPgDn});
+    TreeUntilOutOfKeys({ScanNumber(KeyScan::PgDn)});
     EXPECT_EQ(Page().Text(3, 28, 33), "  D017") << "record 18 (D017) on the first row";
     EXPECT_EQ(BarRow(), 3);
     EXPECT_EQ(Tones(), 0u);
@@ -252,8 +253,8 @@ TEST_F(TreeCommandTest, ADirectoryTooDeepToEnterHasARecordOfItsOwnAndIsNotEntere
     }
     expected[7].files = 1;  // SEVEN.TXT, and nothing counted for the directory beside it
     expected[7].bytes = 1;
-    TreeUntilOutOfKeys({scan::kDown, scan::kDown, scan::kDown, scan::kDown, scan::kDown,
-                        scan::kDown, scan::kDown, scan::kDown});
+    const uint8_t down = ScanNumber(KeyScan::Down);
+    TreeUntilOutOfKeys({down, down, down, down, down, down, down, down});
     EXPECT_EQ(Records(), expected);
     EXPECT_EQ(shell.tree.treeRecords[7].kind, TreeRecordKind::Scanned);
     EXPECT_EQ(shell.tree.treeRecords[8].kind, TreeRecordKind::TooDeep);

@@ -14,8 +14,6 @@ namespace {
 
 using shell_testing::ListFixture;
 using shell_testing::OutOfKeys;
-namespace scan = shell_testing::scan;
-namespace keys = shell_testing::keys;
 
 // The bytes 0, 1, 2, ... FFh, 0, 1, ... of a file of the size.
 std::string Counting(size_t size) {
@@ -98,15 +96,16 @@ TEST_F(ViewCommandTest, WindowHeaderAndFirstPage) {
 
 TEST_F(ViewCommandTest, PagingLabelsTonesAndTheLastPartialPage) {
     pc.MakeFile(pc.driveC.Path() / "DATA.BIN", Counting(600));  // pages 0, 1 and 2
-    ViewUntilOutOfKeys("DATA.BIN", {keys::kPgUp});
+    ViewUntilOutOfKeys("DATA.BIN", {ScanNumber(KeyScan::PgUp)});
     EXPECT_EQ(Tones(), 1u) << "PgUp on the first page";
     EXPECT_EQ(Labels(), LabelsFrom(0));
 
-    ViewUntilOutOfKeys("DATA.BIN", {keys::kPgDn});
+    ViewUntilOutOfKeys("DATA.BIN", {ScanNumber(KeyScan::PgDn)});
     EXPECT_EQ(Labels(), LabelsFrom(0x100));
     EXPECT_EQ(Tones(), 1u);
 
-    ViewUntilOutOfKeys("DATA.BIN", {keys::kPgDn, keys::kPgDn, keys::kPgDn});
+    ViewUntilOutOfKeys("DATA.BIN", {ScanNumber(KeyScan::PgDn), ScanNumber(KeyScan::PgDn),
+                                    ScanNumber(KeyScan::PgDn)});
     EXPECT_EQ(Tones(), 2u) << "PgDn on the last page";
     auto page = Page();
     // 600 = 2 x 256 + 88: five full rows, a row of 8 bytes, then blank rows.
@@ -119,15 +118,16 @@ TEST_F(ViewCommandTest, PagingLabelsTonesAndTheLastPartialPage) {
 
 TEST_F(ViewCommandTest, OtherKeysChangeNothing) {
     pc.MakeFile(pc.driveC.Path() / "DATA.BIN", Counting(600));
-    ViewUntilOutOfKeys("DATA.BIN", {keys::kPgDn});
+    ViewUntilOutOfKeys("DATA.BIN", {ScanNumber(KeyScan::PgDn)});
     const auto before = Page().Rect(0, 2, 18, 77);
-    ViewUntilOutOfKeys("DATA.BIN", {keys::kPgDn, 0x2D /* x */, scan::kUp, keys::kHome});
+    ViewUntilOutOfKeys("DATA.BIN", {ScanNumber(KeyScan::PgDn), ScanNumber(KeyScan::X),
+                                    ScanNumber(KeyScan::Up), ScanNumber(KeyScan::Home)});
     EXPECT_EQ(Page().Rect(0, 2, 18, 77), before);
 }
 
 TEST_F(ViewCommandTest, EmptyFileShowsTheHeaderAndBlankRowsAndTonesBothWays) {
     pc.MakeFile(pc.driveC.Path() / "EMPTY.TXT", "");
-    ViewUntilOutOfKeys("EMPTY.TXT", {keys::kPgDn, keys::kPgUp});
+    ViewUntilOutOfKeys("EMPTY.TXT", {ScanNumber(KeyScan::PgDn), ScanNumber(KeyScan::PgUp)});
     EXPECT_EQ(Tones(), 2u);
     auto page = Page();
     EXPECT_EQ(page.Text(1, 11, 11), "0");
@@ -167,7 +167,7 @@ TEST_F(ViewCommandTest, SixtyFourCharacterNameFillsTheBottomEdge) {
 TEST_F(ViewCommandTest, LargeFilesShowEightDigitOffsets) {
     const std::string data = Counting(1 << 20);
     pc.MakeFile(pc.driveC.Path() / "BIG.BIN", data);
-    ViewUntilOutOfKeys("BIG.BIN", {keys::kPgDn, keys::kPgDn});
+    ViewUntilOutOfKeys("BIG.BIN", {ScanNumber(KeyScan::PgDn), ScanNumber(KeyScan::PgDn)});
     auto page = Page();
     EXPECT_EQ(page.Text(2, 3, 10), "00000200");
     EXPECT_EQ(page.Text(17, 3, 13), "000002F0F0 ") << "the hex area keeps its columns";
@@ -181,7 +181,7 @@ TEST_F(ViewCommandTest, PastSixtyFourKibibytesTheLastPageEndsThePaging) {
     Show();
     Type("<Tab>EDGE.BIN<Enter>");
     for (int i = 0; i < 257; ++i) {
-        Press(keys::kPgDn);
+        Press(ScanNumber(KeyScan::PgDn));
     }
     EXPECT_THROW(ViewCommand(shell), OutOfKeys);
     EXPECT_EQ(Tones(), 1u) << "only the 257th PgDn, on page 100h";

@@ -181,12 +181,12 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutAndAKeyAfterItIsPlain) {
     EXPECT_EQ(decoder->NextTimeout(), std::chrono::milliseconds{50});
     const std::vector<DecodedKey> escape = decoder->Flush();
     ASSERT_EQ(escape.size(), 1u);
-    EXPECT_EQ(escape[0].keystroke, (PcKeystroke{ScanCode::Escape, {}}));
+    EXPECT_EQ(escape[0].keystroke, (PcKeystroke{KeyScan::Esc, {}}));
     EXPECT_EQ(decoder->NextTimeout(), std::nullopt);
 
     const std::vector<DecodedKey> plain = decoder->Push("x");
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].keystroke, (PcKeystroke{ScanCode::X, {}}));
+    EXPECT_EQ(plain[0].keystroke, (PcKeystroke{KeyScan::X, {}}));
 }
 
 TEST(KeyDecoder, UnknownTerminalStillDecodesTheCommonSequences) {

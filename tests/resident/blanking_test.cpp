@@ -23,7 +23,7 @@ TEST(Blanking, DarkAfterTheTimeoutAgainAfterAModeSetAndLightAtAShiftKey) {
         std::vector<uint16_t> keys;
         machine.host.Keys(KeyOf('k'));
         machine.Run(programs::Routine([&](Machine& m) {
-            machine.Press({scan::kLeftShift | scan::kBreakBit});
+            machine.Press({ScanNumber(KeyScan::LeftShift) | kScanBreakBit});
             machine.WaitTicks(5479);
             EXPECT_TRUE(Shown(machine));
             machine.WaitTicks(1);
@@ -40,13 +40,13 @@ TEST(Blanking, DarkAfterTheTimeoutAgainAfterAModeSetAndLightAtAShiftKey) {
             machine.WaitTicks(1);
             EXPECT_FALSE(Shown(machine)) << "blanked again 20 ticks after the last blanking";
 
-            machine.Press({scan::kLeftShift});
+            machine.Press({ScanNumber(KeyScan::LeftShift)});
             EXPECT_TRUE(Shown(machine));
             EXPECT_EQ(crtc.Get(CrtcRegister::CursorStart),
                       ReadBios16(memory, BiosField::CursorType) >> 8);
             EXPECT_EQ(crtc.Get(CrtcRegister::CursorEnd),
                       ReadBios16(memory, BiosField::CursorType) & 0xFF);
-            machine.Press({scan::kLeftShift | scan::kBreakBit});
+            machine.Press({ScanNumber(KeyScan::LeftShift) | kScanBreakBit});
             machine.WaitTicks(5479);
             EXPECT_TRUE(Shown(machine)) << "the countdown started again at the key";
             machine.WaitTicks(20);

@@ -23,11 +23,10 @@ using shell_testing::ListFixture;
 using shell_testing::OutOfKeys;
 using shell_testing::TypedWhen;
 using shell_testing::UtilityPc;
-namespace scan = shell_testing::scan;
 
-constexpr uint8_t kF1 = scan::kF1;
-constexpr uint8_t kF10 = shell_testing::keys::kF10;
-constexpr uint8_t kKeypadPlus = 0x4E;  // the grey + beside the keypad
+constexpr uint8_t kF1 = ScanNumber(KeyScan::F1);
+constexpr uint8_t kF10 = ScanNumber(KeyScan::F10);
+constexpr uint8_t kKeypadPlus = ScanNumber(KeyScan::KeypadPlus);  // the grey + beside the keypad
 
 constexpr Keystroke Plain(uint8_t make) {
     return Keystroke{make};
@@ -73,7 +72,7 @@ TEST_P(KeyInTheMainLoop, StartsItsCommand) {
 
 // The prompt-line commands ask on row 22 from column 4; the windows show their titles.
 const Started kStarted[] = {
-    {"AltF10", Held(scan::kAlt, kF10), 2, "Special Keys Used by Kestrelon"},
+    {"AltF10", Held(ScanNumber(KeyScan::Alt), kF10), 2, "Special Keys Used by Kestrelon"},
     {"F10", Plain(kF10), 1, "FUNCTION DEFINITIONS"},
     {"F2", Plain(0x3C), 1, "DISK FREE SPACE"},
     {"F3", Plain(0x3D), 7, "PATHNAMES"},
@@ -143,18 +142,18 @@ TEST(UnassignedKeys, ChangeNothingAndSoundNothing) {
         {"x", KeystrokeFor('x')},
         {";", KeystrokeFor(';')},
         {"Z", KeystrokeFor('Z')},
-        {"Alt+T", Held(scan::kAlt, KeystrokeFor('t').make)},
+        {"Alt+T", Held(ScanNumber(KeyScan::Alt), KeystrokeFor('t').make)},
         {"Shift+F1", Shifted(kF1)},
-        {"Ctrl+F1", Held(scan::kCtrl, kF1)},
-        {"Alt+F1", Held(scan::kAlt, kF1)},
+        {"Ctrl+F1", Held(ScanNumber(KeyScan::Ctrl), kF1)},
+        {"Alt+F1", Held(ScanNumber(KeyScan::Alt), kF1)},
         {"Shift+F10", Shifted(kF10)},
-        {"Ctrl+F10", Held(scan::kCtrl, kF10)},
+        {"Ctrl+F10", Held(ScanNumber(KeyScan::Ctrl), kF10)},
     };
     for (const auto& [name, key] : unassigned) {
         pc.keyboard.Add(key);
         pc.Then([&pc, &before, name = name] { EXPECT_EQ(Rows(pc), before) << name; });
     }
-    pc.keyboard.Add(Plain(scan::kEsc));
+    pc.keyboard.Add(Plain(ScanNumber(KeyScan::Esc)));
     MainLoop(*pc.shell);
     EXPECT_TRUE(pc.keyboard.Done());
     EXPECT_TRUE(pc.Tones().empty());
@@ -171,7 +170,7 @@ TEST_F(DispatchInTheLoop, PlusAndMinusMarkFromTheKeyboardAndF1ReadsAgain) {
     Type("<Right>+<Right>");
     Press(kKeypadPlus);
     Type("-");
-    Press(scan::kF1);
+    Press(kF1);
     Type("<Right>+");
     Run();
     // '-' takes the second mark (made with the keypad's +) back, F1 clears the first, and the
@@ -191,7 +190,7 @@ TEST_F(DispatchInTheLoop, EnterAndCtrlMEnterTheDirectoryUnderTheBarButMinusDoesN
     Type("<Enter>");
     Run();
     EXPECT_EQ(PathRow(), "╒═C:\\SUB═══");
-    PressHeld(scan::kCtrl, KeystrokeFor('m').make);
+    PressHeld(ScanNumber(KeyScan::Ctrl), KeystrokeFor('m').make);
     Run();
     EXPECT_EQ(PathRow(), "╒═C:\\SUB═══");
 }

@@ -125,6 +125,8 @@ TEST_F(ExecuteOnly, MainLoopRestoresTheDtaDriveAndDirectory) {
 }
 
 TEST_F(ExecuteOnly, OpeningPanelIsAFramedWindowInBrightWhiteOnBlue) {
+    const uint8_t titleBefore = shell.draw.attrTitle;
+    const ScreenRect rectBefore = shell.draw.windowRect;
     DrawOpeningPanel(shell);
     auto page = Page();
     EXPECT_EQ(page.Text(3, 28, 51), "╔═Kestrelon════════════╗");
@@ -136,6 +138,8 @@ TEST_F(ExecuteOnly, OpeningPanelIsAFramedWindowInBrightWhiteOnBlue) {
     }
     EXPECT_EQ(shell.video.attrNormal, 0x07) << "the scheme is put back";
     EXPECT_EQ(shell.video.attrWindow, 0x70);
+    EXPECT_EQ(shell.draw.attrTitle, titleBefore) << "the title colour too";
+    EXPECT_EQ(shell.draw.windowRect, rectBefore);
 }
 
 // The starter's long-name choice reaches the shell of the start.

@@ -27,26 +27,18 @@
 
 namespace kestrelon::resident_testing {
 
-// Scan codes (set 1) the tests press.
-namespace scan {
-inline constexpr uint8_t kEsc = 0x01;
-inline constexpr uint8_t kEnter = 0x1C;
-inline constexpr uint8_t kCtrl = 0x1D;
-inline constexpr uint8_t kLeftShift = 0x2A;
-inline constexpr uint8_t kIns = 0x52;
-inline constexpr uint8_t kScrollLock = 0x46;  // Break with Ctrl
-inline constexpr uint8_t kBreakBit = 0x80;
-}  // namespace scan
-
 using ScanCodes = std::vector<uint8_t>;
 
-inline const ScanCodes kCtrlIns = {scan::kCtrl, scan::kIns, scan::kIns | scan::kBreakBit,
-                                   scan::kCtrl | scan::kBreakBit};
-inline const ScanCodes kEscKey = {scan::kEsc, scan::kEsc | scan::kBreakBit};
-inline const ScanCodes kEnterKey = {scan::kEnter, scan::kEnter | scan::kBreakBit};
-inline const ScanCodes kCtrlBreak = {scan::kCtrl, scan::kScrollLock,
-                                     scan::kScrollLock | scan::kBreakBit,
-                                     scan::kCtrl | scan::kBreakBit};
+inline const ScanCodes kCtrlIns = {ScanNumber(KeyScan::Ctrl), ScanNumber(KeyScan::Ins),
+                                   ScanNumber(KeyScan::Ins) | kScanBreakBit,
+                                   ScanNumber(KeyScan::Ctrl) | kScanBreakBit};
+inline const ScanCodes kEscKey = {ScanNumber(KeyScan::Esc),
+                                  ScanNumber(KeyScan::Esc) | kScanBreakBit};
+inline const ScanCodes kEnterKey = {ScanNumber(KeyScan::Enter),
+                                    ScanNumber(KeyScan::Enter) | kScanBreakBit};
+inline const ScanCodes kCtrlBreak = {ScanNumber(KeyScan::Ctrl), ScanNumber(KeyScan::ScrollLock),
+                                     ScanNumber(KeyScan::ScrollLock) | kScanBreakBit,
+                                     ScanNumber(KeyScan::Ctrl) | kScanBreakBit};
 
 inline ScanCodes KeyOf(char c) {
     return shell_testing::KeystrokeFor(c).Codes();

@@ -69,5 +69,16 @@ TEST_F(WindowScopeTest, TheMonochromeSchemeStays) {
     EXPECT_EQ(shell.draw.attrTitle, 0x1E);
 }
 
+TEST_F(WindowScopeTest, AWindowAlikeOnEitherAdapterReplacesTheMonochromeSchemeAndPutsItBack) {
+    shell.video.monoMode = kFlagSet;
+    {
+        WindowScope window(shell, kTree, ListRedraw::None, OnMonochrome::UseColours);
+        EXPECT_EQ(shell.video.attrWindow, 0x60);
+        EXPECT_EQ(shell.video.attrHighlight, 0x0E);
+        EXPECT_EQ(shell.video.attrCurrent, 0x60);
+    }
+    ExpectRestored();
+}
+
 }  // namespace
 }  // namespace kestrelon

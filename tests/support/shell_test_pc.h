@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/bios/bios_data_area.h"
+#include "platform/devices/scan_codes.h"
 #include "platform/pc/pc.h"
 #include "screen/shell.h"
 #include "tests/support/screen_text.h"
@@ -24,24 +25,6 @@ namespace kestrelon::shell_testing {
 
 // The script ran out while the shell still waited for a key.
 struct OutOfKeys {};
-
-// Scan codes of the PC keyboard (set 1 make codes).
-namespace scan {
-inline constexpr uint8_t kEsc = 0x01;
-inline constexpr uint8_t kBackspace = 0x0E;
-inline constexpr uint8_t kTab = 0x0F;
-inline constexpr uint8_t kEnter = 0x1C;
-inline constexpr uint8_t kCtrl = 0x1D;
-inline constexpr uint8_t kLeftShift = 0x2A;
-inline constexpr uint8_t kAlt = 0x38;
-inline constexpr uint8_t kSpace = 0x39;
-inline constexpr uint8_t kUp = 0x48;
-inline constexpr uint8_t kLeft = 0x4B;
-inline constexpr uint8_t kRight = 0x4D;
-inline constexpr uint8_t kDown = 0x50;
-inline constexpr uint8_t kF1 = 0x3B;
-inline constexpr uint8_t kBreak = 0x80;
-}  // namespace scan
 
 // When a scripted key is typed: at the next wait for a key, or already while the program works
 // and only looks whether a key is there.
@@ -61,15 +44,15 @@ struct Keystroke {
             codes.push_back(held);
         }
         if (shifted) {
-            codes.push_back(scan::kLeftShift);
+            codes.push_back(ScanNumber(KeyScan::LeftShift));
         }
         codes.push_back(make);
-        codes.push_back(static_cast<uint8_t>(make | scan::kBreak));
+        codes.push_back(static_cast<uint8_t>(make | kScanBreakBit));
         if (shifted) {
-            codes.push_back(static_cast<uint8_t>(scan::kLeftShift | scan::kBreak));
+            codes.push_back(static_cast<uint8_t>(ScanNumber(KeyScan::LeftShift) | kScanBreakBit));
         }
         if (held != 0) {
-            codes.push_back(static_cast<uint8_t>(held | scan::kBreak));
+            codes.push_back(static_cast<uint8_t>(held | kScanBreakBit));
         }
         return codes;
     }
@@ -91,22 +74,25 @@ inline Keystroke KeystrokeFor(char c) {
         return Keystroke{static_cast<uint8_t>(first + at), shifted};
     };
     if (c == ' ') {
-        return Keystroke{scan::kSpace, false};
+        return Keystroke{ScanNumber(KeyScan::Space), false};
     }
     if (c >= 'A' && c <= 'Z') {
         Keystroke k = KeystrokeFor(static_cast<char>(c - 'A' + 'a'));
         return Keystroke{k.make, true};
     }
     for (auto [row, first, shifted] :
-         {std::tuple{kRow1, uint8_t{0x02}, false}, std::tuple{kRow1Shift, uint8_t{0x02}, true},
-          std::tuple{kRow2, uint8_t{0x10}, false}, std::tuple{kRow3, uint8_t{0x1E}, false},
-          std::tuple{kRow4, uint8_t{0x2B}, false}, std::tuple{kRow4Shift, uint8_t{0x2B}, true}}) {
+         {std::tuple{kRow1, ScanNumber(KeyScan::Digit1), false},
+          std::tuple{kRow1Shift, ScanNumber(KeyScan::Digit1), true},
+          std::tuple{kRow2, ScanNumber(KeyScan::Q), false},
+          std::tuple{kRow3, ScanNumber(KeyScan::A), false},
+          std::tuple{kRow4, ScanNumber(KeyScan::Backslash), false},
+          std::tuple{kRow4Shift, ScanNumber(KeyScan::Backslash), true}}) {
         if (auto k = find(row, first, shifted)) {
             return *k;
         }
     }
     if (c == ':') {
-        return Keystroke{0x27, true};
+        return Keystroke{ScanNumber(KeyScan::Semicolon), true};
     }
     throw std::invalid_argument(std::string("no key for ") + c);
 }
@@ -220,12 +206,12 @@ namespace kestrelon::shell_testing {
 template <typename AnyPc>
 void TypeKeys(AnyPc& pc, std::string_view script) {
     static const std::pair<std::string_view, Keystroke> kNamed[] = {
-        {"Enter", {scan::kEnter}},        {"Esc", {scan::kEsc}},
-        {"BS", {scan::kBackspace}},       {"Tab", {scan::kTab}},
-        {"ShiftTab", {scan::kTab, true}}, {"Left", {scan::kLeft}},
-        {"Right", {scan::kRight}},        {"Up", {scan::kUp}},
-        {"Down", {scan::kDown}},          {"F1", {scan::kF1}},
-        {"Space", {scan::kSpace}},
+        {"Enter", {ScanNumber(KeyScan::Enter)}},        {"Esc", {ScanNumber(KeyScan::Esc)}},
+        {"BS", {ScanNumber(KeyScan::Backspace)}},       {"Tab", {ScanNumber(KeyScan::Tab)}},
+        {"ShiftTab", {ScanNumber(KeyScan::Tab), true}}, {"Left", {ScanNumber(KeyScan::Left)}},
+        {"Right", {ScanNumber(KeyScan::Right)}},        {"Up", {ScanNumber(KeyScan::Up)}},
+        {"Down", {ScanNumber(KeyScan::Down)}},          {"F1", {ScanNumber(KeyScan::F1)}},
+        {"Space", {ScanNumber(KeyScan::Space)}},
     };
     for (size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '<') {
