@@ -104,13 +104,6 @@ cursor_line() {
 # The prompt is back below line $1 of the history.
 prompt_back_below() { at_prompt && (($(cursor_line) > $1)); }
 
-# man waits for its pager, which reads the terminal: the pop-up comes over it only where the
-# bridge looks at every process of the foreground group.
-man_waits_for_its_pager() {
-    local man
-    man=$(pgrep -n -x man) && [ "$(cat "/proc/$man/wchan" 2>/dev/null)" = do_wait ]
-}
-
 # put_back_over PROGRAM as_is|resized
 put_back_over() {
     local program=$1 variant=$2
@@ -139,13 +132,7 @@ put_back_over() {
     fi
     local before
     before=$(pane_cells)
-    if ! pop_up_again_until_it_comes; then
-        if [ "$program" = man ] && man_waits_for_its_pager; then
-            echo "SKIP: the pop-up does not come while man waits for its pager" >&2
-            return 0
-        fi
-        return 1
-    fi
+    pop_up_again_until_it_comes
     keys Escape
     wait_cells "$before"
 }
