@@ -61,38 +61,81 @@ class ChildOutputGrammar {
     static constexpr uint8_t kPm = 0x1E;
     static constexpr uint8_t kSt = 0x1C;
 
-    static constexpr std::array<std::string_view, 34> kNumbers = {
-        "",     "",     "0",          "1",          "2",
-        "3",    "4",    "5",          "6",          "7",
-        "8",    "9",    "12",         "20",         "25",
-        "38",   "47",   "48",         "69",         "1047",
-        "1048", "1049", "2004",       "255",        "256",
-        "9999", "32767", "65535",     "65536",      "4294967297",
-        "0001049", "99999999999999999999", "18446744073709551617", "1000"};
-    static constexpr std::array<std::string_view, 10> kLeaders = {"", "", "", "", "?", "?",
-                                                                  ">", "<", "=", "??"};
+    static constexpr std::array<std::string_view, 34> kNumbers = {"",
+                                                                  "",
+                                                                  "0",
+                                                                  "1",
+                                                                  "2",
+                                                                  "3",
+                                                                  "4",
+                                                                  "5",
+                                                                  "6",
+                                                                  "7",
+                                                                  "8",
+                                                                  "9",
+                                                                  "12",
+                                                                  "20",
+                                                                  "25",
+                                                                  "38",
+                                                                  "47",
+                                                                  "48",
+                                                                  "69",
+                                                                  "1047",
+                                                                  "1048",
+                                                                  "1049",
+                                                                  "2004",
+                                                                  "255",
+                                                                  "256",
+                                                                  "9999",
+                                                                  "32767",
+                                                                  "65535",
+                                                                  "65536",
+                                                                  "4294967297",
+                                                                  "0001049",
+                                                                  "99999999999999999999",
+                                                                  "18446744073709551617",
+                                                                  "1000"};
+    static constexpr std::array<std::string_view, 10> kLeaders = {"",  "",  "",  "",  "?",
+                                                                  "?", ">", "<", "=", "??"};
     static constexpr std::array<std::string_view, 13> kIntermediates = {
         "", "", "", "", "", " ", "!", "\"", "$", "'", "#", "*", " $"};
     static constexpr std::string_view kFinals = "@ABCDEFGHIJKLMPSTXZ`abcdefghlmnpqrstuxy{|}~";
     static constexpr std::array<std::string_view, 14> kDecModes = {
-        "1", "5", "6", "7", "12", "25", "47", "69", "1047", "1048", "1049", "2004", "1049;25",
-        "1048:1"};
+        "1",  "5",    "6",    "7",    "12",   "25",      "47",
+        "69", "1047", "1048", "1049", "2004", "1049;25", "1048:1"};
     static constexpr std::array<std::string_view, 32> kEscapes = {
-        "7",  "8",  "7",  "8",  "c",  "D",  "E",  "H",  "M",  "N",  "O",
-        "Z",  "=",  ">",  "n",  "o",  "~",  "}",  "|",  "#3", "#4", "#5",
+        "7",  "8",  "7",  "8",  "c",  "D",  "E",  "H",  "M",   "N",  "O",
+        "Z",  "=",  ">",  "n",  "o",  "~",  "}",  "|",  "#3",  "#4", "#5",
         "#6", "#8", "(0", "(B", "(A", ")0", "*0", "+B", "(%5", " G"};
     static constexpr std::array<std::string_view, 12> kStringBodies = {
-        "0;title", "2;x", "$q m", "$q r", "$q q", "$q\"q", "1$r", "52;c;aGVsbG8=", "+q544e",
-        "8;;http://x", "", "4;1;rgb:ff/00/00"};
-    static constexpr std::array<std::string_view, 24> kTexts = {
-        "a",        "hello",    " ",        "\xe6\xbc\xa2",     "\xe5\xad\x97",
-        "\xf0\x9f\x98\x80",     "\xef\xbc\x83",                 "\xcc\x81",
-        "\xe2\x83\x90",         "\xe2\x80\x8d",                 "\xef\xb8\x8f",
-        "\xe2\x94\x80",         "\xc2\xa0", "\x80",     "\xbf", "\xc2",
-        "\xe2\x94", "\xf0\x9f\x98",         "\xc0\x80", "\xed\xa0\x80",
-        "\xf5\x80\x80\x80",     "\xfe",     "lqkx",     "e\xcc\x81\xcc\x81"};
+        "0;title", "2;x",           "$q m",   "$q r",        "$q q", "$q\"q",
+        "1$r",     "52;c;aGVsbG8=", "+q544e", "8;;http://x", "",     "4;1;rgb:ff/00/00"};
+    static constexpr std::array<std::string_view, 24> kTexts = {"a",
+                                                                "hello",
+                                                                " ",
+                                                                "\xe6\xbc\xa2",
+                                                                "\xe5\xad\x97",
+                                                                "\xf0\x9f\x98\x80",
+                                                                "\xef\xbc\x83",
+                                                                "\xcc\x81",
+                                                                "\xe2\x83\x90",
+                                                                "\xe2\x80\x8d",
+                                                                "\xef\xb8\x8f",
+                                                                "\xe2\x94\x80",
+                                                                "\xc2\xa0",
+                                                                "\x80",
+                                                                "\xbf",
+                                                                "\xc2",
+                                                                "\xe2\x94",
+                                                                "\xf0\x9f\x98",
+                                                                "\xc0\x80",
+                                                                "\xed\xa0\x80",
+                                                                "\xf5\x80\x80\x80",
+                                                                "\xfe",
+                                                                "lqkx",
+                                                                "e\xcc\x81\xcc\x81"};
     static constexpr std::array<std::string_view, 15> kControls = {
-        "\r", "\n", "\r\n", "\t", "\b", "\a", "\x0e", "\x0f", std::string_view("\0", 1),
+        "\r",   "\n",   "\r\n", "\t",   "\b", "\a", "\x0e", "\x0f", std::string_view("\0", 1),
         "\x7f", "\x18", "\x1a", "\x1b", "\v", "\f"};
 
     unsigned Below(unsigned bound) { return static_cast<unsigned>(random_() % bound); }
@@ -174,8 +217,7 @@ class ChildOutputGrammar {
                 return Introducer(kCsi) + margins + (Below(2) == 0 ? 'r' : 's');
             }
             default:
-                return Introducer(kCsi) + '?' + Pick(kDecModes) +
-                       (Below(2) == 0 ? 'h' : 'l');
+                return Introducer(kCsi) + '?' + Pick(kDecModes) + (Below(2) == 0 ? 'h' : 'l');
         }
     }
 

@@ -62,8 +62,8 @@ std::vector<Step> StepsOf(const uint8_t* data, size_t size) {
         }
         write(marker);
         const size_t sizeAt = marker + kResizeMarker.size();
-        steps.emplace_back(MarkedSize(static_cast<uint8_t>(body[sizeAt]),
-                                      static_cast<uint8_t>(body[sizeAt + 1])));
+        steps.emplace_back(
+            MarkedSize(static_cast<uint8_t>(body[sizeAt]), static_cast<uint8_t>(body[sizeAt + 1])));
         at = sizeAt + 2;
     }
     return steps;

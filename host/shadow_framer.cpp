@@ -436,9 +436,10 @@ void ShadowFramer::EmitCsi(size_t first, size_t count, char final, std::string& 
 // Restores of the saved cursor. libvterm 0.1.4 keeps the cursor saved on a row or column that a
 // resize has since removed, and puts it back there on ESC 8, unchecked, to write past its rows
 // (or crash) at the next operation; after a CSI (DEC mode 1048 or 1049 reset) it moves the
-// cursor back onto the screen, as a terminal does: ESC 8 is handed on as that CSI. A restore
-// with nothing saved is handed on as what a terminal does then: libvterm would restore the
-// cursor it never saved, a pen of black on black (not the default colours) and a hidden cursor.
+// cursor back onto the screen (within the margins in origin mode), as a terminal does: ESC 8 is
+// handed on as that CSI. A restore with nothing saved is handed on as what a terminal does
+// then: libvterm would restore the cursor it never saved, a pen of black on black (not the
+// default colours) and a hidden cursor.
 void ShadowFramer::Emit(const FramedSequence& sequence, std::string& out) {
     static constexpr FramedSequence kRestoreCursor{
         .csi = true, .leader = "?", .parameters = "1048", .final = 'l'};

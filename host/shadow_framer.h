@@ -4,10 +4,11 @@
 // when a C1 control arrives as UTF-8 text in insert mode. The framer follows libvterm's parser
 // state and hands it only what it takes safely: each CSI whole, with its parameters capped at
 // 16 (a long SGR split into several that set the same attributes), REP only after a character
-// of known width, no C1 controls written as UTF-8 (they print nothing), and a restore of the
-// cursor with nothing saved as a terminal does it (libvterm restores a zeroed one). Everything
-// else passes unchanged, so the framed stream does not depend on how the output was cut into
-// writes.
+// of known width, no C1 controls written as UTF-8 (they print nothing), ESC 8 as the CSI
+// that restores the cursor onto the screen (a resize may have removed the row or column it was
+// saved on), and a restore with nothing saved as a terminal does it (libvterm restores a zeroed
+// cursor). Everything else passes unchanged, so the framed stream does not depend on how the
+// output was cut into writes.
 #pragma once
 
 #include <cstdint>

@@ -395,6 +395,10 @@ TEST(VtermShadow, ResizeSmallerAndBackKeepsTheRowsThatWentOffTheTop) {
     }
 }
 
+// ESC 7 and ESC 8 ("\x1b7" would be one hexadecimal escape).
+const std::string kSaveCursor = std::string(1, '\x1b') + '7';
+const std::string kRestoreCursor = std::string(1, '\x1b') + '8';
+
 // A cursor saved on a row or column that a resize then removes comes back on the nearest cell:
 // the restore leaves the screen that a cursor move there leaves (libvterm 0.1.4 restored it
 // unchecked and wrote past its rows, or crashed, at the next operation).
@@ -411,27 +415,85 @@ TEST(VtermShadow, SavedCursorOffTheResizedScreenComesBackOnIt) {
     };
     const Row rows[] = {
         {"ESC 7 on a row a lower screen removes, then an erase above",
-         {80, 40}, "top\x1b[36;1H\x1b" "7saved", {80, 25}, "\x1b" "8", "\x1b[25;1H", {24, 0, true},
+         {80, 40},
+         "top\x1b[36;1H" + kSaveCursor + "saved",
+         {80, 25},
+         kRestoreCursor,
+         "\x1b[25;1H",
+         {24, 0, true},
          "\x1b[1J"},
-        {"ESC 7, then a double-height line", {80, 25}, "\x1b[20;1H\x1b" "7", {80, 10}, "\x1b" "8",
-         "\x1b[10;1H", {9, 0, true}, "\x1b#3DH"},
-        {"ESC 7 on the last row, one row fewer, then text", {80, 25}, "\x1b[25;1H\x1b" "7",
-         {80, 24}, "\x1b" "8", "\x1b[24;1H", {23, 0, true}, "o"},
-        {"a column a narrower screen removes", {120, 30}, "\x1b[5;100H\x1b" "7", {80, 30},
-         "\x1b" "8", "\x1b[5;80H", {4, 79, true}, "\x1b[1Kxy"},
-        {"saved with DEC mode 1048", {100, 40}, "\x1b[30;70H\x1b[?1048h", {60, 20}, "\x1b" "8",
-         "\x1b[20;60H", {19, 59, true}, "\x1b[J\x1b[2@z"},
-        {"restored with DEC mode 1048", {100, 40}, "\x1b[30;70H\x1b" "7", {60, 20},
-         "\x1b[?1048l", "\x1b[20;60H", {19, 59, true}, "\x1b[J\x1b[2@z"},
-        {"the pen saved with it", {80, 40}, "\x1b[36;1H\x1b[1;31m\x1b" "7\x1b[3;5H\x1b[0;32mg",
-         {80, 25}, "\x1b" "8", "\x1b[25;1H\x1b[1;31m", {24, 0, true}, "r"},
-        {"DEC mode 1049, restored on leaving the alternate screen", {80, 40},
-         "shell\x1b[36;1H\x1b[?1049hfull", {80, 25}, "\x1b[?1049l", "\x1b[?1047l\x1b[25;1H",
-         {24, 0, true}, "\x1b[1J"},
-        {"ESC 7 on the alternate screen", {80, 40}, "\x1b[?1049h\x1b[40;80H\x1b" "7", {40, 10},
-         "\x1b" "8", "\x1b[10;40H", {9, 39, true}, "\x1b[1J\x1b[?1049l\x1b[1J"},
-        {"the smallest screen", {132, 40}, "\x1b[40;132H\x1b" "7", {4, 2}, "\x1b" "8",
-         "\x1b[2;4H", {1, 3, true}, "\x1b[1J\x1b[?1049h\x1b[1J"},
+        {"ESC 7, then a double-height line",
+         {80, 25},
+         "\x1b[20;1H" + kSaveCursor,
+         {80, 10},
+         kRestoreCursor,
+         "\x1b[10;1H",
+         {9, 0, true},
+         "\x1b#3DH"},
+        {"ESC 7 on the last row, one row fewer, then text",
+         {80, 25},
+         "\x1b[25;1H" + kSaveCursor,
+         {80, 24},
+         kRestoreCursor,
+         "\x1b[24;1H",
+         {23, 0, true},
+         "o"},
+        {"a column a narrower screen removes",
+         {120, 30},
+         "\x1b[5;100H" + kSaveCursor,
+         {80, 30},
+         kRestoreCursor,
+         "\x1b[5;80H",
+         {4, 79, true},
+         "\x1b[1Kxy"},
+        {"saved with DEC mode 1048",
+         {100, 40},
+         "\x1b[30;70H\x1b[?1048h",
+         {60, 20},
+         kRestoreCursor,
+         "\x1b[20;60H",
+         {19, 59, true},
+         "\x1b[J\x1b[2@z"},
+        {"restored with DEC mode 1048",
+         {100, 40},
+         "\x1b[30;70H" + kSaveCursor,
+         {60, 20},
+         "\x1b[?1048l",
+         "\x1b[20;60H",
+         {19, 59, true},
+         "\x1b[J\x1b[2@z"},
+        {"the pen saved with it",
+         {80, 40},
+         "\x1b[36;1H\x1b[1;31m" + kSaveCursor + "\x1b[3;5H\x1b[0;32mg",
+         {80, 25},
+         kRestoreCursor,
+         "\x1b[25;1H\x1b[1;31m",
+         {24, 0, true},
+         "r"},
+        {"DEC mode 1049, restored on leaving the alternate screen",
+         {80, 40},
+         "shell\x1b[36;1H\x1b[?1049hfull",
+         {80, 25},
+         "\x1b[?1049l",
+         "\x1b[?1047l\x1b[25;1H",
+         {24, 0, true},
+         "\x1b[1J"},
+        {"ESC 7 on the alternate screen",
+         {80, 40},
+         "\x1b[?1049h\x1b[40;80H" + kSaveCursor,
+         {40, 10},
+         kRestoreCursor,
+         "\x1b[10;40H",
+         {9, 39, true},
+         "\x1b[1J\x1b[?1049l\x1b[1J"},
+        {"the smallest screen",
+         {132, 40},
+         "\x1b[40;132H" + kSaveCursor,
+         {4, 2},
+         kRestoreCursor,
+         "\x1b[2;4H",
+         {1, 3, true},
+         "\x1b[1J\x1b[?1049h\x1b[1J"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -455,10 +517,10 @@ TEST(VtermShadow, SavedCursorOffTheResizedScreenComesBackOnIt) {
 
     // The saved cursor itself is kept: at a size that holds it again, it comes back where it was.
     VtermShadow shadow({80, 40}, nullptr);
-    shadow.Write("\x1b[36;70H\x1b" "7");
+    shadow.Write("\x1b[36;70H" + kSaveCursor);
     shadow.Resize({40, 10});
     shadow.Resize({80, 40});
-    shadow.Write("\x1b[H\x1b" "8");
+    shadow.Write("\x1b[H" + kRestoreCursor);
     EXPECT_EQ(shadow.Cursor(), (ShadowCursor{35, 69, true}));
 }
 
@@ -472,7 +534,7 @@ TEST(VtermShadow, RestoreWithNothingSavedGoesHomeInTheDefaultPen) {
         std::string restores;
     };
     const Row rows[] = {
-        {"ESC 8", "\x1b" "8"},
+        {"ESC 8", kRestoreCursor},
         {"DEC mode 1048", "\x1b[?1048l"},
         {"DEC mode 1049", "\x1b[?1049l"},
         {"DEC mode 1049 and another", "\x1b[?1049;25l"},
