@@ -22,6 +22,7 @@ constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kCancel = 0x18;
 constexpr unsigned char kSubstitute = 0x1A;
 constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kShiftIn = 0x0F;
 
 // libvterm's argument array.
 constexpr size_t kMostArguments = 16;
@@ -42,6 +43,34 @@ bool Repeatable(uint32_t codePoint) {
 
 bool IsPrintableAscii(unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E;
+}
+
+// libvterm 0.1.4 saves and restores the cursor (its position, the pen and the cursor's look)
+// on DECSC and DECRC (ESC 7, ESC 8), and on DEC modes 1048 and 1049 (set saves, reset
+// restores), of which it reads a sequence's first parameter only.
+enum class CursorSave : uint8_t { None, Save, Restore, RestoreAndLeaveAlternateScreen };
+
+CursorSave CursorSaveOf(const FramedSequence& sequence) {
+    if (!sequence.intermediates.empty()) {
+        return CursorSave::None;
+    }
+    if (!sequence.csi) {
+        return sequence.final == '7'   ? CursorSave::Save
+               : sequence.final == '8' ? CursorSave::Restore
+                                       : CursorSave::None;
+    }
+    if (sequence.leader != "?" || (sequence.final != 'h' && sequence.final != 'l')) {
+        return CursorSave::None;
+    }
+    const std::string_view mode =
+        sequence.parameters.substr(0, sequence.parameters.find_first_of(";:"));
+    if (mode != "1048" && mode != "1049") {
+        return CursorSave::None;
+    }
+    if (sequence.final == 'h') {
+        return CursorSave::Save;
+    }
+    return mode == "1049" ? CursorSave::RestoreAndLeaveAlternateScreen : CursorSave::Restore;
 }
 
 }  // namespace
@@ -221,14 +250,7 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
         } else if (byte >= 0x30 && byte <= 0x7E) {
             escape_ = false;
             inString_ = false;
-            out += static_cast<char>(kEscape);
-            out += escapeIntermediates_;
-            out += c;
-            NoteEscape(c);
-            FramedSequence sequence;
-            sequence.intermediates = escapeIntermediates_;
-            sequence.final = c;
-            watch_(sequence);
+            Emit(FramedSequence{.intermediates = escapeIntermediates_, .final = c}, out);
             return Taken::Control;
         }
         // Any other byte is dropped and the escape goes on, as libvterm does.
@@ -349,8 +371,8 @@ void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
 // Character sets: REP is risked only on a character printed through ASCII, the UK set or
 // the DEC line drawing set (an unknown set may print nothing, which REP would repeat for
 // ever).
-void ShadowFramer::NoteEscape(char final) {
-    if (escapeIntermediates_.empty()) {
+void ShadowFramer::NoteEscape(std::string_view intermediates, char final) {
+    if (intermediates.empty()) {
         if (final == 'c') {
             repeatable_ = false;  // a full reset forgets the last character and the sets
             knownSets_ = kKnownAtReset;
@@ -362,9 +384,9 @@ void ShadowFramer::NoteEscape(char final) {
     }
     constexpr std::string_view kDesignate94 = "()*+";
     constexpr std::string_view kDesignate96 = "-./";
-    const char how = escapeIntermediates_[0];
+    const char how = intermediates[0];
     size_t set = kDesignate94.find(how);
-    const bool known = set != std::string_view::npos && escapeIntermediates_.size() == 1 &&
+    const bool known = set != std::string_view::npos && intermediates.size() == 1 &&
                        (final == 'B' || final == 'A' || final == '0');
     if (set == std::string_view::npos) {
         set = kDesignate96.find(how);
@@ -403,16 +425,84 @@ void ShadowFramer::EmitCsi(size_t first, size_t count, char final, std::string& 
         }
         parameters += parameters_[i];
     }
-    out += "\x1b[";
-    out += leader_;
-    out += parameters;
-    out += intermediates_;
-    out += final;
-    watch_(FramedSequence{.csi = true,
-                          .leader = leader_,
-                          .parameters = parameters,
-                          .intermediates = intermediates_,
-                          .final = final});
+    Emit(FramedSequence{.csi = true,
+                        .leader = leader_,
+                        .parameters = parameters,
+                        .intermediates = intermediates_,
+                        .final = final},
+         out);
+}
+
+// Restores of the saved cursor. libvterm 0.1.4 keeps the cursor saved on a row or column that a
+// resize has since removed, and puts it back there on ESC 8, unchecked, to write past its rows
+// (or crash) at the next operation; after a CSI (DEC mode 1048 or 1049 reset) it moves the
+// cursor back onto the screen (within the margins in origin mode), as a terminal does: ESC 8 is
+// handed on as that CSI. A restore with nothing saved is handed on as what a terminal does
+// then: libvterm would restore the cursor it never saved, a pen of black on black (not the
+// default colours) and a hidden cursor.
+void ShadowFramer::Emit(const FramedSequence& sequence, std::string& out) {
+    static constexpr FramedSequence kRestoreCursor{
+        .csi = true, .leader = "?", .parameters = "1048", .final = 'l'};
+    static constexpr FramedSequence kLeaveAlternateScreen{
+        .csi = true, .leader = "?", .parameters = "1047", .final = 'l'};
+    switch (CursorSaveOf(sequence)) {
+        case CursorSave::None:
+            break;
+        case CursorSave::Save:
+            cursorSaved_ = true;
+            break;
+        case CursorSave::Restore:
+            if (!cursorSaved_) {
+                RestoreWithNothingSaved(out);
+                return;
+            }
+            if (!sequence.csi) {
+                Append(kRestoreCursor, out);
+                return;
+            }
+            break;
+        case CursorSave::RestoreAndLeaveAlternateScreen:
+            if (!cursorSaved_) {
+                Append(kLeaveAlternateScreen, out);
+                RestoreWithNothingSaved(out);
+                return;
+            }
+            break;
+    }
+    Append(sequence, out);
+}
+
+void ShadowFramer::Append(const FramedSequence& sequence, std::string& out) {
+    out += static_cast<char>(kEscape);
+    if (sequence.csi) {
+        out += '[';
+        out += sequence.leader;
+        out += sequence.parameters;
+    } else {
+        NoteEscape(sequence.intermediates, sequence.final);
+    }
+    out += sequence.intermediates;
+    out += sequence.final;
+    watch_(sequence);
+}
+
+// As a terminal restores the cursor when none was saved: home, origin mode reset, no
+// character attributes, and the default character sets (ASCII in G0 to G3, G0 invoked).
+void ShadowFramer::RestoreWithNothingSaved(std::string& out) {
+    static constexpr FramedSequence kReset[] = {
+        {.csi = true, .leader = "?", .parameters = "6", .final = 'l'},
+        {.csi = true, .final = 'H'},
+        {.csi = true, .final = 'm'},
+        {.intermediates = "(", .final = 'B'},
+        {.intermediates = ")", .final = 'B'},
+        {.intermediates = "*", .final = 'B'},
+        {.intermediates = "+", .final = 'B'},
+    };
+    for (const FramedSequence& sequence : kReset) {
+        Append(sequence, out);
+    }
+    out += static_cast<char>(kShiftIn);
+    shiftedIn_ = 0;
 }
 
 // A long SGR as several, each of whole attributes: a parameter with its ':' sub-parameters,

@@ -4,8 +4,11 @@
 // when a C1 control arrives as UTF-8 text in insert mode. The framer follows libvterm's parser
 // state and hands it only what it takes safely: each CSI whole, with its parameters capped at
 // 16 (a long SGR split into several that set the same attributes), REP only after a character
-// of known width, and no C1 controls written as UTF-8 (they print nothing). Everything else
-// passes unchanged, so the framed stream does not depend on how the output was cut into writes.
+// of known width, no C1 controls written as UTF-8 (they print nothing), ESC 8 as the CSI
+// that restores the cursor onto the screen (a resize may have removed the row or column it was
+// saved on), and a restore with nothing saved as a terminal does it (libvterm restores a zeroed
+// cursor). Everything else passes unchanged, so the framed stream does not depend on how the
+// output was cut into writes.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +24,9 @@ namespace kestrelon {
 // intermediate bytes and final byte) or, with csi false, an escape sequence's final byte.
 struct FramedSequence {
     bool csi = false;
-    std::string_view leader;
-    std::string_view parameters;
-    std::string_view intermediates;
+    std::string_view leader = {};
+    std::string_view parameters = {};
+    std::string_view intermediates = {};
     char final = 0;
 };
 
@@ -62,11 +65,14 @@ class ShadowFramer {
     size_t TakeAsciiRun(std::string_view rest, std::string& out);  // how many bytes it took
     void TakeText(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
-    void NoteEscape(char final);
+    void NoteEscape(std::string_view intermediates, char final);
     void StartCsi();
     void EndCsi(char final, std::string& out);
     void EmitCsi(size_t first, size_t count, char final, std::string& out);
     void EmitSgr(std::string& out);
+    void Emit(const FramedSequence& sequence, std::string& out);
+    void Append(const FramedSequence& sequence, std::string& out);
+    void RestoreWithNothingSaved(std::string& out);
 
     SequenceWatch watch_;
 
@@ -93,6 +99,7 @@ class ShadowFramer {
     uint8_t knownSets_ = kKnownAtReset;
     int shiftedIn_ = 0;
     bool singleShift_ = false;
+    bool cursorSaved_ = false;
 };
 
 }  // namespace kestrelon

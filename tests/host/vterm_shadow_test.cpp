@@ -395,6 +395,180 @@ TEST(VtermShadow, ResizeSmallerAndBackKeepsTheRowsThatWentOffTheTop) {
     }
 }
 
+// ESC 7 and ESC 8 ("\x1b7" would be one hexadecimal escape).
+const std::string kSaveCursor = std::string(1, '\x1b') + '7';
+const std::string kRestoreCursor = std::string(1, '\x1b') + '8';
+
+// A cursor saved on a row or column that a resize then removes comes back on the nearest cell:
+// the restore leaves the screen that a cursor move there leaves (libvterm 0.1.4 restored it
+// unchecked and wrote past its rows, or crashed, at the next operation).
+TEST(VtermShadow, SavedCursorOffTheResizedScreenComesBackOnIt) {
+    struct Row {
+        const char* what;
+        TerminalSize first;
+        std::string saves;
+        TerminalSize second;
+        std::string restores;
+        std::string sameAsRestore;  // what leaves the same screen
+        ShadowCursor restored;
+        std::string next;
+    };
+    const Row rows[] = {
+        {"ESC 7 on a row a lower screen removes, then an erase above",
+         {80, 40},
+         "top\x1b[36;1H" + kSaveCursor + "saved",
+         {80, 25},
+         kRestoreCursor,
+         "\x1b[25;1H",
+         {24, 0, true},
+         "\x1b[1J"},
+        {"ESC 7, then a double-height line",
+         {80, 25},
+         "\x1b[20;1H" + kSaveCursor,
+         {80, 10},
+         kRestoreCursor,
+         "\x1b[10;1H",
+         {9, 0, true},
+         "\x1b#3DH"},
+        {"ESC 7 on the last row, one row fewer, then text",
+         {80, 25},
+         "\x1b[25;1H" + kSaveCursor,
+         {80, 24},
+         kRestoreCursor,
+         "\x1b[24;1H",
+         {23, 0, true},
+         "o"},
+        {"a column a narrower screen removes",
+         {120, 30},
+         "\x1b[5;100H" + kSaveCursor,
+         {80, 30},
+         kRestoreCursor,
+         "\x1b[5;80H",
+         {4, 79, true},
+         "\x1b[1Kxy"},
+        {"saved with DEC mode 1048",
+         {100, 40},
+         "\x1b[30;70H\x1b[?1048h",
+         {60, 20},
+         kRestoreCursor,
+         "\x1b[20;60H",
+         {19, 59, true},
+         "\x1b[J\x1b[2@z"},
+        {"restored with DEC mode 1048",
+         {100, 40},
+         "\x1b[30;70H" + kSaveCursor,
+         {60, 20},
+         "\x1b[?1048l",
+         "\x1b[20;60H",
+         {19, 59, true},
+         "\x1b[J\x1b[2@z"},
+        {"the pen saved with it",
+         {80, 40},
+         "\x1b[36;1H\x1b[1;31m" + kSaveCursor + "\x1b[3;5H\x1b[0;32mg",
+         {80, 25},
+         kRestoreCursor,
+         "\x1b[25;1H\x1b[1;31m",
+         {24, 0, true},
+         "r"},
+        {"DEC mode 1049, restored on leaving the alternate screen",
+         {80, 40},
+         "shell\x1b[36;1H\x1b[?1049hfull",
+         {80, 25},
+         "\x1b[?1049l",
+         "\x1b[?1047l\x1b[25;1H",
+         {24, 0, true},
+         "\x1b[1J"},
+        {"ESC 7 on the alternate screen",
+         {80, 40},
+         "\x1b[?1049h\x1b[40;80H" + kSaveCursor,
+         {40, 10},
+         kRestoreCursor,
+         "\x1b[10;40H",
+         {9, 39, true},
+         "\x1b[1J\x1b[?1049l\x1b[1J"},
+        {"the smallest screen",
+         {132, 40},
+         "\x1b[40;132H" + kSaveCursor,
+         {4, 2},
+         kRestoreCursor,
+         "\x1b[2;4H",
+         {1, 3, true},
+         "\x1b[1J\x1b[?1049h\x1b[1J"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VtermShadow shadow(row.first, nullptr);
+        shadow.Write(row.saves);
+        shadow.Resize(row.second);
+        shadow.Write(row.restores);
+        const ShadowCursor restored = shadow.Cursor();
+        EXPECT_EQ(restored, row.restored);
+        if (restored != row.restored) {
+            continue;  // the next operation would write past libvterm's rows
+        }
+        shadow.Write(row.next);
+
+        VtermShadow moved(row.first, nullptr);
+        moved.Write(row.saves);
+        moved.Resize(row.second);
+        moved.Write(row.sameAsRestore + row.next);
+        EXPECT_EQ(shadow.PaintBack(), moved.PaintBack());
+    }
+
+    // The saved cursor itself is kept: at a size that holds it again, it comes back where it was.
+    VtermShadow shadow({80, 40}, nullptr);
+    shadow.Write("\x1b[36;70H" + kSaveCursor);
+    shadow.Resize({40, 10});
+    shadow.Resize({80, 40});
+    shadow.Write("\x1b[H" + kRestoreCursor);
+    EXPECT_EQ(shadow.Cursor(), (ShadowCursor{35, 69, true}));
+}
+
+// A restore with nothing saved does what a terminal does: the cursor home (origin mode reset),
+// no attributes, the default character sets; the cursor stays as visible as it was. libvterm
+// 0.1.4 restored black on black without the default colours' flags, which the paint-back then
+// wrote as explicit colours and left as the pen, and hid the cursor.
+TEST(VtermShadow, RestoreWithNothingSavedGoesHomeInTheDefaultPen) {
+    struct Row {
+        const char* what;
+        std::string restores;
+    };
+    const Row rows[] = {
+        {"ESC 8", kRestoreCursor},
+        {"DEC mode 1048", "\x1b[?1048l"},
+        {"DEC mode 1049", "\x1b[?1049l"},
+        {"DEC mode 1049 and another", "\x1b[?1049;25l"},
+        {"DEC mode 1049 from the alternate screen", "\x1b[?1047h\x1b[?1049l"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VtermShadow shadow({80, 25}, nullptr);
+        shadow.Write("\x1b(0\x1b[1;33;44m\x1b[5;10r\x1b[?6h\x1b[3;3H" + row.restores);
+        EXPECT_EQ(shadow.Cursor(), (ShadowCursor{0, 0, true}));
+        EXPECT_FALSE(shadow.AlternateScreen());
+        shadow.Write("file\x1b[2;1Hq");
+        EXPECT_EQ(shadow.RowText(0), "file");
+        EXPECT_EQ(shadow.RowText(1), "q");  // ASCII, not line drawing; row 2 of the screen
+        const ShadowCell cell = shadow.CellAt(0, 0);
+        EXPECT_TRUE(cell.foreground.isDefault);
+        EXPECT_TRUE(cell.background.isDefault);
+        EXPECT_FALSE(cell.bold);
+
+        const std::string paintBack = shadow.PaintBack();
+        EXPECT_EQ(paintBack.find(";38;"), std::string::npos) << paintBack;
+        EXPECT_EQ(paintBack.find(";48;"), std::string::npos) << paintBack;
+        VtermScreen painted;
+        painted.Feed(Scribble({80, 25}));
+        painted.Feed(paintBack);
+        painted.Feed("more");
+        const auto more = painted.Cell(1, 1);
+        EXPECT_EQ(more.text, "m");
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&more.foreground));
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&more.background));
+        EXPECT_TRUE(painted.CursorVisible());
+    }
+}
+
 // A terminal too small for a wide character (libvterm 0.1.4 writes past the row then).
 TEST(VtermShadow, TinyTerminalTakesWideCharacters) {
     for (const TerminalSize size : {TerminalSize{1, 1}, TerminalSize{2, 1}, TerminalSize{3, 2}}) {
