@@ -6,7 +6,7 @@
 
 #include "browser/list_window.h"
 #include "browser/page_grid.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/status_notes.h"
 #include "screen/tones.h"
 

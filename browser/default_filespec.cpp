@@ -7,10 +7,10 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 

@@ -9,9 +9,9 @@
 #include "browser/paths.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 

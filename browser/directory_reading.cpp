@@ -9,7 +9,7 @@
 #include "browser/sort_settings.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

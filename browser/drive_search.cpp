@@ -10,7 +10,7 @@
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

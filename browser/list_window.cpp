@@ -7,9 +7,9 @@
 #include "browser/directory_reading.h"
 #include "browser/long_name.h"
 #include "platform/services/dos_long_find_calls.h"
+#include "resident/shell.h"
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/windows.h"
 

@@ -7,7 +7,7 @@
 
 #include "browser/directory_reading.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/status_notes.h"
 
 namespace kestrelon {

@@ -3,8 +3,8 @@
 #include "browser/marks.h"
 
 #include "browser/dir_entry.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 
 namespace kestrelon {

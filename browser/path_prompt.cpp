@@ -6,9 +6,9 @@
 
 #include "browser/directory_reading.h"
 #include "browser/paths.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 
 namespace kestrelon {

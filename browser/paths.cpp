@@ -5,7 +5,7 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 

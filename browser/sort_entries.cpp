@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "browser/sort_settings.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

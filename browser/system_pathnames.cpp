@@ -8,10 +8,10 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 

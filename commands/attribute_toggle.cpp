@@ -6,7 +6,7 @@
 #include "commands/command_prompts.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 

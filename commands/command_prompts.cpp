@@ -1,5 +1,6 @@
-// The shared prompts: the file-name prompt with its Tab and Shift+Tab keys, the yes/no
-// question and the drive prompt.
+// The shared prompts: the file under the cursor as a field's text, the file-name and
+// source/target prompts with their Tab and Shift+Tab keys, the yes/no question and the drive
+// prompt.
 #include "commands/command_prompts.h"
 
 #include <algorithm>
@@ -8,10 +9,10 @@
 
 #include "browser/directory_reading.h"
 #include "platform/services/dos_calls.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
 #include "screen/prompt_fields.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
@@ -38,6 +39,73 @@ bool SelectDriveLetter(Shell& shell, char letter) {
 }
 
 }  // namespace
+
+bool FileUnderCursor(const Shell& shell) {
+    const DirEntry* entry = shell.list.currentEntry;
+    return entry != nullptr && !entry->Has(EntryAttribute::Directory);
+}
+
+void NameFromCursor(Shell& shell, std::span<char> buffer) {
+    EmptyField(buffer);
+    if (FileUnderCursor(shell)) {
+        CopyString(shell.list.currentName.data(), buffer);
+    }
+}
+
+void ToggleCursorName(Shell& shell, std::span<char> buffer) {
+    if (FieldLength(buffer) == 0) {
+        NameFromCursor(shell, buffer);
+    } else {
+        EmptyField(buffer);
+    }
+}
+
+PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<char> source,
+                             std::span<char> target) {
+    enum class Form : uint8_t { TwoFields, OneField };
+    EmptyField(target);
+    NameFromCursor(shell, source);
+    Form form = FileUnderCursor(shell) ? Form::TwoFields : Form::OneField;
+    // Tab takes the file under the cursor as the source, or drops the source typed or taken:
+    // two fields while there is a source.
+    auto toggleSource = [&] {
+        ToggleCursorName(shell, source);
+        form = FieldLength(source) == 0 ? Form::OneField : Form::TwoFields;
+    };
+    for (;;) {
+        if (form == Form::TwoFields) {
+            std::string operand(source.data(), FieldLength(source));
+            FieldResult result = AskTwo(shell, label, operand, target);
+            switch (FieldKeyOf(result)) {
+                case FieldKey::ShiftTab:
+                    FillField(shell, target, AppendCurrentPath(shell));
+                    break;
+                case FieldKey::Tab:
+                    toggleSource();
+                    break;
+                case FieldKey::Other:
+                    return result.length != 0 ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
+            }
+        } else {
+            FieldResult result = AskOne(shell, label, source);
+            switch (FieldKeyOf(result)) {
+                case FieldKey::ShiftTab:
+                    FillField(shell, source, GetCurrentPath(shell));
+                    break;
+                case FieldKey::Tab:
+                    toggleSource();
+                    break;
+                case FieldKey::Other:
+                    if (result.length == 0) {
+                        return PromptAnswer::Cancelled;
+                    }
+                    EmptyField(target);
+                    form = Form::TwoFields;
+                    break;
+            }
+        }
+    }
+}
 
 PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> buffer) {
     NameFromCursor(shell, buffer);

@@ -9,7 +9,7 @@
 #include "commands/dos_name_rules.h"
 #include "platform/services/dos_file_calls.h"
 #include "platform/services/dos_replace_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "resident/shell.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {

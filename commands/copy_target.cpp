@@ -6,7 +6,7 @@
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

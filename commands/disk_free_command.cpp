@@ -10,10 +10,10 @@
 
 #include "commands/command_prompts.h"
 #include "platform/services/dos_calls.h"
+#include "resident/shell.h"
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 

@@ -6,7 +6,7 @@
 #include "platform/services/dos_file_calls.h"
 #include "platform/services/dos_replace_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

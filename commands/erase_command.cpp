@@ -12,8 +12,8 @@
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
+#include "resident/shell.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/shell_texts.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 

@@ -12,11 +12,11 @@
 #include "commands/dos_file_reader.h"
 #include "commands/file_error.h"
 #include "data/shell_texts.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/layout.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 
 namespace kestrelon {

@@ -9,7 +9,7 @@
 #include "commands/file_commands.h"
 #include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {

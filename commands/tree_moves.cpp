@@ -1,7 +1,7 @@
 // The Tree window's cursor moves: the cursor row moves within the 17 rows, and at their edge
 // the rows scroll under it.
 #include "commands/tree_command.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "screen/tones.h"
 
 namespace kestrelon {

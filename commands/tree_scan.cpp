@@ -11,7 +11,7 @@
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_long_find_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

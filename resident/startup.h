@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "resident/resident_state.h"
 #include "resident/settings.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 

@@ -5,12 +5,12 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 // Clears the page to blanks in attrNormal and draws the layout over it with the display off,
 // switching it on at the end unless batchDraw is set. Interpretation stops at the end of the
 // bytes or at a byte the format does not allow there; cells past the last of the page are
 // never written.
-void DrawLayout(Shell& shell, ScreenLayout layout);
+void DrawLayout(ScreenContext& shell, ScreenLayout layout);
 
 }  // namespace kestrelon

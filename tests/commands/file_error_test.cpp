@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/support/shell_test_pc.h"
 
 namespace kestrelon {
