@@ -1,10 +1,10 @@
 // The question and the attribute write that Hide/Unhide and Protect/Unprotect share.
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "commands/attribute_commands.h"
 #include "commands/command_prompts.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
 #include "resident/shell.h"
 #include "screen/tones.h"

@@ -1,6 +1,5 @@
 // The shared prompts: the file under the cursor as a field's text, the file-name and
-// source/target prompts with their Tab and Shift+Tab keys, the yes/no question and the drive
-// prompt.
+// source/target prompts with their Tab and Shift+Tab keys, and the yes/no question.
 #include "commands/command_prompts.h"
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "browser/directory_reading.h"
-#include "platform/services/dos_calls.h"
 #include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
@@ -18,28 +16,6 @@
 #include "screen/windows.h"
 
 namespace kestrelon {
-namespace {
-
-constexpr uint8_t kDriveLabelOffset = 2;
-constexpr uint8_t kDriveFieldOffset = 9;
-
-char CurrentDriveLetter(Shell& shell) {
-    return static_cast<char>('A' + DosCurrentDrive(shell.services));
-}
-
-// Makes the lettered drive current; false for a character that is not a drive letter or a
-// drive DOS does not have.
-bool SelectDriveLetter(Shell& shell, char letter) {
-    if (letter < 'A' || letter > 'Z') {
-        return false;
-    }
-    auto drive = static_cast<uint8_t>(letter - 'A');
-    DosSelectDisk(shell.services, drive);
-    return DosCurrentDrive(shell.services) == drive;
-}
-
-}  // namespace
-
 bool FileUnderCursor(const Shell& shell) {
     const DirEntry* entry = shell.list.currentEntry;
     return entry != nullptr && !entry->Has(EntryAttribute::Directory);
@@ -137,44 +113,6 @@ YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer) 
     auto column = static_cast<uint8_t>(kPromptColumn + ZeroTerminated(question).size());
     EditFieldFromStart(shell, answer, ScreenPos{kPromptRow, column}, 1, 1);
     return UpperCased(answer[0]) == 'Y' ? YesNo::Yes : YesNo::No;
-}
-
-DriveAnswer AskDrive(Shell& shell, DriveChoice& choice) {
-    PromptState& prompts = shell.prompts;
-    prompts.driveWasEmpty = kFlagClear;
-    const ScreenPos corner = shell.draw.windowRect.topLeft;
-    const auto row = static_cast<uint8_t>(corner.row + 1);
-    shell.video.attrCurrent = shell.video.attrWindow;
-    PutString(shell, ScreenPos{row, static_cast<uint8_t>(corner.column + kDriveLabelOffset)},
-              "Drive?");
-
-    choice[0] = UpperCased(choice[0]);
-    choice[1] = '\0';
-    if (choice[0] == '\0') {
-        choice[0] = CurrentDriveLetter(shell);
-        prompts.driveWasEmpty = kFlagSet;
-    }
-    const char previous = choice[0];
-    const ScreenPos field{row, static_cast<uint8_t>(corner.column + kDriveFieldOffset)};
-    for (;;) {
-        shell.video.attrCurrent = shell.video.attrWindow;
-        FieldResult result = EditFieldFromStart(shell, choice, field, 1, 1);
-        if (HasScan(result.key, KeyScan::Esc)) {
-            return DriveAnswer{};
-        }
-        if (result.length == 0) {
-            choice[0] = CurrentDriveLetter(shell);
-        }
-        choice[0] = UpperCased(choice[0]);
-        if (SelectDriveLetter(shell, choice[0])) {
-            break;
-        }
-        StandardTone(shell);
-        choice[0] = previous;
-    }
-    prompts.lastDriveLetter = choice[0];
-    bool changed = choice[0] != previous || prompts.driveWasEmpty == kFlagSet;
-    return DriveAnswer{changed ? DriveAnswerKind::Changed : DriveAnswerKind::Same, choice[0]};
 }
 
 }  // namespace kestrelon

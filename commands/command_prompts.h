@@ -1,13 +1,14 @@
 // The prompts the file commands share: a file name on the prompt line, the source/target
 // prompt of Rename and Copy, a yes/no question on the prompt line, and a drive letter inside
-// the command's window; and the file under the cursor as a name field's text.
+// the command's window (browser/drive_prompt.h, which Purge and Find share); and the file
+// under the cursor as a name field's text.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "commands/prompt_state.h"
+#include "browser/drive_prompt.h"
 #include "screen/prompts.h"
 
 namespace kestrelon {
@@ -38,18 +39,5 @@ enum class YesNo : uint8_t { Yes, No };
 // The question at row 22, column 4 and a one-letter answer right after it, starting as the
 // default; Y in either case is yes, anything else (Esc included) no.
 YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer);
-
-enum class DriveAnswerKind : uint8_t { Cancelled, Changed, Same };
-
-struct DriveAnswer {
-    DriveAnswerKind kind = DriveAnswerKind::Cancelled;
-    char letter = 0;  // the drive now current, when not cancelled
-};
-
-// "Drive?" in the window of windowRect with the previous choice (or the current drive) in a
-// one-letter field. The chosen drive becomes DOS's current drive and lastDriveLetter; only a
-// letter that DOS makes current is taken, anything else sounds the tone and is asked again.
-// Changed when the letter differs from the one offered or none was kept.
-DriveAnswer AskDrive(Shell& shell, DriveChoice& choice);
 
 }  // namespace kestrelon

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 #include "platform/result.h"
 
 namespace kestrelon {

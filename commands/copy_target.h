@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 #include "platform/result.h"
 
 namespace kestrelon {

@@ -5,12 +5,12 @@
 #include <array>
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "commands/command_prompts.h"
 #include "commands/copy_target.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
 #include "resident/shell.h"
 #include "screen/prompts.h"

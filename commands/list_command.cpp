@@ -7,10 +7,10 @@
 #include <string>
 
 #include "browser/directory_reading.h"
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "commands/command_prompts.h"
 #include "commands/dos_file_reader.h"
-#include "commands/file_error.h"
 #include "data/shell_texts.h"
 #include "resident/shell.h"
 #include "screen/draw_primitives.h"

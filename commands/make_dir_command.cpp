@@ -3,11 +3,11 @@
 // the default filespec, which is no directory name: SUB\ must make SUB, never "*.*".
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
 #include "resident/shell.h"
 #include "screen/windows.h"

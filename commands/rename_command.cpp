@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "commands/command_prompts.h"
 #include "commands/copy_target.h"
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/result.h"
 #include "platform/services/dos_file_calls.h"
 #include "resident/shell.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "browser/directory_reading.h"
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "commands/command_prompts.h"
 #include "commands/dos_file_reader.h"
-#include "commands/file_error.h"
 #include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"

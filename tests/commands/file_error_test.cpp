@@ -1,4 +1,4 @@
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 
 #include <gtest/gtest.h>
 
