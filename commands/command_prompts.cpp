@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/directory_reading.h"
-#include "resident/shell.h"
+#include "commands/command_context.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
 #include "screen/prompt_fields.h"
@@ -16,19 +16,19 @@
 #include "screen/windows.h"
 
 namespace kestrelon {
-bool FileUnderCursor(const Shell& shell) {
+bool FileUnderCursor(const CommandContext& shell) {
     const DirEntry* entry = shell.list.currentEntry;
     return entry != nullptr && !entry->Has(EntryAttribute::Directory);
 }
 
-void NameFromCursor(Shell& shell, std::span<char> buffer) {
+void NameFromCursor(CommandContext& shell, std::span<char> buffer) {
     EmptyField(buffer);
     if (FileUnderCursor(shell)) {
         CopyString(shell.list.currentName.data(), buffer);
     }
 }
 
-void ToggleCursorName(Shell& shell, std::span<char> buffer) {
+void ToggleCursorName(CommandContext& shell, std::span<char> buffer) {
     if (FieldLength(buffer) == 0) {
         NameFromCursor(shell, buffer);
     } else {
@@ -36,7 +36,7 @@ void ToggleCursorName(Shell& shell, std::span<char> buffer) {
     }
 }
 
-PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<char> source,
+PromptAnswer AskSourceTarget(CommandContext& shell, std::string_view label, std::span<char> source,
                              std::span<char> target) {
     enum class Form : uint8_t { TwoFields, OneField };
     EmptyField(target);
@@ -83,7 +83,7 @@ PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<cha
     }
 }
 
-PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> buffer) {
+PromptAnswer AskFileName(CommandContext& shell, std::string_view label, std::span<char> buffer) {
     NameFromCursor(shell, buffer);
     for (;;) {
         FieldResult result = AskOne(shell, label, buffer);
@@ -104,7 +104,7 @@ PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> b
     }
 }
 
-YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer) {
+YesNo ConfirmYesNo(CommandContext& shell, std::string_view question, char defaultAnswer) {
     const ScreenPos questionPos{kPromptRow, kPromptColumn};
     ClearLineTail(shell, questionPos);
     shell.video.attrCurrent = LabelAttribute(shell);

@@ -13,31 +13,31 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 // A file (not a directory) is under the cursor.
-bool FileUnderCursor(const Shell& shell);
+bool FileUnderCursor(const CommandContext& shell);
 // The file under the cursor's name; an empty field for a directory or an empty list.
-void NameFromCursor(Shell& shell, std::span<char> buffer);
+void NameFromCursor(CommandContext& shell, std::span<char> buffer);
 
 // Tab in a name field: a filled field empties, an empty one takes the file under the cursor.
-void ToggleCursorName(Shell& shell, std::span<char> buffer);
+void ToggleCursorName(CommandContext& shell, std::span<char> buffer);
 
 // A file name after the label, prefilled with the file under the cursor (a directory gives an
 // empty field). Tab empties a filled field and refills an empty one with the entry's name;
 // Shift+Tab puts in the current path. Accepted leaves a response of 1 to 64 characters in
 // the buffer (which holds at least 65 bytes); Cancelled redraws the command bar.
-PromptAnswer AskFileName(Shell& shell, std::string_view label, std::span<char> buffer);
+PromptAnswer AskFileName(CommandContext& shell, std::string_view label, std::span<char> buffer);
 
 // Starts with the entry's name as the source and an empty target; Tab switches to a typed
 // source, Shift+Tab fills the field with the current path. Accepted leaves both buffers filled.
-PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<char> source,
+PromptAnswer AskSourceTarget(CommandContext& shell, std::string_view label, std::span<char> source,
                              std::span<char> target);
 
 enum class YesNo : uint8_t { Yes, No };
 
 // The question at row 22, column 4 and a one-letter answer right after it, starting as the
 // default; Y in either case is yes, anything else (Esc included) no.
-YesNo ConfirmYesNo(Shell& shell, std::string_view question, char defaultAnswer);
+YesNo ConfirmYesNo(CommandContext& shell, std::string_view question, char defaultAnswer);
 
 }  // namespace kestrelon

@@ -6,15 +6,15 @@
 #include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "commands/command_context.h"
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
 #include "platform/services/dos_calls.h"
-#include "resident/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 
-void MakeDirCommand(Shell& shell) {
+void MakeDirCommand(CommandContext& shell) {
     AskPathAnswer(shell, "MAKEDIR");
     std::string typed = shell.paths.pathAnswer.data();
     if (!typed.empty()) {

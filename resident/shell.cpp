@@ -4,7 +4,6 @@
 namespace kestrelon {
 
 Shell::Shell(Machine& machineIn, uint16_t dataSegmentIn)
-    : BrowserContext(machineIn, dataSegmentIn),
-      copyBufferSegment(static_cast<uint16_t>(dataSegmentIn + shell_data::kParagraphs)) {}
+    : CommandContext(machineIn, dataSegmentIn) {}
 
 }  // namespace kestrelon

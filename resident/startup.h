@@ -7,6 +7,7 @@
 #include "browser/long_name.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
+#include "platform/services/shell_data.h"
 #include "resident/resident_state.h"
 #include "resident/settings.h"
 #include "resident/shell.h"
