@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell : CommandContext {
+struct Shell final : CommandContext {
     // dataSegment: a paragraph of memory the shell owns for its resident data.
     Shell(Machine& machine, uint16_t dataSegment);
 };
