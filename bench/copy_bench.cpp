@@ -14,7 +14,8 @@
 #include "commands/copy_progress.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
-#include "screen/shell.h"
+#include "platform/services/shell_data.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

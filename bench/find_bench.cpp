@@ -21,7 +21,8 @@
 #include "browser/find.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/pc/pc.h"
-#include "screen/shell.h"
+#include "platform/services/shell_data.h"
+#include "resident/shell.h"
 
 extern char** environ;
 

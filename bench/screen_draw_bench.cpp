@@ -2,9 +2,10 @@
 // display-off batch, as the page redraw does it) and single rectangle fills and strings.
 #include <benchmark/benchmark.h>
 
+#include "browser/directory_reading.h"
 #include "platform/pc/pc.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -20,7 +21,7 @@ void BM_DrawMainFrame(benchmark::State& state) {
     for (auto _ : state) {
         shell.draw.batchDraw = kFlagSet;
         VideoOff(shell);
-        DrawMainFrame(shell);
+        DrawMainFrame(shell, GetCurrentPath(shell));
         shell.draw.batchDraw = kFlagClear;
         VideoOn(shell);
     }

@@ -19,7 +19,7 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

@@ -4,45 +4,45 @@
 
 #include <array>
 
+#include "browser/browser_context.h"
 #include "browser/list_window.h"
 #include "browser/page_grid.h"
-#include "screen/shell.h"
 #include "screen/status_notes.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
 namespace {
 
-void Move(Shell& shell, uint16_t (*step)(const PageGrid&, uint16_t)) {
+void Move(BrowserContext& shell, uint16_t (*step)(const PageGrid&, uint16_t)) {
     SetCursorSlot(shell, step(shell.pageGrid, shell.list.cursorSlot));
 }
 
-void Up(Shell& shell) {
+void Up(BrowserContext& shell) {
     Move(shell, PreviousInColumnOrder);
 }
-void Down(Shell& shell) {
+void Down(BrowserContext& shell) {
     Move(shell, NextInColumnOrder);
 }
-void Left(Shell& shell) {
+void Left(BrowserContext& shell) {
     Move(shell, PreviousInRowOrder);
 }
-void Right(Shell& shell) {
+void Right(BrowserContext& shell) {
     Move(shell, NextInRowOrder);
 }
 
-void Home(Shell& shell) {
+void Home(BrowserContext& shell) {
     if (shell.pageGrid.HasEntries()) {
         SetCursorSlot(shell, PageGrid::CellSlot(0, 0));
     }
 }
 
-void End(Shell& shell) {
+void End(BrowserContext& shell) {
     if (shell.pageGrid.HasEntries()) {
         SetCursorSlot(shell, PreviousInColumnOrder(shell.pageGrid, PageGrid::CellSlot(0, 0)));
     }
 }
 
-void PageDown(Shell& shell) {
+void PageDown(BrowserContext& shell) {
     const uint16_t kept = shell.list.cursorSlot;
     if (shell.pageGrid.onLastPage == kOnLastPage) {
         StandardTone(shell);
@@ -56,7 +56,7 @@ void PageDown(Shell& shell) {
     }
 }
 
-void PageUp(Shell& shell) {
+void PageUp(BrowserContext& shell) {
     const uint16_t kept = shell.list.cursorSlot;
     if (shell.list.pageIndex == 0) {
         StandardTone(shell);
@@ -72,13 +72,13 @@ enum class KeyHalf : uint8_t { Scan, Ascii };
 struct BrowseKey {
     KeyHalf half;
     uint8_t value;
-    void (*action)(Shell&);
+    void (*action)(BrowserContext&);
 };
 
-constexpr BrowseKey ScanKey(KeyScan scan, void (*action)(Shell&)) {
+constexpr BrowseKey ScanKey(KeyScan scan, void (*action)(BrowserContext&)) {
     return BrowseKey{KeyHalf::Scan, static_cast<uint8_t>(scan), action};
 }
-constexpr BrowseKey AsciiKey(KeyAscii ascii, void (*action)(Shell&)) {
+constexpr BrowseKey AsciiKey(KeyAscii ascii, void (*action)(BrowserContext&)) {
     return BrowseKey{KeyHalf::Ascii, static_cast<uint8_t>(ascii), action};
 }
 
@@ -112,7 +112,7 @@ const BrowseKey* FindBrowseKey(Key key) {
 
 }  // namespace
 
-Key BrowseKeys(Shell& shell) {
+Key BrowseKeys(BrowserContext& shell) {
     for (;;) {
         const Key key = GetKey(shell);
         EndCutNotice(shell);

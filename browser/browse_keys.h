@@ -5,10 +5,10 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // Handles cursor and page keys until another key comes, and returns that key with the cursor
 // bar shown.
-Key BrowseKeys(Shell& shell);
+Key BrowseKeys(BrowserContext& shell);
 
 }  // namespace kestrelon

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "screen/draw_primitives.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -41,7 +41,7 @@ bool IsFilespec(std::string_view text) {
 
 }  // namespace
 
-void EditDefaultFilespec(Shell& shell) {
+void EditDefaultFilespec(BrowserContext& shell) {
     auto& filespec = shell.search.defaultFilespec;
     std::array<char, kFilespecBufferSize> work = filespec;
     const ScreenPos label{kPromptRow, kPromptColumn};

@@ -4,21 +4,21 @@
 #include <span>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 namespace {
 
-std::string Completed(Shell& shell, std::string answer) {
+std::string Completed(BrowserContext& shell, std::string answer) {
     const std::string filespec = shell.search.defaultFilespec.data();
     // A drive or a path ending in a backslash names a directory, whatever the change below
     // makes of it (A: is that drive's current directory, not its root).
@@ -37,7 +37,7 @@ std::string Completed(Shell& shell, std::string answer) {
 // The search spec of the answer once DOS is in its directory: that directory's full path and
 // the answer's filespec, so that later readings find the same entries wherever the answer was
 // relative to.
-std::string AbsoluteSpec(Shell& shell, const std::string& answer, PathChange moved,
+std::string AbsoluteSpec(BrowserContext& shell, const std::string& answer, PathChange moved,
                          size_t capacity) {
     if (moved != PathChange::Changed) {
         return answer;
@@ -47,7 +47,7 @@ std::string AbsoluteSpec(Shell& shell, const std::string& answer, PathChange mov
     return spec.size() < capacity ? spec : answer;
 }
 
-void StoreSearchSpec(Shell& shell, const std::string& spec) {
+void StoreSearchSpec(BrowserContext& shell, const std::string& spec) {
     auto& buffer = shell.search.searchSpec;
     buffer.fill('\0');
     spec.copy(buffer.data(), buffer.size() - 1);
@@ -55,7 +55,7 @@ void StoreSearchSpec(Shell& shell, const std::string& spec) {
 
 }  // namespace
 
-void DirCommand(Shell& shell) {
+void DirCommand(BrowserContext& shell) {
     AskPathAnswer(shell, "DIR");
     auto& pathAnswer = shell.paths.pathAnswer;
     std::span<char> answer(pathAnswer.data(), kResponseBufferSize);

@@ -5,27 +5,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/browser_context.h"
 #include "browser/long_name.h"
 #include "browser/sort_settings.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
 
-FarPtr DtaAt(const Shell& shell, DtaField field) {
+FarPtr DtaAt(const BrowserContext& shell, DtaField field) {
     return shell.search.searchDTA + static_cast<uint16_t>(field);
 }
 
-void StoreSearchSpec(Shell& shell, const std::string& spec) {
+void StoreSearchSpec(BrowserContext& shell, const std::string& spec) {
     auto& buffer = shell.search.searchSpec;
     size_t length = std::min(spec.size(), buffer.size() - 1);
     std::copy_n(spec.begin(), length, buffer.begin());
     buffer[length] = '\0';
 }
 
-void FindFirstOnSearchSpec(Shell& shell) {
+void FindFirstOnSearchSpec(BrowserContext& shell) {
     DosSetDta(shell.services, shell.search.searchDTA);
     const bool found =
         DosFindFirst(shell.services, shell.search.searchSpec.data(), kListSearchAttribute).ok();
@@ -34,7 +34,7 @@ void FindFirstOnSearchSpec(Shell& shell) {
 
 // Steps 3 to 6: size, time, date, the split name (a dot entry as "." and blanks) and the
 // attribute with only the bits a disk entry can carry.
-void CopyFromDta(Shell& shell, DirEntry& entry) {
+void CopyFromDta(BrowserContext& shell, DirEntry& entry) {
     const Memory& memory = shell.machine.memory;
     entry.fileSize = static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size))) |
                      static_cast<uint32_t>(memory.Read16(DtaAt(shell, DtaField::Size) + 2)) << 16;
@@ -53,13 +53,13 @@ void CopyFromDta(Shell& shell, DirEntry& entry) {
         static_cast<uint8_t>(memory.Read8(DtaAt(shell, DtaField::Attribute)) & kDiskAttributeMask);
 }
 
-bool DtaNameIsParent(const Shell& shell) {
+bool DtaNameIsParent(const BrowserContext& shell) {
     return shell.machine.memory.ReadString(DtaAt(shell, DtaField::Name), kDtaNameBytes - 1)
         .starts_with("..");
 }
 
 // Find Next past "..": true when the search has another entry for the list.
-bool FindNextListed(Shell& shell) {
+bool FindNextListed(BrowserContext& shell) {
     bool next = DosFindNext(shell.services).ok();
     while (next && DtaNameIsParent(shell)) {
         next = DosFindNext(shell.services).ok();
@@ -69,7 +69,7 @@ bool FindNextListed(Shell& shell) {
 
 }  // namespace
 
-std::string GetCurrentPath(Shell& shell) {
+std::string GetCurrentPath(BrowserContext& shell) {
     std::string path;
     path += static_cast<char>('A' + DosCurrentDrive(shell.services));
     path += ":\\";
@@ -86,13 +86,13 @@ std::string GetCurrentPath(Shell& shell) {
     return path;
 }
 
-std::string SearchSpecDirectory(const Shell& shell) {
+std::string SearchSpecDirectory(const BrowserContext& shell) {
     std::string_view spec(shell.search.searchSpec.data());
     const size_t cut = spec.find_last_of(":\\");
     return cut == std::string_view::npos ? std::string() : std::string(spec.substr(0, cut + 1));
 }
 
-std::string AppendCurrentPath(Shell& shell) {
+std::string AppendCurrentPath(BrowserContext& shell) {
     std::string path = GetCurrentPath(shell);
     if (!path.ends_with('\\')) {
         path += '\\';
@@ -100,17 +100,17 @@ std::string AppendCurrentPath(Shell& shell) {
     return path;
 }
 
-void BuildSearchSpec(Shell& shell) {
+void BuildSearchSpec(BrowserContext& shell) {
     DosSetDta(shell.services, shell.search.searchDTA);
     StoreSearchSpec(shell, AppendCurrentPath(shell) + shell.search.defaultFilespec.data());
     FindFirstOnSearchSpec(shell);
 }
 
-void StartSearch(Shell& shell) {
+void StartSearch(BrowserContext& shell) {
     FindFirstOnSearchSpec(shell);
 }
 
-void LoadEntries(Shell& shell) {
+void LoadEntries(BrowserContext& shell) {
     EntryTable& table = shell.entries;
     table.markedCount = 0;
     shell.list.pageIndex = 0;

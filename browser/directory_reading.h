@@ -6,23 +6,23 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // Drive letter, ":\" and the current directory, without a trailing backslash except in the
 // root: C:\ or C:\DOS\UTIL.
-std::string GetCurrentPath(Shell& shell);
+std::string GetCurrentPath(BrowserContext& shell);
 // GetCurrentPath with a trailing backslash: C:\ or C:\DOS\UTIL\.
-std::string AppendCurrentPath(Shell& shell);
+std::string AppendCurrentPath(BrowserContext& shell);
 // The directory the listed entries lie in: searchSpec up to its last backslash or drive colon
 // ("C:\DOS\" of "C:\DOS\*.COM", "A:" of "A:*.*", nothing of "*.*").
-std::string SearchSpecDirectory(const Shell& shell);
+std::string SearchSpecDirectory(const BrowserContext& shell);
 // DTA := searchDTA; searchSpec := AppendCurrentPath + defaultFilespec; find first on it.
-void BuildSearchSpec(Shell& shell);
+void BuildSearchSpec(BrowserContext& shell);
 // DTA := searchDTA; find first on searchSpec as it stands (a Dir filter stays in force).
-void StartSearch(Shell& shell);
+void StartSearch(BrowserContext& shell);
 // Fills the table from the search just started: at most 255 entries in directory order, "."
 // kept and ".." left out, every mark cleared, page 0; then sorted by the sort settings. When
 // the search holds more, the status line's cut notice is set.
-void LoadEntries(Shell& shell);
+void LoadEntries(BrowserContext& shell);
 
 }  // namespace kestrelon

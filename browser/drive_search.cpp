@@ -5,12 +5,12 @@
 // never into a directory through a symbolic link.
 #include <array>
 
+#include "browser/browser_context.h"
 #include "browser/find.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
@@ -22,11 +22,11 @@ constexpr uint16_t kWalkAttribute = FileAttribute::ReadOnly | FileAttribute::Hid
                                     kSearchWithoutLinks;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
-FarPtr LevelDta(const Shell& shell, size_t level) {
+FarPtr LevelDta(const BrowserContext& shell, size_t level) {
     return shell.Data(shell_data::TreeDta(level));
 }
 
-bool StartLevel(Shell& shell, size_t level, const std::string& directory) {
+bool StartLevel(BrowserContext& shell, size_t level, const std::string& directory) {
     return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*", kWalkAttribute)
         .ok();
 }
@@ -63,7 +63,7 @@ bool MatchesFcbPattern(std::string_view pattern, std::string_view fcbName) {
     return true;
 }
 
-SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
+SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view pattern,
                       const DriveSearch& search) {
     const Memory& memory = shell.machine.memory;
     std::string directory{driveLetter, ':', '\\'};

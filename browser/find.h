@@ -10,7 +10,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // DOS's limit on a directory's text (without drive and leading backslash).
 inline constexpr size_t kLongestDirectoryText = 63;
@@ -34,10 +34,10 @@ struct DriveSearch {
 // to a file among them; no directory is entered through a symbolic link. A directory whose text
 // would pass 63 characters is not entered, as DOS could not go there. The DTA is left at the
 // walk's own; the callbacks must not change it.
-SearchEnd SearchDrive(Shell& shell, char driveLetter, std::string_view pattern,
+SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view pattern,
                       const DriveSearch& search);
 
 // F: asks for a drive and a file name, searches the whole drive and lists what it finds.
-void FindCommand(Shell& shell);
+void FindCommand(BrowserContext& shell);
 
 }  // namespace kestrelon

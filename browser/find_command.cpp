@@ -7,17 +7,17 @@
 #include <algorithm>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
+#include "browser/drive_prompt.h"
+#include "browser/file_error.h"
 #include "browser/find.h"
 #include "browser/list_window.h"
-#include "commands/command_prompts.h"
-#include "commands/file_error.h"
 #include "data/shell_texts.h"
 #include "platform/services/dos_calls.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
@@ -57,11 +57,11 @@ constexpr uint8_t kBottomLeft = 0xC8;
 constexpr uint8_t kHorizontal = 0xCD;
 constexpr uint8_t kBottomRight = 0xBC;
 
-uint8_t TitleAttribute(const Shell& shell) {
+uint8_t TitleAttribute(const BrowserContext& shell) {
     return shell.video.IsMono() ? shell.video.attrWindow : shell.draw.attrTitle;
 }
 
-void DrawWindow(Shell& shell, std::string_view path) {
+void DrawWindow(BrowserContext& shell, std::string_view path) {
     VideoState& video = shell.video;
     if (video.IsMono()) {
         shell.draw.attrTitle = video.attrCurrent;
@@ -70,7 +70,7 @@ void DrawWindow(Shell& shell, std::string_view path) {
 }
 
 // The frame around the search, drawn cell by cell: its top edge would lie above the page.
-void DrawSearchFrame(Shell& shell) {
+void DrawSearchFrame(BrowserContext& shell) {
     const uint8_t attribute = shell.video.attrWindow;
     for (uint8_t row = 0; row < kSearchBottom; ++row) {
         WriteCell(shell, CellAddress(shell, ScreenPos{row, kSearchLeft}), kVertical, attribute);
@@ -92,7 +92,7 @@ void DrawSearchFrame(Shell& shell) {
 // What the search shows while it runs.
 class SearchDisplay {
   public:
-    explicit SearchDisplay(Shell& shell) : shell_(shell) {}
+    explicit SearchDisplay(BrowserContext& shell) : shell_(shell) {}
 
     WalkStep Directory(std::string_view directory) {
         if (StopKeyWaiting()) {
@@ -151,7 +151,7 @@ class SearchDisplay {
         PutString(shell_, kProgressLine, line);
     }
 
-    Shell& shell_;
+    BrowserContext& shell_;
     size_t found_ = 0;
     int linesSincePause_ = 0;
     bool shown_ = false;
@@ -165,7 +165,7 @@ bool IsNameAlone(const ParsedName& parsed, std::string_view spec) {
     return parsed.drive == 0 && parsed.consumed >= spec.size();
 }
 
-void RunSearch(Shell& shell, char driveLetter, WindowScope& scope) {
+void RunSearch(BrowserContext& shell, char driveLetter, WindowScope& scope) {
     const std::string_view spec = shell.find.findSpec.data();
     const ParsedName parsed = DosParseName(shell.services, spec, kNameAsTyped);
     if (!IsNameAlone(parsed, spec)) {
@@ -192,7 +192,7 @@ void RunSearch(Shell& shell, char driveLetter, WindowScope& scope) {
 
 }  // namespace
 
-void FindCommand(Shell& shell) {
+void FindCommand(BrowserContext& shell) {
     WindowScope scope(shell, kColours, ListRedraw::KeepCursor);
     const uint8_t savedDrive = DosCurrentDrive(shell.services);
     auto& currentPath = shell.paths.currentPath;

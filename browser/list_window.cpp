@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/long_name.h"
 #include "platform/services/dos_long_find_calls.h"
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/windows.h"
 
@@ -55,7 +55,7 @@ ScreenPos CellStart(ScreenPos position) {
     return ScreenPos{position.row, static_cast<uint8_t>(position.column - 1)};
 }
 
-uint8_t EntryColour(const Shell& shell, const DirEntry& entry) {
+uint8_t EntryColour(const BrowserContext& shell, const DirEntry& entry) {
     const bool directory = entry.Has(EntryAttribute::Directory);
     if (shell.video.IsMono()) {
         return directory ? shell.video.attrHighlight : shell.video.attrNormal;
@@ -63,7 +63,7 @@ uint8_t EntryColour(const Shell& shell, const DirEntry& entry) {
     return directory ? kDirectoryAttr : kFileAttr;
 }
 
-uint8_t BarColour(const Shell& shell, const DirEntry& entry) {
+uint8_t BarColour(const BrowserContext& shell, const DirEntry& entry) {
     return entry.Has(EntryAttribute::Directory) ? kDirectoryBarAttr : shell.video.attrWindow;
 }
 
@@ -93,7 +93,7 @@ std::string SizeText(uint64_t size) {
 // The size of the entry for the information line. fileSize stops at FFFFFFFFh; a file that
 // shows that figure has its real size asked through the long-name search (the DTA's figure
 // stands where that fails).
-uint64_t EntrySize(Shell& shell, const DirEntry& entry) {
+uint64_t EntrySize(BrowserContext& shell, const DirEntry& entry) {
     constexpr uint32_t kClampedSize = 0xFFFFFFFF;
     if (entry.fileSize != kClampedSize || entry.Has(EntryAttribute::Directory)) {
         return entry.fileSize;
@@ -183,7 +183,7 @@ InfoLine BuildEntryInfoLine(const DirEntry& entry, uint64_t size) {
     return line;
 }
 
-void DrawEntryCell(Shell& shell, uint16_t slot) {
+void DrawEntryCell(BrowserContext& shell, uint16_t slot) {
     const PageSlot& cell = shell.pageGrid.At(slot);
     if (cell.entry == nullptr) {
         return;
@@ -204,16 +204,16 @@ void DrawEntryCell(Shell& shell, uint16_t slot) {
     }
 }
 
-void SetCursorSlot(Shell& shell, uint16_t slot) {
+void SetCursorSlot(BrowserContext& shell, uint16_t slot) {
     shell.list.cursorSlot = slot;
     shell.list.currentEntry = shell.pageGrid.EntryAt(slot);
 }
 
-void RedrawPage(Shell& shell) {
+void RedrawPage(BrowserContext& shell) {
     RedrawPage(shell, GetCurrentPath(shell));
 }
 
-void RedrawPage(Shell& shell, std::string_view framePath) {
+void RedrawPage(BrowserContext& shell, std::string_view framePath) {
     const BatchDraw batch(shell);
     DrawMainFrame(shell, framePath);
 
@@ -240,7 +240,7 @@ void RedrawPage(Shell& shell, std::string_view framePath) {
     SetCursorSlot(shell, PageGrid::CellSlot(0, 0));
 }
 
-void ShowCursorBar(Shell& shell) {
+void ShowCursorBar(BrowserContext& shell) {
     SetCursorSlot(shell, shell.list.cursorSlot);
     const PageSlot& cell = shell.pageGrid.At(shell.list.cursorSlot);
     InfoLine line;
@@ -263,7 +263,7 @@ void ShowCursorBar(Shell& shell) {
     }
 }
 
-void HideCursorBar(Shell& shell) {
+void HideCursorBar(BrowserContext& shell) {
     const PageSlot& cell = shell.pageGrid.At(shell.list.cursorSlot);
     if (cell.entry == nullptr) {
         return;
@@ -271,7 +271,7 @@ void HideCursorBar(Shell& shell) {
     PaintAttr(shell, CellStart(cell.position), EntryColour(shell, *cell.entry), kCellWidth);
 }
 
-void ReadDirectory(Shell& shell) {
+void ReadDirectory(BrowserContext& shell) {
     StartSearch(shell);
     ClearLineTail(shell, kPromptPos);
     shell.video.attrCurrent = shell.video.IsMono() ? kAttrMonoNormal : kReadingAttr;

@@ -10,7 +10,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 inline constexpr size_t kInfoLineLength = 74;
 using InfoLine = std::array<char, kInfoLineLength>;
@@ -25,21 +25,21 @@ InfoLine BuildEntryInfoLine(const DirEntry& entry, uint64_t size);
 
 // The whole main screen and the page pageIndex, balanced over the columns when it is the last
 // page; the cursor is left on cell (0, 0).
-void RedrawPage(Shell& shell);
+void RedrawPage(BrowserContext& shell);
 // The same under the given path on row 1: the list's own, while a command has another drive
 // current.
-void RedrawPage(Shell& shell, std::string_view framePath);
+void RedrawPage(BrowserContext& shell, std::string_view framePath);
 // The bar on the cursor's entry and the information line (which rebuilds currentName). With
 // no entry under the cursor there is no bar and the line is blank. When the entry's long name
 // changes what the status line shows, the status line is shown again.
-void ShowCursorBar(Shell& shell);
+void ShowCursorBar(BrowserContext& shell);
 // The cursor's entry back in its own colour.
-void HideCursorBar(Shell& shell);
+void HideCursorBar(BrowserContext& shell);
 // The 14 cells of one grid cell: mark, name, extension, in the entry's colour.
-void DrawEntryCell(Shell& shell, uint16_t slot);
+void DrawEntryCell(BrowserContext& shell, uint16_t slot);
 // Moves the cursor to a slot of the grid; currentEntry follows it.
-void SetCursorSlot(Shell& shell, uint16_t slot);
+void SetCursorSlot(BrowserContext& shell, uint16_t slot);
 // Re-reads searchSpec (a Dir filter stays) and shows page 0 with the cursor on its first entry.
-void ReadDirectory(Shell& shell);
+void ReadDirectory(BrowserContext& shell);
 
 }  // namespace kestrelon

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
 #include "screen/status_notes.h"
 
 namespace kestrelon {
@@ -36,7 +36,7 @@ void Remember(LongNameState& state, std::string_view path) {
 
 // The text the status line should carry for the bar's entry; the entry asked about last keeps
 // its text without a new query.
-std::string TextForBar(Shell& shell) {
+std::string TextForBar(BrowserContext& shell) {
     LongNameState& state = shell.longNames;
     const DirEntry* entry = shell.list.currentEntry;
     const std::string_view name(shell.list.currentName.data());
@@ -68,7 +68,7 @@ std::string LongNameToShow(std::string_view longPath, std::string_view shortName
     return std::string(last.substr(0, kMessageLineWidth));
 }
 
-bool UpdateLongName(Shell& shell) {
+bool UpdateLongName(BrowserContext& shell) {
     const std::string text = TextForBar(shell);
     auto& shown = shell.statusNotes.longName;
     if (text == shown.data()) {
@@ -79,7 +79,7 @@ bool UpdateLongName(Shell& shell) {
     return true;
 }
 
-void ForgetLongName(Shell& shell) {
+void ForgetLongName(BrowserContext& shell) {
     Remember(shell.longNames, "");
 }
 

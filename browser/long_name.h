@@ -12,7 +12,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // KESTRELON_LONG_NAMES: whether the status line shows the long name.
 enum class LongNames : uint8_t {
@@ -32,9 +32,9 @@ std::string LongNameToShow(std::string_view longPath, std::string_view shortName
 
 // Brings statusNotes.longName to the entry under the bar, asking DOS only when the bar's
 // entry is another than the one last asked about. True when the text changed.
-bool UpdateLongName(Shell& shell);
+bool UpdateLongName(BrowserContext& shell);
 
 // A new reading: the next bar asks again, since the same 8.3 name may now be another file.
-void ForgetLongName(Shell& shell);
+void ForgetLongName(BrowserContext& shell);
 
 }  // namespace kestrelon

@@ -3,12 +3,12 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // Marks a file under the cursor and shows '+'; refuses an empty list or a directory with the
 // short high tone.
-void MarkEntry(Shell& shell);
+void MarkEntry(BrowserContext& shell);
 // Clears the mark of the entry under the cursor, if it has one.
-void UnmarkEntry(Shell& shell);
+void UnmarkEntry(BrowserContext& shell);
 
 }  // namespace kestrelon

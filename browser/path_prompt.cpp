@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/paths.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
@@ -16,7 +16,7 @@ namespace {
 
 // The directory under the cursor with a trailing backslash, or nothing when the cursor is on
 // a file or the list is empty.
-std::string DirectoryUnderCursor(Shell& shell) {
+std::string DirectoryUnderCursor(BrowserContext& shell) {
     const DirEntry* entry = shell.list.currentEntry;
     if (entry == nullptr || !entry->Has(EntryAttribute::Directory)) {
         return {};
@@ -31,7 +31,7 @@ std::string DirectoryUnderCursor(Shell& shell) {
 
 // Puts a text into the answer whole; one that would not fit the field sounds the tone and
 // leaves the answer as it was.
-void FillAnswer(Shell& shell, std::span<char> answer, const std::string& text) {
+void FillAnswer(BrowserContext& shell, std::span<char> answer, const std::string& text) {
     if (text.size() > kResponseLength) {
         StandardTone(shell);
         return;
@@ -42,7 +42,7 @@ void FillAnswer(Shell& shell, std::span<char> answer, const std::string& text) {
 
 }  // namespace
 
-void AskPathAnswer(Shell& shell, std::string_view label) {
+void AskPathAnswer(BrowserContext& shell, std::string_view label) {
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     auto& pathAnswer = shell.paths.pathAnswer;
     pathAnswer.fill('\0');

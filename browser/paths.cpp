@@ -2,10 +2,10 @@
 // path arithmetic of Enter and Dir, and Enter itself.
 #include "browser/paths.h"
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 
@@ -21,7 +21,7 @@ bool HasDrive(std::string_view path) {
 
 }  // namespace
 
-PathChange ChangePath(Shell& shell, std::string_view path) {
+PathChange ChangePath(BrowserContext& shell, std::string_view path) {
     if (HasDrive(path)) {
         char letter = UpperCased(path[0]);
         if (letter < 'A' || letter > 'Z') {
@@ -57,7 +57,7 @@ std::string DirectoryPart(std::string_view answer) {
     return std::string(answer.substr(0, cut));
 }
 
-void EnterEntry(Shell& shell) {
+void EnterEntry(BrowserContext& shell) {
     const DirEntry* entry = shell.list.currentEntry;
     if (entry == nullptr || !entry->Has(EntryAttribute::Directory)) {
         return;

@@ -9,14 +9,14 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 enum class PathChange : uint8_t { Changed, Failed };
 
 // A path beginning "X:" first makes drive X current; then the whole path becomes the current
 // directory of its drive. A drive that is not a letter, or that DOS does not make current,
 // fails with nothing changed; a failed directory change leaves the drive selected.
-PathChange ChangePath(Shell& shell, std::string_view path);
+PathChange ChangePath(BrowserContext& shell, std::string_view path);
 
 // The parent of a path that ends with a backslash, with its own trailing backslash:
 // C:\A\B\ gives C:\A\ and C:\A\ gives C:\.
@@ -28,17 +28,17 @@ std::string DirectoryPart(std::string_view answer);
 
 // Enter: into the directory under the cursor, or to the parent for the "." entry; the list
 // then shows the new directory with the default filespec. A file does nothing.
-void EnterEntry(Shell& shell);
+void EnterEntry(BrowserContext& shell);
 // The path prompt of Dir and MakeDir under the label: pathAnswer starts as the directory
 // under the cursor with a trailing backslash (the parent's path for the "." entry), empty on
 // a file; Tab empties it, Shift+Tab puts in the current path (and the directory under the
 // cursor). pathAnswer then holds the typed text, empty when cancelled.
-void AskPathAnswer(Shell& shell, std::string_view label);
+void AskPathAnswer(BrowserContext& shell, std::string_view label);
 // D: asks for a directory or a path with a filespec and lists what it names.
-void DirCommand(Shell& shell);
+void DirCommand(BrowserContext& shell);
 // F3: the window that sets the EXIT path and the CURRENT path.
-void SystemPathnames(Shell& shell);
+void SystemPathnames(BrowserContext& shell);
 // F4: asks for the filespec every directory reading appends.
-void EditDefaultFilespec(Shell& shell);
+void EditDefaultFilespec(BrowserContext& shell);
 
 }  // namespace kestrelon

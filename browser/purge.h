@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 // The window's left edge: column 33, moved left by as many columns as the path in its top edge
 // needs beyond the 37 that fit there (never past column 0).
@@ -20,6 +20,6 @@ std::string SpecPrefix(std::string_view spec);
 
 // P: asks for a drive and a filespec, offers each matching file with "Delete? (Y/N) ", counts
 // the files deleted and re-reads the list when there were any.
-void PurgeCommand(Shell& shell);
+void PurgeCommand(BrowserContext& shell);
 
 }  // namespace kestrelon

@@ -7,20 +7,21 @@
 #include <span>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
+#include "browser/drive_prompt.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "browser/purge.h"
-#include "commands/command_prompts.h"
 #include "data/shell_texts.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
+#include "platform/services/shell_data.h"
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
@@ -50,7 +51,7 @@ enum class Dialogue : uint8_t { Searched, Cancelled };
 
 class PurgeWindow {
   public:
-    PurgeWindow(Shell& shell, uint8_t left) : shell_(shell), left_(left) {}
+    PurgeWindow(BrowserContext& shell, uint8_t left) : shell_(shell), left_(left) {}
 
     ScreenPos At(uint8_t row, uint8_t offset) const {
         return ScreenPos{row, static_cast<uint8_t>(left_ + offset)};
@@ -75,11 +76,11 @@ class PurgeWindow {
     }
 
   private:
-    Shell& shell_;
+    BrowserContext& shell_;
     uint8_t left_;
 };
 
-void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_view path) {
+void DrawWindow(BrowserContext& shell, PurgeWindow& window, uint8_t left, std::string_view path) {
     VideoState& video = shell.video;
     shell.draw.windowRect = ScreenRect{{0, left}, {kBottom, kRight}};
     if (video.IsMono()) {
@@ -91,7 +92,7 @@ void DrawWindow(Shell& shell, PurgeWindow& window, uint8_t left, std::string_vie
 }
 
 // "PURGE Filespec?" with the previous answer, or the default filespec the first time.
-Dialogue AskFilespec(Shell& shell, PurgeWindow& window) {
+Dialogue AskFilespec(BrowserContext& shell, PurgeWindow& window) {
     auto& spec = shell.purge.purgeSpec;
     window.Put(2, 2, "PURGE Filespec?");
     if (spec[0] == '\0') {
@@ -103,14 +104,14 @@ Dialogue AskFilespec(Shell& shell, PurgeWindow& window) {
     return result.length == 0 ? Dialogue::Cancelled : Dialogue::Searched;
 }
 
-std::string FoundName(Shell& shell) {
+std::string FoundName(BrowserContext& shell) {
     const FarPtr name = shell.Data(shell_data::kScanDta) + DtaOffset(DtaField::Name);
     return shell.machine.memory.ReadString(name, kDtaNameBytes - 1);
 }
 
 // Moves to the directory a spec with a backslash names, and keeps only that directory in the
 // spec for the next Purge. Returns what each found name is joined to for its deletion.
-std::string EnterSpecDirectory(Shell& shell) {
+std::string EnterSpecDirectory(BrowserContext& shell) {
     auto& spec = shell.purge.purgeSpec;
     const std::string typed = spec.data();
     if (typed.find('\\') == std::string::npos) {
@@ -125,7 +126,7 @@ std::string EnterSpecDirectory(Shell& shell) {
 }
 
 // One file on the question line; false when Esc ends the offers.
-bool OfferFile(Shell& shell, PurgeWindow& window, const std::string& prefix) {
+bool OfferFile(BrowserContext& shell, PurgeWindow& window, const std::string& prefix) {
     PurgeState& purge = shell.purge;
     const std::string name = FoundName(shell);
     window.Put(kQuestionRow, 2, name);
@@ -155,7 +156,7 @@ bool OfferFile(Shell& shell, PurgeWindow& window, const std::string& prefix) {
     return true;
 }
 
-void ShowCount(Shell& shell, PurgeWindow& window) {
+void ShowCount(BrowserContext& shell, PurgeWindow& window) {
     std::array<char, kDecimalBufferSize> digits{};
     FormatDecimal(shell.purge.purgeCount, 0, digits);
     window.Put(kQuestionRow, 2, std::string(digits.data()) + " Files PURGEd");
@@ -182,7 +183,7 @@ std::string SpecPrefix(std::string_view spec) {
     return {};
 }
 
-void PurgeCommand(Shell& shell) {
+void PurgeCommand(BrowserContext& shell) {
     WindowScope scope(shell, kColours, ListRedraw::KeepCursor);
     PurgeState& purge = shell.purge;
     purge.purgeCount = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "browser/entry_table.h"
-#include "commands/prompt_state.h"
+#include "browser/prompt_state.h"
 
 namespace kestrelon {
 

@@ -5,13 +5,13 @@
 #include <span>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/sort_settings.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -45,7 +45,8 @@ constexpr std::array<DialogChoice, 2> kOrderChoices = {{
 
 constexpr std::array<std::string_view, 2> kOrderWords = {"ASCENDING", "DESCENDING"};
 
-void WriteLabel(Shell& shell, std::string_view label, std::span<const DialogChoice> choices) {
+void WriteLabel(BrowserContext& shell, std::string_view label,
+                std::span<const DialogChoice> choices) {
     ClearLineTail(shell, kLabelPos);
     shell.video.attrCurrent = shell.video.attrNormal;
     PutString(shell, kLabelPos, label);
@@ -55,7 +56,7 @@ void WriteLabel(Shell& shell, std::string_view label, std::span<const DialogChoi
 }
 
 // The choice's text in the attribute, and the cells one before and one after it.
-void PaintChoice(Shell& shell, const DialogChoice& choice, uint8_t attribute) {
+void PaintChoice(BrowserContext& shell, const DialogChoice& choice, uint8_t attribute) {
     shell.video.attrCurrent = attribute;
     PutString(shell, ScreenPos{kPromptRow, choice.column}, choice.text);
     PaintAttr(shell, ScreenPos{kPromptRow, static_cast<uint8_t>(choice.column - 1)}, attribute,
@@ -63,7 +64,8 @@ void PaintChoice(Shell& shell, const DialogChoice& choice, uint8_t attribute) {
 }
 
 // The index chosen, or nothing for Esc.
-std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices, size_t start) {
+std::optional<size_t> Choose(BrowserContext& shell, std::span<const DialogChoice> choices,
+                             size_t start) {
     size_t current = start;
     const size_t count = choices.size();
     for (;;) {
@@ -90,18 +92,18 @@ std::optional<size_t> Choose(Shell& shell, std::span<const DialogChoice> choices
 }
 
 // The dialog's colours on the prompt line, closed before the list is drawn again.
-WindowColours DialogColours(const Shell& shell) {
+WindowColours DialogColours(const BrowserContext& shell) {
     return WindowColours{kDialogWindow, kDialogNormal, shell.video.attrHighlight, std::nullopt};
 }
 
-void Finish(Shell& shell, WindowScope& dialog) {
+void Finish(BrowserContext& shell, WindowScope& dialog) {
     dialog.Close();
     DrawCommandBar(shell);
 }
 
 }  // namespace
 
-void SortCommand(Shell& shell) {
+void SortCommand(BrowserContext& shell) {
     SortSettings& sort = shell.sort;
     WindowScope dialog(shell, DialogColours(shell), ListRedraw::None);
 

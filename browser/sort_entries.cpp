@@ -2,8 +2,8 @@
 // over the whole range repeat until one makes no exchange, so equal keys keep directory order.
 #include <cstring>
 
+#include "browser/browser_context.h"
 #include "browser/sort_settings.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
@@ -36,7 +36,7 @@ int CompareKeys(const SortSettings& sort, const DirEntry* left, const DirEntry* 
 
 }  // namespace
 
-void SortEntries(Shell& shell) {
+void SortEntries(BrowserContext& shell) {
     const SortSettings& sort = shell.sort;
     if (sort.sortEnabled != kFlagSet) {
         return;

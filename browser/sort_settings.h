@@ -10,7 +10,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct BrowserContext;
 
 enum class SortCompare : uint8_t {
     Text,     // sortKeyLength bytes from sortKeyOffset, byte by byte
@@ -59,8 +59,8 @@ std::string_view SortKeyText(SortKeyChoice choice);
 
 // Sorts entryOrder[0 .. entryCount-1] by the settings with a stable exchange sort; nothing
 // when sorting is off. Records, marks and pageIndex are untouched.
-void SortEntries(Shell& shell);
+void SortEntries(BrowserContext& shell);
 // The Sort command: the key dialog, the order dialog, then a sort or (NONE) a re-read.
-void SortCommand(Shell& shell);
+void SortCommand(BrowserContext& shell);
 
 }  // namespace kestrelon

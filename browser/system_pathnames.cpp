@@ -5,13 +5,13 @@
 #include <span>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 
@@ -38,13 +38,13 @@ uint8_t LineRow(PathLine line) {
     return line == PathLine::Exit ? kExitRow : kCurrentRow;
 }
 
-void PutPath(Shell& shell, uint8_t row, std::string_view path) {
+void PutPath(BrowserContext& shell, uint8_t row, std::string_view path) {
     std::string shown(path.substr(0, kFieldWidth));
     shown.resize(kFieldWidth, ' ');
     PutString(shell, ScreenPos{row, kPathColumn}, shown);
 }
 
-void DrawWindow(Shell& shell) {
+void DrawWindow(BrowserContext& shell) {
     VideoState& video = shell.video;
     const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, ScreenPos{7, 34}, "PATHNAMES");
@@ -73,7 +73,7 @@ void Store(std::span<char> buffer, std::string_view text) {
 
 // The highlighted line waits for a key; a key that starts an edit is given to the editor as
 // its first key. A non-empty answer takes effect.
-LineEnd AskLine(Shell& shell, PathLine line) {
+LineEnd AskLine(BrowserContext& shell, PathLine line) {
     const uint8_t row = LineRow(line);
     PaintAttr(shell, ScreenPos{row, kLineColumn}, shell.video.attrNormal, kLineWidth);
     SetCursorPos(shell, ScreenPos{row, kPathColumn});
@@ -119,7 +119,7 @@ LineEnd AskLine(Shell& shell, PathLine line) {
 
 }  // namespace
 
-void SystemPathnames(Shell& shell) {
+void SystemPathnames(BrowserContext& shell) {
     VideoState& video = shell.video;
     WindowScope window(shell, WindowColours{kColourWindow, kColourNormal, kColourHighlight, {}},
                        ListRedraw::FirstEntry);

@@ -7,7 +7,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 // One command's attribute bit and its two questions.
 struct AttributeToggle {
@@ -19,9 +19,9 @@ struct AttributeToggle {
 // Asks by the entry's bit and, on yes, writes the file's attributes (4300h, then 4301h) with the
 // bit set or cleared as asked. A refusal is reported and changes nothing shown; on success the
 // entry's letters follow. Directories, volume labels and an empty list are left alone.
-void ToggleAttribute(Shell& shell, const AttributeToggle& toggle);
+void ToggleAttribute(CommandContext& shell, const AttributeToggle& toggle);
 
-void HideCommand(Shell& shell);
-void ProtectCommand(Shell& shell);
+void HideCommand(CommandContext& shell);
+void ProtectCommand(CommandContext& shell);
 
 }  // namespace kestrelon

@@ -1,12 +1,12 @@
 // The question and the attribute write that Hide/Unhide and Protect/Unprotect share.
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "commands/attribute_commands.h"
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -19,7 +19,7 @@ constexpr uint8_t kLeftAlone = static_cast<uint8_t>(EntryAttribute::Directory) |
 // Reads the file's attributes and writes them back with the bit as asked. The bit is set or
 // cleared as the question said, not flipped from what DOS reads now, so a file changed since
 // the list was read still goes the way the user confirmed. True when DOS took the change.
-bool WriteAttribute(Shell& shell, const std::string& attrName, uint8_t bit, bool set) {
+bool WriteAttribute(CommandContext& shell, const std::string& attrName, uint8_t bit, bool set) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, attrName);
     if (!attributes.ok()) {
         const DosError error = attributes.error().error;
@@ -41,7 +41,7 @@ bool WriteAttribute(Shell& shell, const std::string& attrName, uint8_t bit, bool
 
 }  // namespace
 
-void ToggleAttribute(Shell& shell, const AttributeToggle& toggle) {
+void ToggleAttribute(CommandContext& shell, const AttributeToggle& toggle) {
     DirEntry* entry = shell.list.currentEntry;
     if (entry == nullptr) {
         return;  // an empty list has no file to act on

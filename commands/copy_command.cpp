@@ -6,6 +6,8 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "commands/command_context.h"
+#include "commands/command_prompts.h"
 #include "commands/copy_file.h"
 #include "commands/copy_progress.h"
 #include "commands/copy_target.h"
@@ -14,7 +16,6 @@
 #include "screen/line_editor.h"
 #include "screen/prompt_fields.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -31,7 +32,7 @@ std::span<char> Response(ReplyBuffer& buffer) {
     return std::span<char>(buffer.data(), kResponseBufferSize);
 }
 
-PromptAnswer AskMarkedTarget(Shell& shell, ReplyBuffer& target) {
+PromptAnswer AskMarkedTarget(CommandContext& shell, ReplyBuffer& target) {
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     shell.video.attrCurrent = LabelAttribute(shell);
     PutString(shell, ScreenPos{kPromptRow, kPromptColumn}, kMarkedTargetLabel);
@@ -54,7 +55,7 @@ PromptAnswer AskMarkedTarget(Shell& shell, ReplyBuffer& target) {
 }
 
 // The marked files, in the order the list shows them, by their paths in the listed directory.
-SourceFiles MarkedFiles(Shell& shell) {
+SourceFiles MarkedFiles(CommandContext& shell) {
     SourceFiles sources;
     sources.count = SourceCount::Many;
     const std::string directory = DirectoryPart(shell.search.searchSpec.data());
@@ -75,7 +76,7 @@ SourceFiles MarkedFiles(Shell& shell) {
 
 // Copies every source in turn; a failure is reported and ends the copy, Esc ends it quietly.
 // The number of files copied.
-uint16_t CopyAll(Shell& shell, const SourceFiles& sources, const CopyTarget& target) {
+uint16_t CopyAll(CommandContext& shell, const SourceFiles& sources, const CopyTarget& target) {
     const auto total = static_cast<uint16_t>(sources.files.size());
     CopyProgress progress(shell, total);
     uint16_t copied = 0;
@@ -94,7 +95,7 @@ uint16_t CopyAll(Shell& shell, const SourceFiles& sources, const CopyTarget& tar
     return copied;
 }
 
-void Copy(Shell& shell, const Result<SourceFiles, FileError>& sources,
+void Copy(CommandContext& shell, const Result<SourceFiles, FileError>& sources,
           std::string_view typedTarget) {
     if (!sources.ok()) {
         ReportFileError(shell, sources.error());
@@ -113,7 +114,7 @@ void Copy(Shell& shell, const Result<SourceFiles, FileError>& sources,
 
 }  // namespace
 
-void CopyCommand(Shell& shell) {
+void CopyCommand(CommandContext& shell) {
     ReplyBuffer source{};
     ReplyBuffer target{};
     if (shell.entries.markedCount != 0) {

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "commands/command_context.h"
 #include "commands/copy_progress.h"
 #include "commands/dos_name_rules.h"
 #include "platform/services/dos_file_calls.h"
 #include "platform/services/dos_replace_calls.h"
-#include "screen/shell.h"
+#include "platform/services/shell_data.h"
 
 namespace kestrelon {
 namespace {
@@ -19,12 +20,12 @@ constexpr uint8_t kNormalFile = 0x00;
 // Closes a handle on every way out.
 class OpenHandle {
   public:
-    OpenHandle(Shell& shell, const DosResult<uint16_t>& opened) : shell_(shell) {
+    OpenHandle(CommandContext& shell, const DosResult<uint16_t>& opened) : shell_(shell) {
         if (opened.ok()) {
             handle_ = opened.value();
         }
     }
-    OpenHandle(Shell& shell, uint16_t handle) : shell_(shell), handle_(handle) {}
+    OpenHandle(CommandContext& shell, uint16_t handle) : shell_(shell), handle_(handle) {}
     ~OpenHandle() { Close(); }
     OpenHandle(const OpenHandle&) = delete;
     OpenHandle& operator=(const OpenHandle&) = delete;
@@ -41,14 +42,14 @@ class OpenHandle {
     }
 
   private:
-    Shell& shell_;
+    CommandContext& shell_;
     std::optional<uint16_t> handle_;
 };
 
 // A file this copy made, deleted again unless the copy keeps it.
 class MadeFile {
   public:
-    MadeFile(Shell& shell, std::string name) : shell_(shell), name_(std::move(name)) {}
+    MadeFile(CommandContext& shell, std::string name) : shell_(shell), name_(std::move(name)) {}
     ~MadeFile() {
         if (!kept_ && !name_.empty()) {
             (void)DosDelete(shell_.services, name_);
@@ -60,14 +61,14 @@ class MadeFile {
     const std::string& Name() const { return name_; }
 
   private:
-    Shell& shell_;
+    CommandContext& shell_;
     std::string name_;
     bool kept_ = false;
 };
 
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
-Transferred Transfer(Shell& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
+Transferred Transfer(CommandContext& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
     const FarPtr buffer{shell.copyBufferSegment, 0};
     uint64_t done = 0;
     for (;;) {
@@ -97,7 +98,7 @@ std::string_view DirectoryOf(std::string_view path) {
     return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
 }
 
-CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view target,
+CopyOutcome CopyOneFile(CommandContext& shell, std::string_view source, std::string_view target,
                         CopyProgress& progress, uint16_t fileNumber) {
     OpenHandle from(shell, DosOpen(shell.services, source, OpenMode::Read));
     if (!from.IsOpen()) {

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 #include "platform/result.h"
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 class CopyProgress;
 
 enum class CopyStatus : uint8_t { Copied, Stopped };
@@ -22,7 +22,7 @@ enum class CopyStatus : uint8_t { Copied, Stopped };
 // Copied, stopped by Esc, or the error to report.
 using CopyOutcome = Result<CopyStatus, FileError>;
 
-CopyOutcome CopyOneFile(Shell& shell, std::string_view source, std::string_view target,
+CopyOutcome CopyOneFile(CommandContext& shell, std::string_view source, std::string_view target,
                         CopyProgress& progress, uint16_t fileNumber);
 
 // The directory part of a path with its separator, "" for a bare name: C:\DOS\X.COM gives

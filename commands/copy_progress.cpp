@@ -5,8 +5,9 @@
 
 #include <optional>
 
+#include "commands/command_context.h"
+#include "platform/services/shell_data.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -53,7 +54,7 @@ std::string CopyProgressText(uint16_t fileNumber, uint16_t fileCount, uint64_t d
     return text.substr(0, kMessageWidth);
 }
 
-CopyProgress::CopyProgress(Shell& shell, uint16_t fileCount)
+CopyProgress::CopyProgress(CommandContext& shell, uint16_t fileCount)
     : shell_(shell),
       fileCount_(fileCount),
       started_(shell.machine.Now()),

@@ -9,13 +9,13 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 enum class CopyGoesOn : uint8_t { Yes, Stop };
 
 class CopyProgress {
   public:
-    CopyProgress(Shell& shell, uint16_t fileCount);
+    CopyProgress(CommandContext& shell, uint16_t fileCount);
 
     void StartFile(uint16_t fileNumber, uint64_t size);  // fileNumber from 1
     // After each block of the transfer: Stop once Esc has been pressed.
@@ -27,7 +27,7 @@ class CopyProgress {
     void Show();
     CopyGoesOn CheckKeys();
 
-    Shell& shell_;
+    CommandContext& shell_;
     uint16_t fileCount_;
     uint16_t fileNumber_ = 0;
     uint64_t size_ = 0;

@@ -2,11 +2,11 @@
 // a search expands a pattern, 39h makes a missing target directory.
 #include "commands/copy_target.h"
 
+#include "commands/command_context.h"
 #include "commands/copy_file.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_file_calls.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
@@ -34,7 +34,7 @@ bool IsDrive(std::string_view path) {
 
 enum class Found : uint8_t { Directory, File, Nothing, Unreachable };
 
-Found WhatIs(Shell& shell, std::string_view path) {
+Found WhatIs(CommandContext& shell, std::string_view path) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
     if (attributes.ok()) {
         return HasAttribute(attributes.value(), FileAttribute::Directory) ? Found::Directory
@@ -50,7 +50,7 @@ CopyTarget DirectoryTarget(std::string path) {
     return CopyTarget{true, std::move(path)};
 }
 
-Result<CopyTarget, FileError> MadeDirectory(Shell& shell, std::string_view path) {
+Result<CopyTarget, FileError> MadeDirectory(CommandContext& shell, std::string_view path) {
     if (!DosMakeDirectory(shell.services, path).ok()) {
         return FileError::cannotCreateSubdir;
     }
@@ -63,7 +63,7 @@ bool TypedWildcards(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
-Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view typed) {
+Result<SourceFiles, FileError> ExpandCopySource(CommandContext& shell, std::string_view typed) {
     SourceFiles sources;
     if (!TypedWildcards(typed)) {
         sources.files.push_back(CopySource{std::string(typed), std::string(LastName(typed))});
@@ -84,7 +84,7 @@ Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view t
     return sources;
 }
 
-Result<CopyTarget, FileError> ResolveCopyTarget(Shell& shell, std::string_view typed,
+Result<CopyTarget, FileError> ResolveCopyTarget(CommandContext& shell, std::string_view typed,
                                                 SourceCount count) {
     if (IsDrive(typed) || IsRoot(typed) || NamesDotEntry(typed)) {
         return DirectoryTarget(std::string(typed));

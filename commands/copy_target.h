@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 #include "platform/result.h"
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 struct CopySource {
     std::string path;  // as DOS takes it: C:\DOS\X.COM, or X.COM in the current directory
@@ -27,7 +27,7 @@ struct SourceFiles {
     SourceCount count = SourceCount::One;
 };
 // A typed source's files, or the error to report (a pattern that finds nothing).
-Result<SourceFiles, FileError> ExpandCopySource(Shell& shell, std::string_view typed);
+Result<SourceFiles, FileError> ExpandCopySource(CommandContext& shell, std::string_view typed);
 
 struct CopyTarget {
     bool isDirectory = false;
@@ -37,7 +37,7 @@ struct CopyTarget {
 // A drive (X:), a name ending in '\' and an existing directory are directory targets; a
 // directory that does not exist is made for a name ending in '\', and for several sources any
 // name that does not exist. Several sources onto an existing file are refused.
-Result<CopyTarget, FileError> ResolveCopyTarget(Shell& shell, std::string_view typed,
+Result<CopyTarget, FileError> ResolveCopyTarget(CommandContext& shell, std::string_view typed,
                                                 SourceCount count);
 
 // The target of one source: the directory joined with the source's name, or the file name.

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
 #include "platform/services/dos_calls.h"
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 
@@ -41,7 +41,7 @@ constexpr size_t kScaledDigits = 8;
 constexpr std::string_view kScaleSuffixes = "KMGT";
 constexpr uint64_t kScaleStep = 1024;
 
-void DrawWindow(Shell& shell) {
+void DrawWindow(CommandContext& shell) {
     VideoState& video = shell.video;
     const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, kTitlePos, "DISK FREE SPACE");
@@ -49,7 +49,7 @@ void DrawWindow(Shell& shell) {
 }
 
 // The drive's figures (drive 0 = A); nothing when DOS cannot give them.
-std::optional<DiskFigures> FiguresOf(Shell& shell, uint8_t drive) {
+std::optional<DiskFigures> FiguresOf(CommandContext& shell, uint8_t drive) {
     DosResult<ExtendedDiskFree> extended = DosGetExtendedFreeSpace(shell.services, drive);
     if (extended.ok()) {
         const ExtendedDiskFree& space = extended.value();
@@ -68,7 +68,7 @@ std::optional<DiskFigures> FiguresOf(Shell& shell, uint8_t drive) {
                        space.value().TotalBytes()};
 }
 
-void ShowFigures(Shell& shell, const std::optional<DiskFigures>& figures) {
+void ShowFigures(CommandContext& shell, const std::optional<DiskFigures>& figures) {
     std::array<uint64_t, 5> values{};
     if (figures) {
         values = {figures->freeBytes, figures->bytesPerSector, figures->sectorsPerCluster,
@@ -103,7 +103,7 @@ std::string FigureText(uint64_t value, size_t templateWidth) {
     return digits + kScaleSuffixes[scale - 1];
 }
 
-void DiskFreeCommand(Shell& shell) {
+void DiskFreeCommand(CommandContext& shell) {
     VideoState& video = shell.video;
     WindowScope window(
         shell, WindowColours{kColourWindow, video.attrNormal, video.attrHighlight, std::nullopt},

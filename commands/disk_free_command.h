@@ -7,7 +7,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 // The five figures of the window, in bytes and counts of the whole drive.
 struct DiskFigures {
@@ -26,6 +26,6 @@ inline constexpr size_t kFigureCells = 9;
 // after at most 8 digits ("2097152M").
 std::string FigureText(uint64_t value, size_t templateWidth);
 
-void DiskFreeCommand(Shell& shell);
+void DiskFreeCommand(CommandContext& shell);
 
 }  // namespace kestrelon

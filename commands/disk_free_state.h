@@ -1,7 +1,7 @@
 // What the Disk free space command keeps from one use to the next.
 #pragma once
 
-#include "commands/prompt_state.h"
+#include "browser/prompt_state.h"
 
 namespace kestrelon {
 

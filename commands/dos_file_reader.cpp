@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "commands/command_context.h"
 #include "platform/services/dos_file_calls.h"
 #include "platform/services/dos_replace_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
@@ -17,7 +17,7 @@ constexpr uint32_t kLongestSeek = 0x7FFFFFFF;
 
 }  // namespace
 
-std::optional<DosFileReader> DosFileReader::Open(Shell& shell, std::string_view name) {
+std::optional<DosFileReader> DosFileReader::Open(CommandContext& shell, std::string_view name) {
     DosResult<uint16_t> handle = DosOpen(shell.services, name, OpenMode::Read);
     if (!handle.ok()) {
         return std::nullopt;

@@ -9,14 +9,14 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 class DosFileReader {
   public:
     // Opens the name for reading; nothing when DOS refuses it or opens a device by it (CON,
     // PRN, NUL), which is no file to show. The size is the file's real one (71A6h, in 64
     // bits); where DOS cannot describe the handle, a seek to the end gives it.
-    static std::optional<DosFileReader> Open(Shell& shell, std::string_view name);
+    static std::optional<DosFileReader> Open(CommandContext& shell, std::string_view name);
 
     DosFileReader(DosFileReader&& other) noexcept;
     DosFileReader& operator=(DosFileReader&&) = delete;
@@ -32,10 +32,10 @@ class DosFileReader {
     std::optional<size_t> ReadAt(uint32_t offset, std::span<uint8_t> into);
 
   private:
-    DosFileReader(Shell& shell, uint16_t handle) : shell_(&shell), handle_(handle) {}
+    DosFileReader(CommandContext& shell, uint16_t handle) : shell_(&shell), handle_(handle) {}
     bool Seek(uint32_t offset);
 
-    Shell* shell_;
+    CommandContext* shell_;
     uint16_t handle_;
     uint64_t size_ = 0;
     bool open_ = true;

@@ -5,15 +5,15 @@
 #include <array>
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
 #include "commands/copy_target.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -25,7 +25,7 @@ constexpr std::string_view kEraseMarkedQuestion = "ERASE MARKED FILES? (Y/N) ";
 enum class Erased : uint8_t { Yes, No };
 
 // One file; a refusal (read-only, a directory, no permission) sounds the long tone.
-Erased EraseFile(Shell& shell, const std::string& path) {
+Erased EraseFile(CommandContext& shell, const std::string& path) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, path);
     if (attributes.ok() && HasAttribute(attributes.value(), FileAttribute::Directory)) {
         LongTone(shell);
@@ -38,7 +38,7 @@ Erased EraseFile(Shell& shell, const std::string& path) {
     return Erased::Yes;
 }
 
-uint16_t EraseMarked(Shell& shell) {
+uint16_t EraseMarked(CommandContext& shell) {
     const std::string directory = DirectoryPart(shell.search.searchSpec.data());
     const std::string prefix =
         directory.empty() || directory.ends_with('\\') || directory.ends_with(':')
@@ -55,7 +55,7 @@ uint16_t EraseMarked(Shell& shell) {
     return erased;
 }
 
-uint16_t EraseNamed(Shell& shell, const std::string& name) {
+uint16_t EraseNamed(CommandContext& shell, const std::string& name) {
     DosResult<uint8_t> attributes = DosGetAttributes(shell.services, name);
     if (TypedWildcards(name) || !attributes.ok()) {
         ReportFileError(shell, FileError::fileNotFound);
@@ -66,7 +66,7 @@ uint16_t EraseNamed(Shell& shell, const std::string& name) {
 
 }  // namespace
 
-void EraseCommand(Shell& shell) {
+void EraseCommand(CommandContext& shell) {
     uint16_t erased = 0;
     if (shell.entries.markedCount != 0) {
         const uint8_t saved = shell.video.attrCurrent;

@@ -3,16 +3,16 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 // C: copies the marked files to a typed target, or a typed source (the file under the
 // cursor by default, or a pattern) to a target.
-void CopyCommand(Shell& shell);
+void CopyCommand(CommandContext& shell);
 // E: erases the marked files after one question, or one named file.
-void EraseCommand(Shell& shell);
+void EraseCommand(CommandContext& shell);
 // R: gives a file or directory a new name on the same drive.
-void RenameCommand(Shell& shell);
+void RenameCommand(CommandContext& shell);
 // M: makes a directory, asked for as the Dir command asks for a path.
-void MakeDirCommand(Shell& shell);
+void MakeDirCommand(CommandContext& shell);
 
 }  // namespace kestrelon

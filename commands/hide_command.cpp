@@ -4,7 +4,7 @@
 
 namespace kestrelon {
 
-void HideCommand(Shell& shell) {
+void HideCommand(CommandContext& shell) {
     static constexpr AttributeToggle kHidden{AttributeBit(FileAttribute::Hidden),
                                              "UNHIDE FILE? (Y/N) ", "HIDE FILE? (Y/N) "};
     ToggleAttribute(shell, kHidden);

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "browser/directory_reading.h"
+#include "browser/file_error.h"
 #include "browser/list_window.h"
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
 #include "commands/dos_file_reader.h"
-#include "commands/file_error.h"
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/layout.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 
 namespace kestrelon {
@@ -55,7 +55,7 @@ void AddAttribute(std::vector<uint8_t>& layout, uint8_t row, uint8_t attribute) 
     layout.push_back(attribute);
 }
 
-void ShowPage(Shell& shell, const ListText& text, std::string_view name) {
+void ShowPage(CommandContext& shell, const ListText& text, std::string_view name) {
     VideoState& video = shell.video;
     const std::vector<uint8_t> layout = BuildListLayout(text, name);
     DrawLayout(shell, layout);
@@ -91,7 +91,7 @@ std::vector<uint8_t> BuildListLayout(const ListText& text, std::string_view name
     return layout;
 }
 
-void ListCommand(Shell& shell) {
+void ListCommand(CommandContext& shell) {
     VideoState& video = shell.video;
     WindowScope scope(shell, WindowColours{kColourBar, kColourText, kColourText, std::nullopt},
                       ListRedraw::KeepCursor);

@@ -10,13 +10,13 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 // The page as a screen layout: the lines on rows 1..23, "LISTing " and the name on row 24
 // (cut so that it ends at column 46), "Press any key to return to menu" at columns 48..78,
 // and the bars' and text's attributes in the colour set.
 std::vector<uint8_t> BuildListLayout(const ListText& text, std::string_view name);
 
-void ListCommand(Shell& shell);
+void ListCommand(CommandContext& shell);
 
 }  // namespace kestrelon

@@ -3,18 +3,18 @@
 // the default filespec, which is no directory name: SUB\ must make SUB, never "*.*".
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "commands/command_context.h"
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 
-void MakeDirCommand(Shell& shell) {
+void MakeDirCommand(CommandContext& shell) {
     AskPathAnswer(shell, "MAKEDIR");
     std::string typed = shell.paths.pathAnswer.data();
     if (!typed.empty()) {

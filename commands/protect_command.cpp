@@ -4,7 +4,7 @@
 
 namespace kestrelon {
 
-void ProtectCommand(Shell& shell) {
+void ProtectCommand(CommandContext& shell) {
     static constexpr AttributeToggle kReadOnly{AttributeBit(FileAttribute::ReadOnly),
                                                "UNPROTECT FILE? (Y/N) ", "PROTECT FILE? (Y/N) "};
     ToggleAttribute(shell, kReadOnly);

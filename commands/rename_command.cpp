@@ -3,22 +3,24 @@
 #include <array>
 #include <string>
 
+#include "browser/file_error.h"
 #include "browser/list_window.h"
+#include "commands/command_context.h"
+#include "commands/command_prompts.h"
 #include "commands/copy_target.h"
 #include "commands/dos_name_rules.h"
 #include "commands/file_commands.h"
-#include "commands/file_error.h"
 #include "platform/result.h"
 #include "platform/services/dos_file_calls.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 namespace {
 
 // What a refused rename reports: the old name not there, or the new one not possible.
-Result<void, FileError> Rename(Shell& shell, const std::string& from, const std::string& to) {
+Result<void, FileError> Rename(CommandContext& shell, const std::string& from,
+                               const std::string& to) {
     if (TypedWildcards(from) || !DosGetAttributes(shell.services, from).ok()) {
         return FileError::fileNotFound;
     }
@@ -33,7 +35,7 @@ Result<void, FileError> Rename(Shell& shell, const std::string& from, const std:
 
 }  // namespace
 
-void RenameCommand(Shell& shell) {
+void RenameCommand(CommandContext& shell) {
     std::array<char, kResponseBufferSize> from{};
     std::array<char, kResponseBufferSize> to{};
     if (AskSourceTarget(shell, "RENAME", from, to) == PromptAnswer::Accepted) {

@@ -12,6 +12,7 @@
 #include "browser/directory_reading.h"
 #include "browser/list_window.h"
 #include "browser/paths.h"
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
 #include "commands/tree_scan.h"
 #include "platform/services/dos_calls.h"
@@ -19,7 +20,6 @@
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
@@ -60,21 +60,21 @@ struct Inside {
     uint8_t right;
     uint16_t Width() const { return static_cast<uint16_t>(right - left + 1); }
 };
-Inside InsideOf(const Shell& shell, bool shrunk) {
+Inside InsideOf(const CommandContext& shell, bool shrunk) {
     const ScreenRect& rect = shell.draw.windowRect;
     return shrunk ? Inside{rect.topLeft.column, rect.bottomRight.column}
                   : Inside{static_cast<uint8_t>(rect.topLeft.column + 1),
                            static_cast<uint8_t>(rect.bottomRight.column - 1)};
 }
 
-void PaintCursorRow(Shell& shell, uint8_t attribute) {
+void PaintCursorRow(CommandContext& shell, uint8_t attribute) {
     const Inside inside = InsideOf(shell, true);
     PaintAttr(shell,
               ScreenPos{static_cast<uint8_t>(kFirstTreeRow + shell.tree.cursorRow), inside.left},
               attribute, inside.Width());
 }
 
-void DrawWindow(Shell& shell, std::string_view bottomTitle) {
+void DrawWindow(CommandContext& shell, std::string_view bottomTitle) {
     VideoState& video = shell.video;
     shell.draw.windowRect.topLeft.row = kTopRow;
     shell.draw.windowRect.bottomRight.row = kBottomRow;
@@ -87,7 +87,7 @@ void DrawWindow(Shell& shell, std::string_view bottomTitle) {
 
 // Y at "Rescan? (Y/N)" scans again; Esc cancels the command; anything else keeps the tree.
 enum class Rescan : uint8_t { Yes, No, Cancelled };
-Rescan AskRescan(Shell& shell) {
+Rescan AskRescan(CommandContext& shell) {
     const ScreenRect rect = shell.draw.windowRect;
     const auto row = static_cast<uint8_t>(rect.topLeft.row + 2);
     shell.video.attrCurrent = shell.video.attrWindow;
@@ -105,7 +105,7 @@ Rescan AskRescan(Shell& shell) {
 
 // "Scanning..." while the scan runs, with the count of directories so far; each update lets
 // the display and the keyboard through, and Esc stops the scan.
-ScanEnd Scan(Shell& shell, char drive) {
+ScanEnd Scan(CommandContext& shell, char drive) {
     const ScreenRect rect = shell.draw.windowRect;
     const auto row = static_cast<uint8_t>(rect.topLeft.row + 2);
     const auto column = static_cast<uint8_t>(rect.topLeft.column + kQuestionOffset);
@@ -114,7 +114,7 @@ ScanEnd Scan(Shell& shell, char drive) {
              shell.video.attrWindow);
     shell.video.attrCurrent = shell.video.attrWindow;
     PutString(shell, ScreenPos{row, column}, "Scanning...");
-    const ScanProgress progress = [&](Shell& s, size_t records) {
+    const ScanProgress progress = [&](CommandContext& s, size_t records) {
         s.video.attrCurrent = s.video.attrWindow;
         PutString(s, ScreenPos{row, static_cast<uint8_t>(rect.topLeft.column + kProgressOffset)},
                   Decimal(records));
@@ -135,7 +135,7 @@ ScanEnd Scan(Shell& shell, char drive) {
 }
 
 // The drive prompt, the scan or the stored tree, and the window drawn for the chosen drive.
-TreeReady PrepareTree(Shell& shell) {
+TreeReady PrepareTree(CommandContext& shell) {
     const std::string listPath = GetCurrentPath(shell);  // before AskDrive selects another drive
     DrawWindow(shell, "TREE");
     const DriveAnswer answer = AskDrive(shell, shell.tree.driveChoice);
@@ -172,7 +172,7 @@ TreeReady PrepareTree(Shell& shell) {
     return TreeReady::Shown;
 }
 
-BrowseEnd Browse(Shell& shell) {
+BrowseEnd Browse(CommandContext& shell) {
     TreeState& tree = shell.tree;
     tree.treeCursor = 0;
     tree.cursorRow = 0;
@@ -206,7 +206,7 @@ BrowseEnd Browse(Shell& shell) {
 
 }  // namespace
 
-std::string TreeRecordPath(const Shell& shell, size_t record) {
+std::string TreeRecordPath(const CommandContext& shell, size_t record) {
     const std::vector<TreeRecord>& records = shell.tree.treeRecords;
     std::vector<std::string_view> names;
     int wanted = records[record].indent;
@@ -227,7 +227,7 @@ std::string TreeRecordPath(const Shell& shell, size_t record) {
     return path.empty() ? "\\" : path;
 }
 
-void SizeTreeWindow(Shell& shell) {
+void SizeTreeWindow(CommandContext& shell) {
     const int width = std::max({static_cast<int>(GetCurrentPath(shell).size()) + kPathRoom,
                                 shell.tree.treeMaxIndent + kIndentRoom, kMinimumWidth,
                                 shell.tree.treeStatusWidth + kStatusRoom});
@@ -237,7 +237,7 @@ void SizeTreeWindow(Shell& shell) {
     rect.bottomRight.column = static_cast<uint8_t>(rect.topLeft.column + capped);
 }
 
-void DrawTreePage(Shell& shell) {
+void DrawTreePage(CommandContext& shell) {
     const TreeState& tree = shell.tree;
     const ScreenRect rect = shell.draw.windowRect;
     const BatchDraw batch(shell);
@@ -259,7 +259,7 @@ void DrawTreePage(Shell& shell) {
     }
 }
 
-void ShowTreeStatus(Shell& shell) {
+void ShowTreeStatus(CommandContext& shell) {
     const TreeRecord& record = shell.tree.treeRecords[shell.tree.treeCursor];
     const Inside inside = InsideOf(shell, true);
     const uint8_t attribute = shell.video.attrWindow;
@@ -278,7 +278,7 @@ void ShowTreeStatus(Shell& shell) {
     PaintCursorRow(shell, shell.video.attrHighlight);
 }
 
-void TreeCommand(Shell& shell) {
+void TreeCommand(CommandContext& shell) {
     WindowScope scope(shell,
                       WindowColours{kColourWindow, kColourNormal, kColourHighlight, kColourTitle},
                       ListRedraw::KeepCursor);

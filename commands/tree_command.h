@@ -7,22 +7,22 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
-void TreeCommand(Shell& shell);
+void TreeCommand(CommandContext& shell);
 // The window's left and right columns in windowRect, from the current path, treeMaxIndent and
 // the widest status of the records.
-void SizeTreeWindow(Shell& shell);
+void SizeTreeWindow(CommandContext& shell);
 // The 17 tree rows from treeTop, with the display off.
-void DrawTreePage(Shell& shell);
+void DrawTreePage(CommandContext& shell);
 // The counts of treeCursor on row 1 and the bar on its row.
-void ShowTreeStatus(Shell& shell);
-void TreeUp(Shell& shell);
-void TreeDown(Shell& shell);
-void TreePageUp(Shell& shell);
-void TreePageDown(Shell& shell);
+void ShowTreeStatus(CommandContext& shell);
+void TreeUp(CommandContext& shell);
+void TreeDown(CommandContext& shell);
+void TreePageUp(CommandContext& shell);
+void TreePageDown(CommandContext& shell);
 // The record's directory from the drive's root: "\" for the root, "\A\B" below it, built
 // from the records above it.
-std::string TreeRecordPath(const Shell& shell, size_t record);
+std::string TreeRecordPath(const CommandContext& shell, size_t record);
 
 }  // namespace kestrelon

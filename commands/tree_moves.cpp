@@ -1,7 +1,7 @@
 // The Tree window's cursor moves: the cursor row moves within the 17 rows, and at their edge
 // the rows scroll under it.
+#include "commands/command_context.h"
 #include "commands/tree_command.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
@@ -13,7 +13,7 @@ constexpr int kPageDownBack = 16;
 
 }  // namespace
 
-void TreeUp(Shell& shell) {
+void TreeUp(CommandContext& shell) {
     TreeState& tree = shell.tree;
     tree.treeAtTop = kFlagClear;
     if (tree.treeCursor == 0) {
@@ -34,7 +34,7 @@ void TreeUp(Shell& shell) {
     }
 }
 
-void TreeDown(Shell& shell) {
+void TreeDown(CommandContext& shell) {
     TreeState& tree = shell.tree;
     tree.treeAtBottom = kFlagClear;
     if (tree.treeCursor == tree.TreeLast()) {
@@ -53,7 +53,7 @@ void TreeDown(Shell& shell) {
     }
 }
 
-void TreePageUp(Shell& shell) {
+void TreePageUp(CommandContext& shell) {
     for (int i = 0; i < kPageUpMoves; ++i) {
         TreeUp(shell);
         if (shell.tree.treeAtTop == kFlagSet) {
@@ -62,7 +62,7 @@ void TreePageUp(Shell& shell) {
     }
 }
 
-void TreePageDown(Shell& shell) {
+void TreePageDown(CommandContext& shell) {
     for (int i = 0; i < kPageDownMoves; ++i) {
         TreeDown(shell);
         if (shell.tree.treeAtBottom == kFlagSet) {

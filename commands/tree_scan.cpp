@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/dta_layout.h"
 #include "platform/services/dos_calls.h"
 #include "platform/services/dos_long_find_calls.h"
 #include "platform/services/shell_data.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 namespace {
@@ -30,7 +30,7 @@ uint16_t LevelDta(size_t level) {
     return shell_data::TreeDta(level);
 }
 
-FarPtr DtaField16(Shell& shell, uint16_t dta, DtaField field) {
+FarPtr DtaField16(CommandContext& shell, uint16_t dta, DtaField field) {
     return shell.Data(static_cast<uint16_t>(dta + static_cast<uint16_t>(field)));
 }
 
@@ -58,7 +58,7 @@ uint8_t StatusWidth(const TreeRecord& record) {
 // The found entry's size. The DTA holds 32 bits and stops at FFFFFFFFh, so a file that shows
 // that figure (4 GiB - 1 or more) has its real size asked through the long-name search on its
 // own name; the DTA's figure stands where that search fails.
-uint64_t FoundSize(Shell& shell, uint16_t dta) {
+uint64_t FoundSize(CommandContext& shell, uint16_t dta) {
     constexpr uint32_t kClampedSize = 0xFFFFFFFF;
     const Memory& memory = shell.machine.memory;
     const FarPtr at = DtaField16(shell, dta, DtaField::Size);
@@ -76,7 +76,7 @@ uint64_t FoundSize(Shell& shell, uint16_t dta) {
 
 }  // namespace
 
-FoundKind CountTreeEntry(Shell& shell, uint16_t dta, CountSize size, TreeRecord& record) {
+FoundKind CountTreeEntry(CommandContext& shell, uint16_t dta, CountSize size, TreeRecord& record) {
     Memory& memory = shell.machine.memory;
     if (size == CountSize::Yes &&
         __builtin_add_overflow(record.byteTotal, FoundSize(shell, dta), &record.byteTotal)) {
@@ -121,7 +121,7 @@ void AscendTreePath(TreeState& tree) {
     path.replace(cut == std::string::npos ? 0 : cut + 1, std::string::npos, kAllFiles);
 }
 
-ScanEnd ScanTree(Shell& shell, const ScanProgress& progress) {
+ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
     TreeState& tree = shell.tree;
     tree.treeRecords.clear();
     tree.treeRecords.reserve(kTreeCapacity);

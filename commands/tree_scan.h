@@ -13,7 +13,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 enum class ScanEnd : uint8_t { Complete, Full, Stopped };
 
@@ -23,14 +23,15 @@ enum class FoundKind : uint8_t { Nothing, File, Subdirectory };
 enum class CountSize : uint8_t { No, Yes };
 
 // Called every kScanProgressStep directories with the records so far; false stops the scan.
-using ScanProgress = std::function<bool(Shell&, size_t records)>;
+using ScanProgress = std::function<bool(CommandContext&, size_t records)>;
 inline constexpr size_t kScanProgressStep = 256;
 
 // Scans the current drive into shell.tree, replacing what it held.
-ScanEnd ScanTree(Shell& shell, const ScanProgress& progress);
+ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress);
 
 // The steps of the scan, on the entry the last search put in the DTA at dta.
-FoundKind CountTreeEntry(Shell& shell, uint16_t dtaOffset, CountSize size, TreeRecord& record);
+FoundKind CountTreeEntry(CommandContext& shell, uint16_t dtaOffset, CountSize size,
+                         TreeRecord& record);
 void AppendTreeRecord(TreeState& tree, std::string_view name);
 void DescendTreePath(TreeState& tree, std::string_view name);
 void AscendTreePath(TreeState& tree);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/prompt_state.h"
+#include "browser/prompt_state.h"
 
 namespace kestrelon {
 

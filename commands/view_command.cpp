@@ -6,14 +6,14 @@
 #include <string>
 
 #include "browser/directory_reading.h"
+#include "browser/file_error.h"
 #include "browser/list_window.h"
+#include "commands/command_context.h"
 #include "commands/command_prompts.h"
 #include "commands/dos_file_reader.h"
-#include "commands/file_error.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -44,14 +44,14 @@ uint8_t HexDigit(uint8_t nibble) {
     return static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
 }
 
-void PutBlanks(Shell& shell, uint16_t& offset, int count, uint8_t attribute) {
+void PutBlanks(CommandContext& shell, uint16_t& offset, int count, uint8_t attribute) {
     for (int i = 0; i < count; ++i) {
         WriteCell(shell, offset, kBlank, attribute);
         offset = static_cast<uint16_t>(offset + 2);
     }
 }
 
-void OpenWindow(Shell& shell, std::string_view name) {
+void OpenWindow(CommandContext& shell, std::string_view name) {
     VideoState& video = shell.video;
     DrawState& draw = shell.draw;
     draw.windowRect = kWindow;
@@ -84,7 +84,7 @@ bool ReadPage(DosFileReader& file, ViewPage& page) {
     return true;
 }
 
-ViewEnd Browse(Shell& shell, DosFileReader& file) {
+ViewEnd Browse(CommandContext& shell, DosFileReader& file) {
     ViewPage page;
     page.label = OffsetLabelFor(file.Size());
     const uint32_t lastPage = LastViewPage(file.Size());
@@ -129,14 +129,14 @@ OffsetLabel OffsetLabelFor(uint64_t size) {
     return size < 0x10000 ? OffsetLabel::FourDigits : OffsetLabel::EightDigits;
 }
 
-void PutHexByte(Shell& shell, uint16_t& offset, uint8_t value, uint8_t attribute) {
+void PutHexByte(CommandContext& shell, uint16_t& offset, uint8_t value, uint8_t attribute) {
     WriteCell(shell, offset, HexDigit(static_cast<uint8_t>(value >> 4)), attribute);
     WriteCell(shell, static_cast<uint16_t>(offset + 2), HexDigit(value & 0x0F), attribute);
     offset = static_cast<uint16_t>(offset + 4);
 }
 
-void DrawHexRow(Shell& shell, ScreenPos pos, std::span<const uint8_t> bytes, uint32_t offset,
-                OffsetLabel label) {
+void DrawHexRow(CommandContext& shell, ScreenPos pos, std::span<const uint8_t> bytes,
+                uint32_t offset, OffsetLabel label) {
     const uint8_t window = shell.video.attrWindow;
     const uint8_t normal = shell.video.attrNormal;
     const bool empty = bytes.empty();
@@ -178,7 +178,7 @@ void DrawHexRow(Shell& shell, ScreenPos pos, std::span<const uint8_t> bytes, uin
     }
 }
 
-void DrawHexPage(Shell& shell, const ViewPage& page) {
+void DrawHexPage(CommandContext& shell, const ViewPage& page) {
     VideoOff(shell);
     const std::span<const uint8_t> bytes = std::span<const uint8_t>(page.bytes).first(page.count);
     for (size_t row = 0; row < kViewRows; ++row) {
@@ -192,7 +192,7 @@ void DrawHexPage(Shell& shell, const ViewPage& page) {
     VideoOn(shell);
 }
 
-void ViewCommand(Shell& shell) {
+void ViewCommand(CommandContext& shell) {
     WindowScope scope(shell,
                       WindowColours{kColourWindow, kColourNormal, kColourHighlight, kTitleAttr},
                       ListRedraw::KeepCursor);

@@ -10,7 +10,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct CommandContext;
 
 inline constexpr size_t kViewRowBytes = 16;
 inline constexpr size_t kViewRows = 16;
@@ -33,15 +33,15 @@ struct ViewPage {
 uint32_t LastViewPage(uint64_t size);
 OffsetLabel OffsetLabelFor(uint64_t size);
 
-void ViewCommand(Shell& shell);
+void ViewCommand(CommandContext& shell);
 // Rows 2..17 for the page, with the display off.
-void DrawHexPage(Shell& shell, const ViewPage& page);
+void DrawHexPage(CommandContext& shell, const ViewPage& page);
 // One data row at pos (column 4 of its row): the label, the bytes in hexadecimal with "-"
 // after the eighth, and the bytes as characters. Places past the file's end are blank; a
 // row with no byte at all is blank, label and separator included.
-void DrawHexRow(Shell& shell, ScreenPos pos, std::span<const uint8_t> bytes, uint32_t offset,
-                OffsetLabel label);
+void DrawHexRow(CommandContext& shell, ScreenPos pos, std::span<const uint8_t> bytes,
+                uint32_t offset, OffsetLabel label);
 // The two hexadecimal digits of the byte as two cells from the page offset, which moves on.
-void PutHexByte(Shell& shell, uint16_t& offset, uint8_t value, uint8_t attribute);
+void PutHexByte(CommandContext& shell, uint16_t& offset, uint8_t value, uint8_t attribute);
 
 }  // namespace kestrelon

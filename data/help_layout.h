@@ -2,7 +2,7 @@
 // their colours on red.
 #pragma once
 
-#include "screen/layout.h"
+#include "data/layout_format.h"
 
 namespace kestrelon {
 

@@ -2,7 +2,7 @@
 // product name in block letters, the version and the hotkey line.
 #pragma once
 
-#include "screen/screen_types.h"
+#include "data/text_page.h"
 
 namespace kestrelon {
 

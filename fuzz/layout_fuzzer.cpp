@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "resident/shell.h"
 #include "screen/layout.h"
 #include "screen/screen_types.h"
-#include "screen/shell.h"
 
 namespace {
 

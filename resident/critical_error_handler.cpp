@@ -1,21 +1,14 @@
-// The shell's critical-error handler: decoding the INT 24h registers into the line's texts,
-// composing and showing the line, and the answer loop; installed by a pop-up or for the whole
+// The shell's critical-error handler: decoding the INT 24h registers into the line's texts
+// and answering with the critical-error line; installed by a pop-up or for the whole
 // execute-only run.
 #include "resident/critical_error_handler.h"
 
-#include <algorithm>
-
-#include "data/critical_messages.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_layout.h"
 #include "platform/services/vectors.h"
 #include "resident/resident_state.h"
-#include "screen/keyboard_input.h"
-#include "screen/shell.h"
-#include "screen/text_routines.h"
-#include "screen/tones.h"
-#include "screen/windows.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 
@@ -28,36 +21,10 @@ constexpr uint16_t kDeviceNameLength = 8;
 
 constexpr uint8_t kCriticalVector = VectorNumber(Vector::CriticalError);
 
-// Codes 0Eh and 0Fh have no text of their own: they read as General Failure.
-std::string_view MessageFor(uint8_t criticalCode) {
-    return criticalCode < criticalMessages.size() ? criticalMessages[criticalCode]
-                                                  : criticalMessages[kGeneralFailure];
-}
-
 // The calling segment: the return address of the DOS call whose failure raised INT 24h, which
 // the frame under the handler's own holds.
 uint16_t CriticalCaller(const Machine& machine) {
     return machine.FrameCount() > 1 ? machine.Frame(1).returnAddress.segment : 0;
-}
-
-CriticalAction AskAnswer(Shell& shell, CriticalChoices choices) {
-    for (;;) {
-        const uint8_t typed = UpperCased(GetKey(shell).Ascii());
-        switch (typed) {
-            case 'R':
-                return CriticalAction::Retry;
-            case 'I':
-                return CriticalAction::Ignore;
-            case 'A':
-                if (choices == CriticalChoices::RetryAbortIgnore) {
-                    return CriticalAction::Abort;
-                }
-                break;  // not offered: ignored without a tone
-            default:
-                StandardTone(shell);
-                break;
-        }
-    }
 }
 
 // The answer to the error in the registers: AL set, every other register as it came.
@@ -108,38 +75,6 @@ CriticalErrorText DecodeCriticalError(const Machine& machine) {
         error.deviceText += c;
     }
     return error;
-}
-
-std::string ComposeCriticalLine(const CriticalErrorText& error, CriticalChoices choices) {
-    std::string_view message = MessageFor(error.criticalCode);
-    std::string_view device = error.deviceText;
-    const std::string_view prompt =
-        choices == CriticalChoices::RetryIgnore ? kTwoChoicePrompt : kThreeChoicePrompt;
-    size_t length = message.size() + device.size() + kCriticalSeparator.size() + prompt.size();
-    if (length > kCriticalLineLimit) {
-        const size_t cut = std::min(length - kCriticalLineLimit, device.size());
-        device.remove_suffix(cut);
-        length -= cut;
-    }
-    if (length > kCriticalLineLimit) {
-        message.remove_suffix(std::min(length - kCriticalLineLimit, message.size()));
-    }
-    std::string line(message);
-    line += device;
-    line += kCriticalSeparator;
-    line += prompt;
-    return line;
-}
-
-CriticalAction AskCriticalAnswer(Shell& shell, const CriticalErrorText& error,
-                                 CriticalChoices choices) {
-    SetMessageText(shell, ComposeCriticalLine(error, choices));
-    ShowMessageLine(shell);
-    StandardTone(shell);
-    StandardTone(shell);
-    const CriticalAction action = AskAnswer(shell, choices);
-    ShowStatusLine(shell);
-    return action;
 }
 
 void InstallCriticalHandler(Resident& resident) {

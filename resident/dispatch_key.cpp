@@ -16,6 +16,7 @@
 #include "commands/list_command.h"
 #include "commands/tree_command.h"
 #include "commands/view_command.h"
+#include "resident/shell.h"
 #include "resident/time_date_command.h"
 #include "screen/help_screen.h"
 #include "screen/password_lock.h"
@@ -33,33 +34,40 @@ void KeyCardCommand(Shell& shell) {
     }
 }
 
+// A row's command, whichever layer's state it takes: called with the whole.
+template <auto command>
+void Run(Shell& shell) {
+    command(shell);
+}
+
 constexpr std::array<DispatchRow, 25> kDispatchTable = {{
-    {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10), ShowHelp},  // Alt+F10: help screen
-    {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},      // F10: function-key card
-    {KeyTest::Scan, ScanNumber(KeyScan::F1), ReadDirectory},        // F1: Read Directory
-    {KeyTest::Scan, ScanNumber(KeyScan::F2), DiskFreeCommand},      // F2: Disk Free Space
-    {KeyTest::Scan, ScanNumber(KeyScan::F3), SystemPathnames},      // F3: System Pathnames
-    {KeyTest::Scan, ScanNumber(KeyScan::F4), EditDefaultFilespec},  // F4: Default Filespec
-    {KeyTest::Scan, ScanNumber(KeyScan::F5), HideCommand},          // F5: Hide/Unhide
-    {KeyTest::Scan, ScanNumber(KeyScan::F6), ProtectCommand},       // F6: Protect/Unprotect
-    {KeyTest::Scan, ScanNumber(KeyScan::F7), PasswordLock},         // F7: Password Lock
-    {KeyTest::Scan, ScanNumber(KeyScan::F8), PrinterOutput},        // F8: Printer Output
-    {KeyTest::Scan, ScanNumber(KeyScan::F9), TimeDateCommand},      // F9: Time and Date
-    {KeyTest::Ascii, '-', UnmarkEntry},                             // 2Dh
-    {KeyTest::Ascii, '+', MarkEntry},                               // 2Bh
-    {KeyTest::Letter, 'T', TreeCommand},                            // Tree
-    {KeyTest::Letter, 'F', FindCommand},                            // Find
-    {KeyTest::Letter, 'D', DirCommand},                             // Dir
-    {KeyTest::Letter, 'M', MakeDirCommand},                         // MakeDir
-    {KeyTest::Letter, 'E', EraseCommand},                           // Erase
-    {KeyTest::Letter, 'S', SortCommand},                            // Sort
-    {KeyTest::Letter, 'P', PurgeCommand},                           // Purge
-    {KeyTest::Letter, 'R', RenameCommand},                          // Rename
-    {KeyTest::Letter, 'C', CopyCommand},                            // Copy
-    {KeyTest::Letter, 'V', ViewCommand},                            // View
-    {KeyTest::Letter, 'L', ListCommand},                            // List
+    {KeyTest::WholeKey, static_cast<uint16_t>(KeyWord::AltF10),
+     Run<ShowHelp>},                                                     // Alt+F10: help screen
+    {KeyTest::Scan, ScanNumber(KeyScan::F10), KeyCardCommand},           // F10: function-key card
+    {KeyTest::Scan, ScanNumber(KeyScan::F1), Run<ReadDirectory>},        // F1: Read Directory
+    {KeyTest::Scan, ScanNumber(KeyScan::F2), Run<DiskFreeCommand>},      // F2: Disk Free Space
+    {KeyTest::Scan, ScanNumber(KeyScan::F3), Run<SystemPathnames>},      // F3: System Pathnames
+    {KeyTest::Scan, ScanNumber(KeyScan::F4), Run<EditDefaultFilespec>},  // F4: Default Filespec
+    {KeyTest::Scan, ScanNumber(KeyScan::F5), Run<HideCommand>},          // F5: Hide/Unhide
+    {KeyTest::Scan, ScanNumber(KeyScan::F6), Run<ProtectCommand>},       // F6: Protect/Unprotect
+    {KeyTest::Scan, ScanNumber(KeyScan::F7), Run<PasswordLock>},         // F7: Password Lock
+    {KeyTest::Scan, ScanNumber(KeyScan::F8), Run<PrinterOutput>},        // F8: Printer Output
+    {KeyTest::Scan, ScanNumber(KeyScan::F9), Run<TimeDateCommand>},      // F9: Time and Date
+    {KeyTest::Ascii, '-', Run<UnmarkEntry>},                             // 2Dh
+    {KeyTest::Ascii, '+', Run<MarkEntry>},                               // 2Bh
+    {KeyTest::Letter, 'T', Run<TreeCommand>},                            // Tree
+    {KeyTest::Letter, 'F', Run<FindCommand>},                            // Find
+    {KeyTest::Letter, 'D', Run<DirCommand>},                             // Dir
+    {KeyTest::Letter, 'M', Run<MakeDirCommand>},                         // MakeDir
+    {KeyTest::Letter, 'E', Run<EraseCommand>},                           // Erase
+    {KeyTest::Letter, 'S', Run<SortCommand>},                            // Sort
+    {KeyTest::Letter, 'P', Run<PurgeCommand>},                           // Purge
+    {KeyTest::Letter, 'R', Run<RenameCommand>},                          // Rename
+    {KeyTest::Letter, 'C', Run<CopyCommand>},                            // Copy
+    {KeyTest::Letter, 'V', Run<ViewCommand>},                            // View
+    {KeyTest::Letter, 'L', Run<ListCommand>},                            // List
     {KeyTest::Letter, AsciiNumber(KeyAscii::Enter),
-     EnterEntry},  // Enter (and Ctrl+M): the entry's action
+     Run<EnterEntry>},  // Enter (and Ctrl+M): the entry's action
 }};
 
 bool Matches(const DispatchRow& row, Key key) {

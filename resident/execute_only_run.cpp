@@ -8,8 +8,8 @@
 #include "platform/services/vectors.h"
 #include "resident/critical_error_handler.h"
 #include "resident/main_loop.h"
+#include "resident/shell.h"
 #include "screen/screen_exchange.h"
-#include "screen/shell.h"
 
 namespace kestrelon {
 

@@ -13,9 +13,9 @@
 #include "resident/refusal_beep.h"
 #include "resident/resident_state.h"
 #include "resident/settings.h"
+#include "resident/shell.h"
 #include "resident/startup.h"
 #include "screen/screen_exchange.h"
-#include "screen/shell.h"
 #include "screen/video_state.h"
 
 namespace kestrelon {

@@ -13,8 +13,8 @@
 #include "platform/bios/bios_data_area.h"
 #include "platform/services/dos_calls.h"
 #include "resident/dispatch_key.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 

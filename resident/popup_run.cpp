@@ -5,8 +5,8 @@
 #include "platform/bios/bios_data_area.h"
 #include "resident/critical_error_handler.h"
 #include "resident/resident_state.h"
+#include "resident/shell.h"
 #include "screen/screen_exchange.h"
-#include "screen/shell.h"
 #include "screen/video_state.h"
 
 namespace kestrelon {

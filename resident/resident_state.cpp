@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos/dos_layout.h"
+#include "platform/services/shell_data.h"
 #include "platform/services/vectors.h"
 #include "resident/execute_only_run.h"
 #include "resident/installation.h"

@@ -7,9 +7,10 @@
 #include "browser/long_name.h"
 #include "platform/dos/program_loader.h"
 #include "platform/machine.h"
+#include "platform/services/shell_data.h"
 #include "resident/resident_state.h"
 #include "resident/settings.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 

@@ -8,9 +8,9 @@
 
 #include "data/template_tables.h"
 #include "platform/services/dos_calls.h"
+#include "resident/shell.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/template_editor.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -36,18 +36,18 @@ constexpr uint16_t kInnerWidth = 17;
 
 enum class RowEnd : uint8_t { Next, Close };
 
-ClockTime ReadClockTime(Shell& shell) {
+ClockTime ReadClockTime(ScreenContext& shell) {
     const DosTime time = DosGetTime(shell.services);
     return ClockTime{time.hour, time.minute};
 }
 
-ClockDate ReadClockDate(Shell& shell) {
+ClockDate ReadClockDate(ScreenContext& shell) {
     const DosDate date = DosGetDate(shell.services);
     return ClockDate{date.year, date.month, date.day};
 }
 
 // The text in the attribute of the first cell it covers.
-void PutInCellColour(Shell& shell, ScreenPos pos, std::string_view text) {
+void PutInCellColour(ScreenContext& shell, ScreenPos pos, std::string_view text) {
     const uint16_t offset = CellAddress(shell, pos);
     const uint8_t attribute = shell.machine.memory.Read8(
         FarPtr{shell.video.videoSegment, static_cast<uint16_t>(offset + 1)});
@@ -81,7 +81,7 @@ bool IsDigit(Key key) {
 // up to date.
 RowEnd WaitOnRow(Shell& shell, TimeDateFields& fields, ScreenPos field,
                  void (*edit)(Shell&, TimeDateFields&)) {
-    const WaitRoutine minute = [&fields](Shell& s) {
+    const WaitRoutine minute = [&fields](ScreenContext& s) {
         DisplayTime(s, fields);
         DisplayDate(s, fields);
     };
@@ -105,12 +105,12 @@ RowEnd WaitOnRow(Shell& shell, TimeDateFields& fields, ScreenPos field,
 
 }  // namespace
 
-void DisplayTime(Shell& shell, TimeDateFields& fields) {
+void DisplayTime(ScreenContext& shell, TimeDateFields& fields) {
     fields.shownTime = FormatTime(ReadClockTime(shell));
     PutInCellColour(shell, kTimeField, Text(fields.shownTime));
 }
 
-void DisplayDate(Shell& shell, TimeDateFields& fields) {
+void DisplayDate(ScreenContext& shell, TimeDateFields& fields) {
     fields.dateEntry = FormatDate(ReadClockDate(shell));
     PutInCellColour(shell, kDateField, Text(fields.dateEntry));
 }
@@ -121,7 +121,7 @@ void EditTime(Shell& shell, TimeDateFields& fields) {
     fields.timeEntry = TimeEntry{};
     kTimeTemplate.copy(fields.timeEntry.data(), kTimeTemplate.size());
     EditTemplateTable(shell, kTimeField, kTimeTemplateTable, kTimeTemplate, fields.timeEntry,
-                      [&fields](Shell& s) { DisplayDate(s, fields); }, {});
+                      [&fields](ScreenContext& s) { DisplayDate(s, fields); }, {});
     fields.time = ParseTime(fields.timeEntry, ReadClockTime(shell));
     // Every parsed value is a valid time, so DOS takes it.
     (void)DosSetTime(shell.services, DosTime{fields.time.enteredHour24, fields.time.enteredMinute});
@@ -134,7 +134,7 @@ void EditDate(Shell& shell, TimeDateFields& fields) {
     video.attrCurrent = video.attrNormal;
     // dateEntry still holds the date shown, so positions not typed keep the clock's digits.
     EditTemplateDigits(shell, kDateField, '0', kDateTemplate, fields.dateEntry, {},
-                       [&fields](Shell& s) { DisplayTime(s, fields); });
+                       [&fields](ScreenContext& s) { DisplayTime(s, fields); });
     fields.date = ParseDate(fields.dateEntry, ReadClockDate(shell));
     // Every parsed value is a valid date from 1980 to 2079, so DOS takes it.
     (void)DosSetDate(shell.services, DosDate{fields.date.FullYear(), fields.date.enteredMonth,

@@ -6,6 +6,7 @@
 
 namespace kestrelon {
 
+struct ScreenContext;
 struct Shell;
 
 // The window's fields for one run: the time shown, the time and date entries and what was
@@ -22,8 +23,8 @@ void TimeDateCommand(Shell& shell);
 
 // The clock's time (2Ch) at row 3, column 54, and its date (2Ah, into dateEntry) at row 4,
 // in the colour the cells already have, so the selection bar keeps its colour.
-void DisplayTime(Shell& shell, TimeDateFields& fields);
-void DisplayDate(Shell& shell, TimeDateFields& fields);
+void DisplayTime(ScreenContext& shell, TimeDateFields& fields);
+void DisplayDate(ScreenContext& shell, TimeDateFields& fields);
 // The template editor on the field, then the parse and the clock set from it.
 void EditTime(Shell& shell, TimeDateFields& fields);
 void EditDate(Shell& shell, TimeDateFields& fields);

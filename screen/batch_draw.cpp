@@ -3,12 +3,13 @@
 
 #include <exception>
 
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/video_state.h"
 
 namespace kestrelon {
 
-BatchDraw::BatchDraw(Shell& shell) : shell_(shell), exceptionsAtOpen_(std::uncaught_exceptions()) {
+BatchDraw::BatchDraw(ScreenContext& shell)
+    : shell_(shell), exceptionsAtOpen_(std::uncaught_exceptions()) {
     shell.draw.batchDraw = kFlagSet;
     VideoOff(shell);
 }

@@ -6,17 +6,17 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 class BatchDraw {
   public:
-    explicit BatchDraw(Shell& shell);
+    explicit BatchDraw(ScreenContext& shell);
     BatchDraw(const BatchDraw&) = delete;
     BatchDraw& operator=(const BatchDraw&) = delete;
     ~BatchDraw();
 
   private:
-    Shell& shell_;
+    ScreenContext& shell_;
     int exceptionsAtOpen_;
 };
 

@@ -3,7 +3,7 @@
 
 #include "platform/services/bios_calls.h"
 #include "platform/services/pc_hardware.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 namespace {
@@ -53,7 +53,7 @@ uint8_t ModeControlForMode(uint8_t mode) {
     return mode <= kHighestTableMode ? kModeControl[mode] : kModeControl[3];
 }
 
-TextMode CheckTextMode(Shell& shell) {
+TextMode CheckTextMode(ScreenContext& shell) {
     const uint8_t mode = BiosGetVideoMode(shell.machine).mode;
     shell.exchange.savedVideoMode = mode;
     bool text = mode == ModeNumber(ShellVideoMode::Text80) ||
@@ -62,7 +62,7 @@ TextMode CheckTextMode(Shell& shell) {
     return text ? TextMode::Text : TextMode::Other;
 }
 
-void ProgramCrtMode(Shell& shell, uint16_t requestedMode) {
+void ProgramCrtMode(ScreenContext& shell, uint16_t requestedMode) {
     Machine& machine = shell.machine;
     Memory& memory = machine.memory;
     auto mode = static_cast<uint8_t>(requestedMode);

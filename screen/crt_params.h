@@ -7,7 +7,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 using CrtRegisters = std::array<uint8_t, 16>;
 
@@ -31,11 +31,11 @@ uint8_t ModeControlForMode(uint8_t mode);
 enum class TextMode : uint8_t { Other, Text };
 
 // Reads the BIOS mode into savedVideoMode; Text for modes 2, 3 and 7.
-TextMode CheckTextMode(Shell& shell);
+TextMode CheckTextMode(ScreenContext& shell);
 
 // Puts the adapter into a mode as the BIOS would, without clearing video memory. The
 // monochrome adapter always gets mode 7. A mode above 7 has no table entries: only its number
 // goes back into the BIOS data, which is how a saved unknown mode is restored.
-void ProgramCrtMode(Shell& shell, uint16_t mode);
+void ProgramCrtMode(ScreenContext& shell, uint16_t mode);
 
 }  // namespace kestrelon

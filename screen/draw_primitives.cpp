@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "screen/batch_draw.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kColourTailAttribute = 0x17;
 constexpr uint8_t kLineTailLastColumn = 76;
 
-FarPtr PageCell(const Shell& shell, uint16_t offset) {
+FarPtr PageCell(const ScreenContext& shell, uint16_t offset) {
     return FarPtr{shell.video.videoSegment, offset};
 }
 
@@ -23,12 +23,12 @@ uint16_t Offset(int row, int column) {
 
 }  // namespace
 
-uint16_t CellAddress(Shell& shell, ScreenPos pos) {
+uint16_t CellAddress(ScreenContext& shell, ScreenPos pos) {
     shell.video.videoOffset = Offset(pos.row, pos.column);
     return shell.video.videoOffset;
 }
 
-void WriteCell(Shell& shell, uint16_t offset, uint8_t character, uint8_t attribute) {
+void WriteCell(ScreenContext& shell, uint16_t offset, uint8_t character, uint8_t attribute) {
     if (offset >= kTextScreenBytes) {
         return;
     }
@@ -38,7 +38,7 @@ void WriteCell(Shell& shell, uint16_t offset, uint8_t character, uint8_t attribu
     ++shell.draw.cellsWritten;
 }
 
-void WriteAttribute(Shell& shell, uint16_t offset, uint8_t attribute) {
+void WriteAttribute(ScreenContext& shell, uint16_t offset, uint8_t attribute) {
     if (offset >= kTextScreenBytes) {
         return;
     }
@@ -46,7 +46,7 @@ void WriteAttribute(Shell& shell, uint16_t offset, uint8_t attribute) {
     ++shell.draw.cellsWritten;
 }
 
-void WriteCharacter(Shell& shell, uint16_t offset, uint8_t character) {
+void WriteCharacter(ScreenContext& shell, uint16_t offset, uint8_t character) {
     if (offset >= kTextScreenBytes) {
         return;
     }
@@ -58,11 +58,11 @@ std::string_view ZeroTerminated(std::string_view text) {
     return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
-void PutString(Shell& shell, ScreenPos pos, std::string_view text) {
+void PutString(ScreenContext& shell, ScreenPos pos, std::string_view text) {
     PutString(shell, pos, text, shell.video.attrCurrent);
 }
 
-void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attribute) {
+void PutString(ScreenContext& shell, ScreenPos pos, std::string_view text, uint8_t attribute) {
     WaitRetrace(shell);
     text = ZeroTerminated(text);
     uint32_t offset = CellAddress(shell, pos);
@@ -73,7 +73,7 @@ void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attri
     }
 }
 
-void FillRect(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t attribute) {
+void FillRect(ScreenContext& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t attribute) {
     uint16_t start = CellAddress(shell, topLeft);
     bool oneRow = topLeft.row == bottomRight.row;
     bool batch = shell.draw.batchDraw == kFlagSet;
@@ -99,7 +99,7 @@ void FillRect(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t at
     }
 }
 
-void ClearLineTail(Shell& shell, ScreenPos pos) {
+void ClearLineTail(ScreenContext& shell, ScreenPos pos) {
     uint8_t attribute = shell.video.IsMono() ? shell.video.attrNormal : kColourTailAttribute;
     if (pos.column > kLineTailLastColumn) {
         return;
@@ -107,7 +107,7 @@ void ClearLineTail(Shell& shell, ScreenPos pos) {
     FillRect(shell, pos, ScreenPos{pos.row, kLineTailLastColumn}, attribute);
 }
 
-void PaintAttr(Shell& shell, ScreenPos pos, uint8_t attribute, uint16_t count) {
+void PaintAttr(ScreenContext& shell, ScreenPos pos, uint8_t attribute, uint16_t count) {
     WaitRetrace(shell);
     uint32_t offset = CellAddress(shell, pos);
     if (offset >= kTextScreenBytes) {
@@ -119,7 +119,7 @@ void PaintAttr(Shell& shell, ScreenPos pos, uint8_t attribute, uint16_t count) {
     }
 }
 
-void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight) {
+void ScrollRectUp(ScreenContext& shell, ScreenPos topLeft, ScreenPos bottomRight) {
     const BatchDraw batch(shell);
     Memory& memory = shell.machine.memory;
     int width = bottomRight.column - topLeft.column + 1;

@@ -12,7 +12,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 inline constexpr size_t kMessageTextSize = 80;
 
@@ -26,26 +26,26 @@ struct DrawState {
 };
 
 // Offset of the cell in the page (row x 160 + column x 2); stored in videoOffset.
-uint16_t CellAddress(Shell& shell, ScreenPos pos);
+uint16_t CellAddress(ScreenContext& shell, ScreenPos pos);
 
 // The characters in attrCurrent from pos on, running on into the next row; waits for retrace.
-void PutString(Shell& shell, ScreenPos pos, std::string_view text);
+void PutString(ScreenContext& shell, ScreenPos pos, std::string_view text);
 // The same in the attribute given; attrCurrent is left as it is.
-void PutString(Shell& shell, ScreenPos pos, std::string_view text, uint8_t attribute);
+void PutString(ScreenContext& shell, ScreenPos pos, std::string_view text, uint8_t attribute);
 // Blanks in the attribute over the rectangle. A one-row fill waits for retrace; a taller one
 // switches the display off around itself unless batchDraw is set.
-void FillRect(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t attribute);
+void FillRect(ScreenContext& shell, ScreenPos topLeft, ScreenPos bottomRight, uint8_t attribute);
 // Blanks from pos to column 76 of its row: 17h on colour, attrNormal on the monochrome set.
-void ClearLineTail(Shell& shell, ScreenPos pos);
+void ClearLineTail(ScreenContext& shell, ScreenPos pos);
 // Sets the attribute of count cells from pos, characters kept; waits for retrace.
-void PaintAttr(Shell& shell, ScreenPos pos, uint8_t attribute, uint16_t count);
+void PaintAttr(ScreenContext& shell, ScreenPos pos, uint8_t attribute, uint16_t count);
 // Each row takes the row below it; the bottom row becomes blanks in attrCurrent.
-void ScrollRectUp(Shell& shell, ScreenPos topLeft, ScreenPos bottomRight);
+void ScrollRectUp(ScreenContext& shell, ScreenPos topLeft, ScreenPos bottomRight);
 
 // Stores into the cell at a page offset from CellAddress; an offset past the page is dropped.
-void WriteCell(Shell& shell, uint16_t offset, uint8_t character, uint8_t attribute);
-void WriteAttribute(Shell& shell, uint16_t offset, uint8_t attribute);
-void WriteCharacter(Shell& shell, uint16_t offset, uint8_t character);
+void WriteCell(ScreenContext& shell, uint16_t offset, uint8_t character, uint8_t attribute);
+void WriteAttribute(ScreenContext& shell, uint16_t offset, uint8_t attribute);
+void WriteCharacter(ScreenContext& shell, uint16_t offset, uint8_t character);
 
 // The text up to its terminating zero (or the whole view when it has none).
 std::string_view ZeroTerminated(std::string_view text);

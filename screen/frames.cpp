@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -30,8 +30,8 @@ int InnerWidth(const ScreenRect& rect) {
 }
 
 // One edge: the left corner, width times the line, the right corner.
-void DrawEdge(Shell& shell, uint8_t row, uint8_t left, int width, BoxChar first, BoxChar line,
-              BoxChar last) {
+void DrawEdge(ScreenContext& shell, uint8_t row, uint8_t left, int width, BoxChar first,
+              BoxChar line, BoxChar last) {
     uint8_t attribute = shell.video.attrCurrent;
     uint16_t offset = CellAddress(shell, ScreenPos{row, left});
     WriteCell(shell, offset, Code(first), attribute);
@@ -44,7 +44,7 @@ void DrawEdge(Shell& shell, uint8_t row, uint8_t left, int width, BoxChar first,
 
 }  // namespace
 
-void DrawFrame(Shell& shell, std::string_view topTitle, std::string_view bottomTitle) {
+void DrawFrame(ScreenContext& shell, std::string_view topTitle, std::string_view bottomTitle) {
     const ScreenRect rect = shell.draw.windowRect;
     const uint8_t top = rect.topLeft.row;
     const uint8_t left = rect.topLeft.column;
@@ -73,7 +73,7 @@ void DrawFrame(Shell& shell, std::string_view topTitle, std::string_view bottomT
     shell.video.attrCurrent = attribute;
 }
 
-void DrawFrameDivider(Shell& shell) {
+void DrawFrameDivider(ScreenContext& shell) {
     const ScreenRect rect = shell.draw.windowRect;
     const int width = InnerWidth(rect);
     DrawEdge(shell, static_cast<uint8_t>(rect.topLeft.row + 2), rect.topLeft.column, width,
@@ -81,18 +81,18 @@ void DrawFrameDivider(Shell& shell) {
     shell.draw.frameInnerWidth = static_cast<uint16_t>(width);
 }
 
-void MarkRow(Shell& shell, ScreenPos pos) {
+void MarkRow(ScreenContext& shell, ScreenPos pos) {
     shell.video.attrCurrent = shell.video.attrNormal;
     PaintAttr(shell, pos, shell.video.attrNormal, shell.draw.frameInnerWidth);
 }
 
-void UnmarkRow(Shell& shell, ScreenPos pos) {
+void UnmarkRow(ScreenContext& shell, ScreenPos pos) {
     shell.video.attrCurrent = shell.video.attrWindow;
     PaintAttr(shell, pos, shell.video.attrWindow, shell.draw.frameInnerWidth);
 }
 
-WindowDraw::WindowDraw(Shell& shell, ScreenRect rect, uint8_t attribute, std::string_view topTitle,
-                       std::string_view bottomTitle)
+WindowDraw::WindowDraw(ScreenContext& shell, ScreenRect rect, uint8_t attribute,
+                       std::string_view topTitle, std::string_view bottomTitle)
     : batch_(shell) {
     shell.draw.windowRect = rect;
     FillRect(shell, rect.topLeft, rect.bottomRight, attribute);

@@ -5,7 +5,7 @@
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/layout.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
 
@@ -24,7 +24,7 @@ constexpr uint8_t kKeyCardColumn = 52;
 
 }  // namespace
 
-void MonoHelpFixup(Shell& shell) {
+void MonoHelpFixup(ScreenContext& shell) {
     if (!shell.video.IsMono()) {
         return;
     }
@@ -44,7 +44,7 @@ void MonoHelpFixup(Shell& shell) {
     PaintAttr(shell, ScreenPos{24, 0}, kMonoReverse, 80);
 }
 
-void ShowHelp(Shell& shell) {
+void ShowHelp(ScreenContext& shell) {
     // The page comes back as it was before the screen covered it, the cursor on the same entry.
     WindowScope window(shell, std::nullopt, ListRedraw::KeepCursor);
     {
@@ -55,7 +55,7 @@ void ShowHelp(Shell& shell) {
     GetKey(shell);
 }
 
-Key ShowKeyCard(Shell& shell) {
+Key ShowKeyCard(ScreenContext& shell) {
     VideoState& video = shell.video;
     WindowScope window(shell,
                        WindowColours{kKeyCardAttr, video.attrNormal, video.attrHighlight, {}},

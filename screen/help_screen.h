@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 inline constexpr std::array<std::string_view, 9> keyCardLines = {
     "F1 - Read Directory",   "F2 - Disk Free Space", "F3 - System Pathnames",
@@ -19,10 +19,10 @@ inline constexpr std::array<std::string_view, 9> keyCardLines = {
 
 // On the monochrome set: the help screen's bright red cells become bright, every other cell
 // normal, and the headings and the bottom line reverse video. Nothing on the colour set.
-void MonoHelpFixup(Shell& shell);
+void MonoHelpFixup(ScreenContext& shell);
 // The help screen until a key, which is dropped; then the page again, the cursor kept.
-void ShowHelp(Shell& shell);
+void ShowHelp(ScreenContext& shell);
 // The key card until a key; then the page again, the cursor kept. Returns the key.
-Key ShowKeyCard(Shell& shell);
+Key ShowKeyCard(ScreenContext& shell);
 
 }  // namespace kestrelon

@@ -7,7 +7,7 @@
 
 #include "platform/services/bios_calls.h"
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 namespace {
@@ -20,7 +20,7 @@ Nanoseconds UntilNextMinute(const DosTime& time) {
 
 }  // namespace
 
-Key GetKey(Shell& shell) {
+Key GetKey(ScreenContext& shell) {
     if (shell.keys.pendingKeyFlag == kFlagSet) {
         shell.keys.pendingKeyFlag = kFlagClear;
         return Key{shell.keys.pendingKey};
@@ -28,19 +28,19 @@ Key GetKey(Shell& shell) {
     return BiosReadKey(shell.machine);
 }
 
-std::optional<Key> PeekKey(Shell& shell) {
+std::optional<Key> PeekKey(ScreenContext& shell) {
     if (shell.keys.pendingKeyFlag == kFlagSet) {
         return Key{shell.keys.pendingKey};
     }
     return BiosKeyStatus(shell.machine);
 }
 
-void PushBackKey(Shell& shell, Key key) {
+void PushBackKey(ScreenContext& shell, Key key) {
     shell.keys.pendingKey = key.word;
     shell.keys.pendingKeyFlag = kFlagSet;
 }
 
-Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute) {
+Key WaitKeyIdle(ScreenContext& shell, const WaitRoutine& idle, const WaitRoutine& minute) {
     Machine& machine = shell.machine;
     for (;;) {
         std::optional<Key> waiting = PeekKey(shell);

@@ -11,7 +11,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 struct KeyInput {
     uint8_t pendingKeyFlag = kFlagClear;  // FFh when a key is pushed back
@@ -23,17 +23,17 @@ struct KeyInput {
 };
 
 // Background work of a key wait; an empty routine does nothing.
-using WaitRoutine = std::function<void(Shell&)>;
+using WaitRoutine = std::function<void(ScreenContext&)>;
 
 // The pushed-back key if there is one, else BIOS INT 16h function 00h (waits).
-Key GetKey(Shell& shell);
+Key GetKey(ScreenContext& shell);
 // The key waiting, without taking it: the pushed-back one, else BIOS INT 16h function 01h.
-std::optional<Key> PeekKey(Shell& shell);
+std::optional<Key> PeekKey(ScreenContext& shell);
 // The next GetKey returns this key; a second push-back replaces the first.
-void PushBackKey(Shell& shell, Key key);
+void PushBackKey(ScreenContext& shell, Key key);
 // Waits for a key, running the idle routine on every wake-up and the minute routine when the
 // DOS time's hour or minute changes. Between checks it sleeps until a key comes or the next
 // minute begins.
-Key WaitKeyIdle(Shell& shell, const WaitRoutine& idle, const WaitRoutine& minute);
+Key WaitKeyIdle(ScreenContext& shell, const WaitRoutine& idle, const WaitRoutine& minute);
 
 }  // namespace kestrelon

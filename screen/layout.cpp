@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 namespace {
@@ -48,13 +48,13 @@ std::optional<uint16_t> CellOffset(int row, int column) {
     return static_cast<uint16_t>(cell * 2);
 }
 
-void PutCharacter(Shell& shell, int row, int column, uint8_t character) {
+void PutCharacter(ScreenContext& shell, int row, int column, uint8_t character) {
     if (auto offset = CellOffset(row, column)) {
         WriteCharacter(shell, *offset, character);
     }
 }
 
-void PutAttribute(Shell& shell, int row, int column, uint8_t attribute) {
+void PutAttribute(ScreenContext& shell, int row, int column, uint8_t attribute) {
     if (auto offset = CellOffset(row, column)) {
         WriteAttribute(shell, *offset, attribute);
     }
@@ -65,7 +65,7 @@ bool RunsDown(uint8_t character) {
            character <= Value(LayoutByte::VerticalLast);
 }
 
-Section DrawRuns(Shell& shell, LayoutCursor& cursor) {
+Section DrawRuns(ScreenContext& shell, LayoutCursor& cursor) {
     for (bool first = true;; first = false) {
         std::optional<uint8_t> character = cursor.Take();
         if (!character) {
@@ -103,7 +103,7 @@ Section DrawRuns(Shell& shell, LayoutCursor& cursor) {
 // its characters or one attribute.
 enum class RowSection : uint8_t { Texts, Attributes };
 
-Section DrawRows(Shell& shell, LayoutCursor& cursor, RowSection kind) {
+Section DrawRows(ScreenContext& shell, LayoutCursor& cursor, RowSection kind) {
     int row = 0;
     for (;;) {
         std::optional<uint8_t> byte = cursor.Take();
@@ -147,7 +147,7 @@ Section DrawRows(Shell& shell, LayoutCursor& cursor, RowSection kind) {
 
 }  // namespace
 
-void DrawLayout(Shell& shell, ScreenLayout layout) {
+void DrawLayout(ScreenContext& shell, ScreenLayout layout) {
     VideoOff(shell);
     SetCursorPos(shell, ScreenPos{0, 0});
     for (uint16_t cell = 0; cell < kScreenCells; ++cell) {

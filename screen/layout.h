@@ -1,34 +1,16 @@
-// The full-screen layout format and its interpreter. A layout is a byte stream of three
-// sections, each ended by FEh, over linear cell positions (row x 80 + column, so column 80 is
-// column 0 of the next row):
-//   runs:       character, line, then ranges (first, last) below 64h; a character in 80h..BAh
-//               runs down the column `line`, any other along the row `line`. A byte of 64h or
-//               more where a range is expected starts the next group (or is the section's FEh).
-//   texts:      64h + row selects a row; first, last and last - first + 1 character bytes.
-//   attributes: 64h + row selects a row; first, last and one attribute for those cells.
+// The interpreter of the full-screen layout format (data/layout_format.h).
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include "data/layout_format.h"
 
 namespace kestrelon {
 
-struct Shell;
-
-using ScreenLayout = std::span<const uint8_t>;
-
-enum class LayoutByte : uint8_t {
-    SectionEnd = 0xFE,     // ends each of the three sections
-    RowSelect = 0x64,      // 64h + row selects a row; also the bound below which ranges lie
-    LastRowSelect = 0x7C,  // selects row 24
-    VerticalFirst = 0x80,  // run characters 80h..BAh (the vertical lines B3h, BAh) run down
-    VerticalLast = 0xBA,
-};
+struct ScreenContext;
 
 // Clears the page to blanks in attrNormal and draws the layout over it with the display off,
 // switching it on at the end unless batchDraw is set. Interpretation stops at the end of the
 // bytes or at a byte the format does not allow there; cells past the last of the page are
 // never written.
-void DrawLayout(Shell& shell, ScreenLayout layout);
+void DrawLayout(ScreenContext& shell, ScreenLayout layout);
 
 }  // namespace kestrelon

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/tones.h"
 
 namespace kestrelon {
@@ -19,7 +19,7 @@ enum class EditStep : uint8_t { Continue, End, Cancel };
 
 class LineEditor {
   public:
-    LineEditor(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
+    LineEditor(ScreenContext& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
                uint8_t maxLength, CharacterFilter filter, CursorStart start)
         : shell_(shell), buffer_(buffer), pos_(pos), width_(width) {
         // The buffer holds its terminator: it bounds the limit whatever the caller asks.
@@ -150,7 +150,7 @@ class LineEditor {
         SetCursorPos(shell_, ScreenPos{pos_.row, static_cast<uint8_t>(column)});
     }
 
-    Shell& shell_;
+    ScreenContext& shell_;
     std::span<char> buffer_;
     ScreenPos pos_;
     uint8_t width_;
@@ -160,21 +160,21 @@ class LineEditor {
 
 }  // namespace
 
-FieldResult EditField(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
+FieldResult EditField(ScreenContext& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
                       uint8_t maxLength) {
     return LineEditor(shell, buffer, pos, width, maxLength, CharacterFilter::Printable,
                       CursorStart::AtEnd)
         .Run();
 }
 
-FieldResult EditFieldFromStart(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
-                               uint8_t maxLength) {
+FieldResult EditFieldFromStart(ScreenContext& shell, std::span<char> buffer, ScreenPos pos,
+                               uint8_t width, uint8_t maxLength) {
     return LineEditor(shell, buffer, pos, width, maxLength, CharacterFilter::Printable,
                       CursorStart::AtStart)
         .Run();
 }
 
-FieldResult EditDigits(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
+FieldResult EditDigits(ScreenContext& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
                        uint8_t maxLength) {
     return LineEditor(shell, buffer, pos, width, maxLength, CharacterFilter::Digits,
                       CursorStart::AtEnd)

@@ -10,7 +10,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 enum class CharacterFilter : uint8_t { Printable, Digits };
 enum class CursorStart : uint8_t { AtEnd, AtStart };
@@ -31,13 +31,13 @@ struct FieldResult {
 
 // Edits the zero-terminated text in buffer in place, shown at pos in width cells, holding at
 // most maxLength characters (never more than the buffer holds with its terminator).
-FieldResult EditField(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
+FieldResult EditField(ScreenContext& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
                       uint8_t maxLength);
 // The cursor starts on the first character, so the first key typed replaces a default.
-FieldResult EditFieldFromStart(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
-                               uint8_t maxLength);
+FieldResult EditFieldFromStart(ScreenContext& shell, std::span<char> buffer, ScreenPos pos,
+                               uint8_t width, uint8_t maxLength);
 // Only 0 to 9 are accepted.
-FieldResult EditDigits(Shell& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
+FieldResult EditDigits(ScreenContext& shell, std::span<char> buffer, ScreenPos pos, uint8_t width,
                        uint8_t maxLength);
 
 }  // namespace kestrelon

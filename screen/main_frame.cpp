@@ -1,10 +1,9 @@
 // The main screen: black border, blue list area, the mixed single and double line frame and
 // grid drawn from its row descriptors, the command bar, the status line and the current path.
-#include "browser/directory_reading.h"
 #include "data/main_frame_rows.h"
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
@@ -18,7 +17,7 @@ constexpr uint8_t kCommandRow = 22;
 constexpr uint8_t kCommandColumn = 3;
 constexpr ScreenPos kPathPos{1, 4};
 
-void DrawFrameRows(Shell& shell) {
+void DrawFrameRows(ScreenContext& shell) {
     const uint8_t attribute = shell.video.attrCurrent;
     for (const MainFrameRow& descriptor : kMainFrameRows) {
         for (int row = descriptor.firstRow; row <= descriptor.lastRow; ++row) {
@@ -36,11 +35,7 @@ void DrawFrameRows(Shell& shell) {
 
 }  // namespace
 
-void DrawMainFrame(Shell& shell) {
-    DrawMainFrame(shell, GetCurrentPath(shell));
-}
-
-void DrawMainFrame(Shell& shell, std::string_view path) {
+void DrawMainFrame(ScreenContext& shell, std::string_view path) {
     VideoState& video = shell.video;
     video.attrCurrent = video.IsMono() ? video.attrNormal : kAttrBlack;
     FillRect(shell, ScreenPos{0, 0}, ScreenPos{kScreenRows - 1, kScreenColumns - 1},
@@ -63,7 +58,7 @@ void DrawMainFrame(Shell& shell, std::string_view path) {
     PutString(shell, kPathPos, path);
 }
 
-void DrawCommandBar(Shell& shell) {
+void DrawCommandBar(ScreenContext& shell) {
     ClearLineTail(shell, ScreenPos{kCommandRow, kCommandColumn});
     shell.video.attrCurrent = shell.video.IsMono() ? shell.video.attrNormal : kAttrFrame;
     PutString(shell, ScreenPos{kCommandRow, kCommandColumn}, kCommandBarText);

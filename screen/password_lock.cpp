@@ -14,7 +14,7 @@
 #include "screen/batch_draw.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompts.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/template_editor.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
@@ -67,7 +67,7 @@ void FillWithPlaceholders(PasswordBuffer& buffer) {
 
 // The slots of the BIOS key ring that hold no waiting key still hold the words typed into
 // them; they are cleared so that the password's keys stay nowhere.
-void WipeFreeKeySlots(Shell& shell) {
+void WipeFreeKeySlots(ScreenContext& shell) {
     Memory& memory = shell.machine.memory;
     const uint16_t head = ReadBios16(memory, BiosField::KeyBufferHead);
     const uint16_t first = static_cast<uint16_t>(BiosField::KeyBuffer);
@@ -82,7 +82,7 @@ void WipeFreeKeySlots(Shell& shell) {
     } while (slot != head);
 }
 
-Key EditPassword(Shell& shell, ScreenPos field, PasswordBuffer& buffer) {
+Key EditPassword(ScreenContext& shell, ScreenPos field, PasswordBuffer& buffer) {
     FillWithPlaceholders(buffer);
     return EditTemplatePrintable(shell, field, kPlaceholder, kPasswordTemplate, buffer, {}, {},
                                  TemplateEcho::Masked);
@@ -99,7 +99,7 @@ bool SameEntry(const PasswordBuffer& entry, const PasswordBuffer& password) {
 
 }  // namespace
 
-void DrawLockScreen(Shell& shell) {
+void DrawLockScreen(ScreenContext& shell) {
     VideoState& video = shell.video;
     const bool mono = video.IsMono();
     ClearScreen(shell);
@@ -126,7 +126,7 @@ void DrawLockScreen(Shell& shell) {
     DrawFrame(shell, "", "");
 }
 
-void PasswordLock(Shell& shell) {
+void PasswordLock(ScreenContext& shell) {
     VideoState& video = shell.video;
     const bool mono = video.IsMono();
     PasswordBuffer lockPassword{};

@@ -4,10 +4,10 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
-void PasswordLock(Shell& shell);
+void PasswordLock(ScreenContext& shell);
 // The bars, dots and the box of the lock screen; windowRect is left on the box.
-void DrawLockScreen(Shell& shell);
+void DrawLockScreen(ScreenContext& shell);
 
 }  // namespace kestrelon

@@ -12,11 +12,11 @@
 #include "data/printer_codes.h"
 #include "platform/bios/bios_data_area.h"
 #include "platform/services/bios_calls.h"
-#include "resident/critical_error_handler.h"
+#include "screen/critical_line.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
 #include "screen/line_editor.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/tones.h"
 #include "screen/window_scope.h"
 #include "screen/windows.h"
@@ -49,7 +49,7 @@ constexpr uint16_t kLargestCode = 255;
 
 enum class WindowStep : uint8_t { CodeEntry, PrinterChoice, Leave };
 
-void DrawWindow(Shell& shell) {
+void DrawWindow(ScreenContext& shell) {
     VideoState& video = shell.video;
     const WindowDraw drawing(shell, kWindow, video.attrWindow);
     PutString(shell, kTitle, "PRINTER OUTPUT");
@@ -72,7 +72,7 @@ void DrawWindow(Shell& shell) {
 }
 
 // The fixed text, then the active printer's own number over its digit.
-void ShowActivePrinter(Shell& shell, uint8_t printer) {
+void ShowActivePrinter(ScreenContext& shell, uint8_t printer) {
     shell.video.attrCurrent = shell.video.attrWindow;
     PutString(shell, kActiveLabel, "Active Printer: LPT1:");
     const char digit[] = {static_cast<char>('1' + printer), '\0'};
@@ -96,7 +96,7 @@ uint16_t CodeValue(std::span<const char> buffer, uint8_t length) {
     return value;
 }
 
-WindowStep EnterCode(Shell& shell, uint8_t printer) {
+WindowStep EnterCode(ScreenContext& shell, uint8_t printer) {
     std::array<char, kCodeDigits + 1> code{};
     const FieldResult typed = EditDigits(shell, code, kCodeField, kCodeDigits, kCodeDigits);
     if (HasScan(typed.key, KeyScan::Esc)) {
@@ -114,12 +114,12 @@ WindowStep EnterCode(Shell& shell, uint8_t printer) {
     return HasAscii(typed.key, KeyAscii::None) ? WindowStep::PrinterChoice : WindowStep::CodeEntry;
 }
 
-bool PortListed(Shell& shell, uint8_t printer, uint16_t port) {
+bool PortListed(ScreenContext& shell, uint8_t printer, uint16_t port) {
     return ReadBios16(shell.machine.memory, BiosField::PrinterPorts,
                       static_cast<uint16_t>(printer * 2)) == port;
 }
 
-WindowStep ChoosePrinter(Shell& shell, uint8_t& printer) {
+WindowStep ChoosePrinter(ScreenContext& shell, uint8_t& printer) {
     UnmarkRow(shell, kOutputBar);
     MarkRow(shell, kActiveBar);
     SetCursorPos(shell, kActiveDigit);
@@ -159,7 +159,7 @@ WindowStep ChoosePrinter(Shell& shell, uint8_t& printer) {
 
 }  // namespace
 
-PrintOutcome PrintByte(Shell& shell, uint8_t printer, uint8_t byte) {
+PrintOutcome PrintByte(ScreenContext& shell, uint8_t printer, uint8_t byte) {
     for (;;) {
         const PrinterState state = BiosPrintCharacter(shell.machine, printer, byte);
         if (!state.Failed()) {
@@ -174,7 +174,7 @@ PrintOutcome PrintByte(Shell& shell, uint8_t printer, uint8_t byte) {
     }
 }
 
-void PrinterOutput(Shell& shell) {
+void PrinterOutput(ScreenContext& shell) {
     VideoState& video = shell.video;
     WindowScope window(
         shell, WindowColours{kColourWindow, video.attrNormal, video.attrHighlight, std::nullopt},

@@ -7,14 +7,14 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
-void PrinterOutput(Shell& shell);
+void PrinterOutput(ScreenContext& shell);
 
 // Sends one byte through the BIOS printer service (INT 17h) to printer 0..2 (LPT1..LPT3).
 // A failure the BIOS reports is shown on the critical-error line: R sends the byte again,
 // I drops it.
 enum class PrintOutcome : uint8_t { Printed, Dropped };
-PrintOutcome PrintByte(Shell& shell, uint8_t printer, uint8_t byte);
+PrintOutcome PrintByte(ScreenContext& shell, uint8_t printer, uint8_t byte);
 
 }  // namespace kestrelon

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "screen/prompts.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 
@@ -20,25 +20,13 @@ void EmptyField(std::span<char> buffer) {
     }
 }
 
-void FillField(Shell& shell, std::span<char> buffer, std::string_view text) {
+void FillField(ScreenContext& shell, std::span<char> buffer, std::string_view text) {
     if (text.size() > kResponseLength || text.size() + 1 > buffer.size()) {
         StandardTone(shell);
         return;
     }
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[text.size()] = '\0';
-}
-
-bool FileUnderCursor(const Shell& shell) {
-    const DirEntry* entry = shell.list.currentEntry;
-    return entry != nullptr && !entry->Has(EntryAttribute::Directory);
-}
-
-void NameFromCursor(Shell& shell, std::span<char> buffer) {
-    EmptyField(buffer);
-    if (FileUnderCursor(shell)) {
-        CopyString(shell.list.currentName.data(), buffer);
-    }
 }
 
 FieldKey FieldKeyOf(const FieldResult& result) {
@@ -49,14 +37,6 @@ FieldKey FieldKeyOf(const FieldResult& result) {
         return FieldKey::ShiftTab;
     }
     return FieldKey::Other;
-}
-
-void ToggleCursorName(Shell& shell, std::span<char> buffer) {
-    if (FieldLength(buffer) == 0) {
-        NameFromCursor(shell, buffer);
-    } else {
-        EmptyField(buffer);
-    }
 }
 
 }  // namespace kestrelon

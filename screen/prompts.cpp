@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "browser/directory_reading.h"
 #include "screen/draw_primitives.h"
 #include "screen/prompt_fields.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 
@@ -17,7 +16,7 @@ namespace {
 
 constexpr uint8_t kPromptLastColumn = 76;
 
-void WriteLabel(Shell& shell, std::string_view label) {
+void WriteLabel(ScreenContext& shell, std::string_view label) {
     shell.video.attrCurrent = LabelAttribute(shell);
     PutString(shell, ScreenPos{kPromptRow, kPromptColumn}, label);
 }
@@ -28,11 +27,11 @@ uint8_t ColumnAfter(size_t column, std::string_view text) {
 
 }  // namespace
 
-uint8_t LabelAttribute(const Shell& shell) {
+uint8_t LabelAttribute(const ScreenContext& shell) {
     return shell.video.IsMono() ? shell.video.attrNormal : kAttrLabel;
 }
 
-FieldResult AskOne(Shell& shell, std::string_view label, std::span<char> buffer) {
+FieldResult AskOne(ScreenContext& shell, std::string_view label, std::span<char> buffer) {
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
     WriteLabel(shell, label);
     shell.video.attrCurrent = kAttrResponse;
@@ -40,7 +39,7 @@ FieldResult AskOne(Shell& shell, std::string_view label, std::span<char> buffer)
                      kResponseLength, kResponseLength);
 }
 
-FieldResult AskTwo(Shell& shell, std::string_view label, std::string_view operand,
+FieldResult AskTwo(ScreenContext& shell, std::string_view label, std::string_view operand,
                    std::span<char> buffer) {
     WaitRetrace(shell);
     ClearLineTail(shell, ScreenPos{kPromptRow, kPromptColumn});
@@ -57,53 +56,6 @@ FieldResult AskTwo(Shell& shell, std::string_view label, std::string_view operan
     }
     return EditField(shell, buffer, ScreenPos{kPromptRow, fieldColumn}, static_cast<uint8_t>(width),
                      kResponseLength);
-}
-
-PromptAnswer AskSourceTarget(Shell& shell, std::string_view label, std::span<char> source,
-                             std::span<char> target) {
-    enum class Form : uint8_t { TwoFields, OneField };
-    EmptyField(target);
-    NameFromCursor(shell, source);
-    Form form = FileUnderCursor(shell) ? Form::TwoFields : Form::OneField;
-    // Tab takes the file under the cursor as the source, or drops the source typed or taken:
-    // two fields while there is a source.
-    auto toggleSource = [&] {
-        ToggleCursorName(shell, source);
-        form = FieldLength(source) == 0 ? Form::OneField : Form::TwoFields;
-    };
-    for (;;) {
-        if (form == Form::TwoFields) {
-            std::string operand(source.data(), FieldLength(source));
-            FieldResult result = AskTwo(shell, label, operand, target);
-            switch (FieldKeyOf(result)) {
-                case FieldKey::ShiftTab:
-                    FillField(shell, target, AppendCurrentPath(shell));
-                    break;
-                case FieldKey::Tab:
-                    toggleSource();
-                    break;
-                case FieldKey::Other:
-                    return result.length != 0 ? PromptAnswer::Accepted : PromptAnswer::Cancelled;
-            }
-        } else {
-            FieldResult result = AskOne(shell, label, source);
-            switch (FieldKeyOf(result)) {
-                case FieldKey::ShiftTab:
-                    FillField(shell, source, GetCurrentPath(shell));
-                    break;
-                case FieldKey::Tab:
-                    toggleSource();
-                    break;
-                case FieldKey::Other:
-                    if (result.length == 0) {
-                        return PromptAnswer::Cancelled;
-                    }
-                    EmptyField(target);
-                    form = Form::TwoFields;
-                    break;
-            }
-        }
-    }
 }
 
 }  // namespace kestrelon

@@ -5,17 +5,17 @@
 
 #include "platform/services/pc_hardware.h"
 #include "screen/crt_params.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 
-void EnsureTextMode(Shell& shell) {
+void EnsureTextMode(ScreenContext& shell) {
     if (CheckTextMode(shell) == TextMode::Other) {
         ProgramCrtMode(shell, ModeNumber(ShellVideoMode::Text80Colour));
     }
 }
 
-void SelectPopupVideo(Shell& shell) {
+void SelectPopupVideo(ScreenContext& shell) {
     VideoState& video = shell.video;
     video.monoMode = kFlagSet;
     if (video.compositeBW == kFlagSet) {
@@ -32,7 +32,7 @@ void SelectPopupVideo(Shell& shell) {
     video.videoSegment = kColourVideoSegment;
 }
 
-void SaveUserScreen(Shell& shell) {
+void SaveUserScreen(ScreenContext& shell) {
     VideoOff(shell);
     shell.machine.memory.ReadBlock(FarPtr{shell.video.videoSegment, 0}, shell.exchange.savedScreen);
     if (CheckTextMode(shell) == TextMode::Other) {
@@ -43,7 +43,7 @@ void SaveUserScreen(Shell& shell) {
     VideoOn(shell);
 }
 
-void RestoreUserScreen(Shell& shell) {
+void RestoreUserScreen(ScreenContext& shell) {
     VideoOff(shell);
     shell.machine.memory.WriteBlock(FarPtr{shell.video.videoSegment, 0},
                                     shell.exchange.savedScreen);

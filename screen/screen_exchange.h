@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 struct ScreenExchange {
     // Holds the sign-on image at load; from the first pop-up on, the interrupted program's
@@ -20,10 +20,10 @@ struct ScreenExchange {
 };
 
 // At installation, once videoSegment is chosen: mode 3 unless the adapter is in a text mode.
-void EnsureTextMode(Shell& shell);
+void EnsureTextMode(ScreenContext& shell);
 // Sets monoMode, videoSegment and cursorShape for this pop-up.
-void SelectPopupVideo(Shell& shell);
-void SaveUserScreen(Shell& shell);
-void RestoreUserScreen(Shell& shell);
+void SelectPopupVideo(ScreenContext& shell);
+void SaveUserScreen(ScreenContext& shell);
+void RestoreUserScreen(ScreenContext& shell);
 
 }  // namespace kestrelon

@@ -2,8 +2,9 @@
 // values the screens use.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "data/text_page.h"
 
 namespace kestrelon {
 
@@ -26,17 +27,6 @@ struct ScreenRect {
     ScreenPos bottomRight;
     constexpr bool operator==(const ScreenRect&) const = default;
 };
-
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenCells = kScreenRows * kScreenColumns;
-inline constexpr uint16_t kBytesPerRow = 160;
-inline constexpr uint16_t kTextScreenBytes = 4000;
-
-// One 80x25 page: character then attribute for each cell, in row order.
-using TextScreen = std::array<uint8_t, kTextScreenBytes>;
-
-inline constexpr uint8_t kBlank = 0x20;
 
 // Attributes the screens name directly (background in the high nibble, foreground low).
 inline constexpr uint8_t kAttrBlack = 0x00;          // outer border of the main screen

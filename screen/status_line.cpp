@@ -6,7 +6,7 @@
 
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/status_notes.h"
 #include "screen/windows.h"
 
@@ -19,14 +19,14 @@ constexpr uint8_t kMessageLastColumn = 77;
 
 }  // namespace
 
-void SetMessageText(Shell& shell, std::string_view text) {
+void SetMessageText(ScreenContext& shell, std::string_view text) {
     auto& buffer = shell.draw.messageText;
     text = ZeroTerminated(text).substr(0, std::min(text.size(), buffer.size() - 1));
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[text.size()] = '\0';
 }
 
-void ShowMessageLine(Shell& shell) {
+void ShowMessageLine(ScreenContext& shell) {
     FillRect(shell, ScreenPos{kMessageRow, kMessageFirstColumn},
              ScreenPos{kMessageRow, kMessageLastColumn}, shell.video.attrWindow);
     std::string_view text(shell.draw.messageText.data(), shell.draw.messageText.size());
@@ -35,7 +35,7 @@ void ShowMessageLine(Shell& shell) {
     PutString(shell, ScreenPos{kMessageRow, column}, text, shell.video.attrWindow);
 }
 
-void ShowStatusLine(Shell& shell) {
+void ShowStatusLine(ScreenContext& shell) {
     const StatusNotes& notes = shell.statusNotes;
     // The notice wins over the long name: it is there only until the next key, while the
     // long name comes back as long as the bar stays on its entry.
@@ -51,7 +51,7 @@ void ShowStatusLine(Shell& shell) {
     ShowMessageLine(shell);
 }
 
-void EndCutNotice(Shell& shell) {
+void EndCutNotice(ScreenContext& shell) {
     if (shell.statusNotes.cutNotice == kFlagSet) {
         shell.statusNotes.cutNotice = kFlagClear;
         ShowStatusLine(shell);

@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 // Row 24 is written from column 2 to 77.
 inline constexpr size_t kMessageLineWidth = 76;
@@ -23,6 +23,6 @@ struct StatusNotes {
 
 // Ends the cut notice on a key: the flag is cleared and, when it was set, the status line is
 // shown again.
-void EndCutNotice(Shell& shell);
+void EndCutNotice(ScreenContext& shell);
 
 }  // namespace kestrelon

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/text_routines.h"
 #include "screen/tones.h"
 
@@ -28,7 +28,7 @@ struct TemplateRules {
 
 class TemplateEditor {
   public:
-    TemplateEditor(Shell& shell, ScreenPos pos, std::string_view templateText,
+    TemplateEditor(ScreenContext& shell, ScreenPos pos, std::string_view templateText,
                    std::span<char> buffer, TemplateRules rules)
         : shell_(shell),
           pos_(pos),
@@ -119,7 +119,7 @@ class TemplateEditor {
         }
     }
 
-    Shell& shell_;
+    ScreenContext& shell_;
     ScreenPos pos_;
     std::string_view template_;
     std::span<char> buffer_;
@@ -153,7 +153,7 @@ const TemplateTableEntry* FindEntry(std::span<const TemplateTableEntry> table, c
 
 }  // namespace
 
-Key EditTemplatePrintable(Shell& shell, ScreenPos pos, char placeholder,
+Key EditTemplatePrintable(ScreenContext& shell, ScreenPos pos, char placeholder,
                           std::string_view templateText, std::span<char> buffer,
                           const WaitRoutine& idle, const WaitRoutine& minute, TemplateEcho echo) {
     return TemplateEditor(shell, pos, templateText, buffer,
@@ -161,16 +161,17 @@ Key EditTemplatePrintable(Shell& shell, ScreenPos pos, char placeholder,
         .Run(idle, minute);
 }
 
-Key EditTemplateDigits(Shell& shell, ScreenPos pos, char placeholder, std::string_view templateText,
-                       std::span<char> buffer, const WaitRoutine& idle, const WaitRoutine& minute) {
+Key EditTemplateDigits(ScreenContext& shell, ScreenPos pos, char placeholder,
+                       std::string_view templateText, std::span<char> buffer,
+                       const WaitRoutine& idle, const WaitRoutine& minute) {
     return TemplateEditor(shell, pos, templateText, buffer,
                           PlaceholderRules(placeholder, Digit, TemplateEcho::Typed))
         .Run(idle, minute);
 }
 
-Key EditTemplateTable(Shell& shell, ScreenPos pos, std::span<const TemplateTableEntry> table,
-                      std::string_view templateText, std::span<char> buffer,
-                      const WaitRoutine& idle, const WaitRoutine& minute) {
+Key EditTemplateTable(ScreenContext& shell, ScreenPos pos,
+                      std::span<const TemplateTableEntry> table, std::string_view templateText,
+                      std::span<char> buffer, const WaitRoutine& idle, const WaitRoutine& minute) {
     TemplateRules rules{[table](char t) { return FindEntry(table, t) != nullptr; },
                         [table](char t, uint8_t typed) {
                             const TemplateTableEntry* entry = FindEntry(table, t);

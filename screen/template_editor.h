@@ -11,7 +11,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 // Typed shows the typed characters; Masked shows the mask in their place (passwords).
 enum class TemplateEcho : uint8_t { Typed, Masked };
@@ -19,14 +19,15 @@ inline constexpr char kPasswordMask = '*';
 
 // The buffer starts as a copy of the template and ends holding the template with the typed
 // characters in place. Every variant returns templateKey (Enter or Esc).
-Key EditTemplatePrintable(Shell& shell, ScreenPos pos, char placeholder,
+Key EditTemplatePrintable(ScreenContext& shell, ScreenPos pos, char placeholder,
                           std::string_view templateText, std::span<char> buffer,
                           const WaitRoutine& idle, const WaitRoutine& minute,
                           TemplateEcho echo = TemplateEcho::Typed);
-Key EditTemplateDigits(Shell& shell, ScreenPos pos, char placeholder, std::string_view templateText,
-                       std::span<char> buffer, const WaitRoutine& idle, const WaitRoutine& minute);
-Key EditTemplateTable(Shell& shell, ScreenPos pos, std::span<const TemplateTableEntry> table,
-                      std::string_view templateText, std::span<char> buffer,
-                      const WaitRoutine& idle, const WaitRoutine& minute);
+Key EditTemplateDigits(ScreenContext& shell, ScreenPos pos, char placeholder,
+                       std::string_view templateText, std::span<char> buffer,
+                       const WaitRoutine& idle, const WaitRoutine& minute);
+Key EditTemplateTable(ScreenContext& shell, ScreenPos pos,
+                      std::span<const TemplateTableEntry> table, std::string_view templateText,
+                      std::span<char> buffer, const WaitRoutine& idle, const WaitRoutine& minute);
 
 }  // namespace kestrelon

@@ -4,11 +4,11 @@
 
 #include "platform/busy_wait.h"
 #include "platform/services/pc_hardware.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 
-void Tone(Shell& shell, uint16_t divisor, uint16_t count) {
+void Tone(ScreenContext& shell, uint16_t divisor, uint16_t count) {
     Machine& machine = shell.machine;
     machine.Out(kTimerControlPort, kTimerChannel2SquareWave);
     machine.Out(kTimerChannel2Port, static_cast<uint8_t>(divisor));
@@ -23,15 +23,15 @@ void Tone(Shell& shell, uint16_t divisor, uint16_t count) {
     machine.Out(kSystemControlPort, kept);
 }
 
-void StandardTone(Shell& shell) {
+void StandardTone(ScreenContext& shell) {
     Tone(shell, shell.tones.toneDivisor, shell.tones.toneLength);
 }
 
-void ShortHighTone(Shell& shell) {
+void ShortHighTone(ScreenContext& shell) {
     Tone(shell, kShortHighDivisor, kShortHighLength);
 }
 
-void LongTone(Shell& shell) {
+void LongTone(ScreenContext& shell) {
     shell.tones.toneRepeat = 0xFF;
     Tone(shell, shell.tones.toneDivisor, shell.tones.longToneLength);
 }

@@ -5,7 +5,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 struct ToneSettings {
     uint16_t toneDivisor = 0x0400;     // about 1165 Hz
@@ -18,12 +18,12 @@ inline constexpr uint16_t kShortHighDivisor = 0x0200;
 inline constexpr uint16_t kShortHighLength = 0x2000;
 
 // One tone: 1,193,182 Hz / divisor for count wait iterations.
-void Tone(Shell& shell, uint16_t divisor, uint16_t count);
+void Tone(ScreenContext& shell, uint16_t divisor, uint16_t count);
 // Refused keys and characters, moves past an end.
-void StandardTone(Shell& shell);
+void StandardTone(ScreenContext& shell);
 // A mark that cannot be set.
-void ShortHighTone(Shell& shell);
+void ShortHighTone(ScreenContext& shell);
 // File-error reports, a wrong password, refused printer choices.
-void LongTone(Shell& shell);
+void LongTone(ScreenContext& shell);
 
 }  // namespace kestrelon

@@ -4,7 +4,7 @@
 
 #include "platform/services/bios_calls.h"
 #include "screen/draw_primitives.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 
 namespace kestrelon {
 namespace {
@@ -27,7 +27,7 @@ void WaitRetraceStart(Machine& machine) {
 
 }  // namespace
 
-void VideoOff(Shell& shell) {
+void VideoOff(ScreenContext& shell) {
     VideoState& video = shell.video;
     if (video.videoOff == kFlagSet || video.OnMonochromeAdapter()) {
         return;
@@ -37,7 +37,7 @@ void VideoOff(Shell& shell) {
     shell.machine.Out(kColourModeControlPort, kModeControlDisplayOff);
 }
 
-void VideoOn(Shell& shell) {
+void VideoOn(ScreenContext& shell) {
     VideoState& video = shell.video;
     if (video.videoOff == kFlagClear || video.OnMonochromeAdapter()) {
         return;
@@ -48,14 +48,14 @@ void VideoOn(Shell& shell) {
                       shell.machine.memory.Read8(BiosAddress(BiosField::ModeControl)));
 }
 
-void WaitRetrace(Shell& shell) {
+void WaitRetrace(ScreenContext& shell) {
     if (shell.video.videoOff == kFlagSet || shell.video.OnMonochromeAdapter()) {
         return;
     }
     WaitRetraceStart(shell.machine);
 }
 
-void ClearScreen(Shell& shell) {
+void ClearScreen(ScreenContext& shell) {
     SetCursorPos(shell, ScreenPos{0, 0});
     VideoOff(shell);
     for (uint16_t offset = 0; offset < kTextScreenBytes; offset += 2) {
@@ -64,21 +64,21 @@ void ClearScreen(Shell& shell) {
     VideoOn(shell);
 }
 
-void SetCursorVisible(Shell& shell, CursorVisibility visibility) {
+void SetCursorVisible(ScreenContext& shell, CursorVisibility visibility) {
     SetCursorType(shell, visibility == CursorVisibility::Shown ? shell.video.cursorShape
                                                                : kHiddenCursorShape);
 }
 
-void SetCursorType(Shell& shell, uint16_t shape) {
+void SetCursorType(ScreenContext& shell, uint16_t shape) {
     BiosSetCursorType(shell.machine, shape);
 }
 
-void SetCursorPos(Shell& shell, ScreenPos pos) {
+void SetCursorPos(ScreenContext& shell, ScreenPos pos) {
     BiosSetCursorPosition(shell.machine, pos.row, pos.column);
     CellAddress(shell, pos);
 }
 
-ScreenPos ReadCursorPos(Shell& shell) {
+ScreenPos ReadCursorPos(ScreenContext& shell) {
     const CursorReading cursor = BiosReadCursorPosition(shell.machine);
     return ScreenPos{cursor.row, cursor.column};
 }

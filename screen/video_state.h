@@ -9,7 +9,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 // Flags hold 00h (clear) or FFh (set).
 inline constexpr uint8_t kFlagSet = 0xFF;
@@ -41,19 +41,19 @@ inline constexpr uint16_t kHiddenCursorShape = 0x2B0C;
 enum class CursorVisibility : uint8_t { Hidden, Shown };
 
 // Display off at the start of a vertical retrace (colour adapter only; calls do not nest).
-void VideoOff(Shell& shell);
+void VideoOff(ScreenContext& shell);
 // Display on again at the start of a vertical retrace, from the BIOS's mode-control byte.
-void VideoOn(Shell& shell);
+void VideoOn(ScreenContext& shell);
 // Returns at the start of a vertical retrace; nothing while the display is off or on B000h.
-void WaitRetrace(Shell& shell);
+void WaitRetrace(ScreenContext& shell);
 
 // Cursor to (0,0); the whole page blank in attrNormal, with the display off around the fill.
-void ClearScreen(Shell& shell);
+void ClearScreen(ScreenContext& shell);
 
-void SetCursorVisible(Shell& shell, CursorVisibility visibility);
-void SetCursorType(Shell& shell, uint16_t shape);
+void SetCursorVisible(ScreenContext& shell, CursorVisibility visibility);
+void SetCursorType(ScreenContext& shell, uint16_t shape);
 // BIOS cursor position on page 0; videoOffset is left at that cell.
-void SetCursorPos(Shell& shell, ScreenPos pos);
-ScreenPos ReadCursorPos(Shell& shell);
+void SetCursorPos(ScreenContext& shell, ScreenPos pos);
+ScreenPos ReadCursorPos(ScreenContext& shell);
 
 }  // namespace kestrelon

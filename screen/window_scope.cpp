@@ -3,19 +3,18 @@
 
 #include <exception>
 
-#include "browser/list_window.h"
-#include "screen/shell.h"
+#include "screen/screen_context.h"
 #include "screen/windows.h"
 
 namespace kestrelon {
 
-WindowScope::WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw,
-                         OnMonochrome onMonochrome)
+WindowScope::WindowScope(ScreenContext& shell, std::optional<WindowColours> colours,
+                         ListRedraw redraw, OnMonochrome onMonochrome)
     : shell_(shell),
       saved_{shell.video.attrNormal, shell.video.attrWindow, shell.video.attrHighlight,
              shell.draw.attrTitle, shell.draw.windowRect},
       redraw_(redraw),
-      cursorSlot_(shell.list.cursorSlot),
+      cursorSlot_(shell.backdrop != nullptr ? shell.backdrop->CursorSlot() : 0),
       exceptionsAtOpen_(std::uncaught_exceptions()) {
     VideoState& video = shell.video;
     if (colours && (!video.IsMono() || onMonochrome == OnMonochrome::UseColours)) {
@@ -51,18 +50,8 @@ void WindowScope::Close(ListRedraw redraw) {
     }
     open_ = false;
     Restore();
-    switch (redraw) {
-        case ListRedraw::KeepCursor:
-            RedrawPage(shell_);
-            SetCursorSlot(shell_, cursorSlot_);
-            ShowCursorBar(shell_);
-            break;
-        case ListRedraw::FirstEntry:
-            RedrawPage(shell_);
-            ShowCursorBar(shell_);
-            break;
-        case ListRedraw::None:
-            break;
+    if (shell_.backdrop != nullptr) {
+        shell_.backdrop->Redraw(redraw, cursorSlot_);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace kestrelon {
 
-struct Shell;
+struct ScreenContext;
 
 struct WindowColours {
     uint8_t attrWindow;
@@ -37,7 +37,7 @@ enum class ListRedraw : uint8_t {
 class WindowScope {
   public:
     // colours: std::nullopt for a window that keeps the scheme (the help screen).
-    WindowScope(Shell& shell, std::optional<WindowColours> colours, ListRedraw redraw,
+    WindowScope(ScreenContext& shell, std::optional<WindowColours> colours, ListRedraw redraw,
                 OnMonochrome onMonochrome = OnMonochrome::KeepScheme);
     WindowScope(const WindowScope&) = delete;
     WindowScope& operator=(const WindowScope&) = delete;
@@ -62,7 +62,7 @@ class WindowScope {
     };
     void Restore();
 
-    Shell& shell_;
+    ScreenContext& shell_;
     Saved saved_;
     ListRedraw redraw_;
     uint16_t cursorSlot_;

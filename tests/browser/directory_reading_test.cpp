@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/services/dos_calls.h"
+#include "platform/services/shell_data.h"
 #include "tests/browser/dos_shell_pc.h"
 
 namespace kestrelon {

@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
+#include "platform/services/shell_data.h"
 #include "tests/support/shell_test_pc.h"
 #include "tests/support/temp_directory.h"
 

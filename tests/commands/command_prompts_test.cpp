@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/services/dos_calls.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/browser/dos_shell_pc.h"
 
 namespace kestrelon {

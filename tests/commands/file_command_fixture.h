@@ -71,13 +71,15 @@ class FileCommandTest : public ListFixture {
         return names;
     }
     // Runs the command on the keys; all of them are used and it returns.
-    void RunCommand(void (*command)(Shell&), std::string_view keys) {
+    template <typename Command>
+    void RunCommand(Command command, std::string_view keys) {
         TypeKeys(pc, keys);
         command(shell);
         EXPECT_TRUE(pc.keyboard.Done()) << keys;
     }
     // Runs the command until it waits for a key after the keys: the screen as it asks.
-    void RunUntilItWaits(void (*command)(Shell&), std::string_view keys) {
+    template <typename Command>
+    void RunUntilItWaits(Command command, std::string_view keys) {
         TypeKeys(pc, keys);
         EXPECT_THROW(command(shell), OutOfKeys) << keys;
     }

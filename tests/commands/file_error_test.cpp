@@ -1,8 +1,8 @@
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 
 #include <gtest/gtest.h>
 
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/support/shell_test_pc.h"
 
 namespace kestrelon {

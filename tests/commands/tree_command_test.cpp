@@ -296,7 +296,7 @@ TEST_F(TreeCommandTest, PseudoFileSystemsAreLeftOutAndOtherMountsAreEntered) {
 TEST_F(TreeCommandTest, ProgressEveryStepCanStopTheScan) {
     MakeDirectories(600);
     std::vector<size_t> seen;
-    const ScanEnd end = ScanTree(shell, [&](Shell&, size_t records) {
+    const ScanEnd end = ScanTree(shell, [&](CommandContext&, size_t records) {
         seen.push_back(records);
         return seen.size() < 2;
     });

@@ -10,7 +10,7 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_layout.h"
 #include "resident/critical_error_handler.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/resident/resident_fixture.h"
 
 namespace kestrelon::resident_testing {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "browser/list_window.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/support/shell_test_pc.h"
 
 namespace kestrelon {

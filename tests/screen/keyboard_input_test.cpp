@@ -39,7 +39,7 @@ TEST(KeyInput, WaitKeyIdleRunsItsRoutinesUntilAKeyComes) {
     int idleCalls = 0;
     int minuteCalls = 0;
     // The idle routine moves the clock on a minute after a few wake-ups, then a key comes.
-    WaitRoutine idle = [&](Shell&) {
+    WaitRoutine idle = [&](ScreenContext&) {
         ++idleCalls;
         if (idleCalls == 3) {
             pc.dos.minute = 46;
@@ -48,7 +48,7 @@ TEST(KeyInput, WaitKeyIdleRunsItsRoutinesUntilAKeyComes) {
             TypeKeys(pc, "x");
         }
     };
-    WaitRoutine minute = [&](Shell&) { ++minuteCalls; };
+    WaitRoutine minute = [&](ScreenContext&) { ++minuteCalls; };
     Nanoseconds start = pc.pc.machine.Now();
     Key key = WaitKeyIdle(shell, idle, minute);
     EXPECT_EQ(key.word, 0x2D78);

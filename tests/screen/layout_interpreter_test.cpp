@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "data/help_layout.h"
+#include "resident/shell.h"
 #include "screen/layout.h"
-#include "screen/shell.h"
 #include "tests/support/shell_test_pc.h"
 
 namespace kestrelon {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/command_prompts.h"
 #include "tests/support/shell_test_pc.h"
 
 namespace kestrelon {

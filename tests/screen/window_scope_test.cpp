@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "screen/shell.h"
+#include "resident/shell.h"
 
 namespace kestrelon {
 namespace {

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "browser/directory_reading.h"
 #include "screen/draw_primitives.h"
 #include "tests/support/shell_test_pc.h"
 
@@ -24,7 +25,7 @@ TEST_P(MainFrame, MatchesTheLayoutCellForCell) {
 
     shell.draw.batchDraw = kFlagSet;
     VideoOff(shell);
-    DrawMainFrame(shell);
+    DrawMainFrame(shell, GetCurrentPath(shell));
     shell.draw.batchDraw = kFlagClear;
     VideoOn(shell);
 
@@ -43,7 +44,7 @@ TEST(MainFrame, PathOfASubdirectoryIsShownFromColumn4) {
     ShellPc pc;
     pc.dos.directory = "DOS\\UTIL";
     pc.shell->draw.batchDraw = kFlagSet;
-    DrawMainFrame(*pc.shell);
+    DrawMainFrame(*pc.shell, GetCurrentPath(*pc.shell));
     EXPECT_EQ(pc.Page().Text(1, 2, 17), "╒═C:\\DOS\\UTIL═══");
     EXPECT_EQ(pc.Page().Attrs(1, 2, 17), "bbyyyyyyyyyyybbb");
 }

@@ -18,7 +18,7 @@
 #include "platform/bios/bios_data_area.h"
 #include "platform/devices/scan_codes.h"
 #include "platform/pc/pc.h"
-#include "screen/shell.h"
+#include "resident/shell.h"
 #include "tests/support/screen_text.h"
 
 namespace kestrelon::shell_testing {

@@ -19,6 +19,7 @@
 #include "browser/list_window.h"
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/pc.h"
+#include "platform/services/shell_data.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/shell_test_pc.h"
 #include "tests/support/temp_directory.h"

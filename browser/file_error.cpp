@@ -1,14 +1,14 @@
 // The file error report on row 24.
-#include "commands/file_error.h"
+#include "browser/file_error.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "browser/browser_context.h"
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
-#include "screen/shell.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
@@ -35,7 +35,7 @@ std::string_view FileErrorText(FileError error) {
     return kFileErrorTexts[std::min<size_t>(code, kFileErrorTexts.size() - 1)];
 }
 
-void ReportFileError(Shell& shell, FileError error) {
+void ReportFileError(BrowserContext& shell, FileError error) {
     std::string text(FileErrorText(error));
     text += kPressAnyKey;
     SetMessageText(shell, text);
