@@ -218,10 +218,12 @@ ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, 
         return state;
     }
     state.isUserShell = state.group == shellPid;
-    state.workingDirectory = WorkingDirectoryOf(state.group);
+    // The working directory is read after the wait was seen, so a directory changed before the
+    // program began to wait (a shell's cd before its prompt) is the one reported.
     auto found = [&](pid_t reader, TerminalWait wait) {
         state.reader = reader;
         state.wait = wait;
+        state.workingDirectory = WorkingDirectoryOf(state.group);
         if (!state.workingDirectory) {
             state.workingDirectory = WorkingDirectoryOf(reader);
         }
@@ -253,6 +255,7 @@ ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, 
         }
     }
     state.wait = GroupWait(waits);
+    state.workingDirectory = WorkingDirectoryOf(state.group);
     return state;
 }
 
