@@ -193,6 +193,8 @@ class Dos {
     uint16_t BuildPsp(uint16_t segment, uint16_t memoryTop, uint16_t parent, std::string_view tail);
     DosResult<ProgramExit> Run(const ModelledProgram& program, std::string_view name,
                                std::string_view tail, FarPtr fcbs[2]);
+    DosResult<uint16_t> CreateChild(std::string_view name, std::string_view tail, FarPtr fcbs[2]);
+    ProgramEnded CallProgram(const ModelledProgram& program, uint16_t child);
     void RestoreVectorsFrom(uint16_t psp);
 
     // BIOS calls through the vectors, registers kept (dos_console.cpp).
