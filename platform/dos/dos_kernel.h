@@ -189,6 +189,11 @@ class Dos {
     void CloseAllHandles(uint16_t psp);
     void InheritHandles(uint16_t parent, uint16_t child);
 
+    // Install's steps (dos_kernel.cpp).
+    void InstallVectors();
+    void InstallRootProgram();
+    void OpenStandardHandles();
+
     // Programs (program_loader.cpp).
     uint16_t BuildPsp(uint16_t segment, uint16_t memoryTop, uint16_t parent, std::string_view tail);
     DosResult<ProgramExit> Run(const ModelledProgram& program, std::string_view name,
