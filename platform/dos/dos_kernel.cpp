@@ -72,7 +72,14 @@ Dos::Dos(Machine& machine, DriveConfig drives, WallClock& wallClock)
 void Dos::Install() {
     WriteDeviceHeaders(machine_.memory);
     arena_.Reset();
+    InstallVectors();
+    InstallRootProgram();
+    OpenStandardHandles();
+    dta_ = FarPtr{rootPsp_, dos::psp::kDefaultDta};
+}
 
+// DOS's own interrupt vectors, each to its entry point.
+void Dos::InstallVectors() {
     using dos::DosVector;
     struct EntryRow {
         DosVector vector;
@@ -99,8 +106,10 @@ void Dos::Install() {
     }
     InstallFunctionDispatcher(machine_, *this);
     machine_.SetVector(static_cast<uint8_t>(DosVector::Function), dos::kFunctionEntry);
+}
 
-    // The root program: the command interpreter's place, parent of everything started.
+// The root program: the command interpreter's place, parent of everything started.
+void Dos::InstallRootProgram() {
     ArenaResult root = arena_.Allocate(kRootPspParagraphs, 0);
     rootPsp_ = root.value().segment;
     arena_.SetOwner(rootPsp_, rootPsp_, "COMMAND");
@@ -108,7 +117,11 @@ void Dos::Install() {
     for (uint16_t handle = 0; handle < dos::psp::kHandleSlots; ++handle) {
         machine_.memory.Write8(HandleSlot(rootPsp_, handle), kUnusedHandle);
     }
-    // Standard input, output and error on CON; AUX and PRN, as DOS opens them.
+}
+
+// Standard input, output and error on CON (one open file for the three); AUX and PRN, as DOS
+// opens them.
+void Dos::OpenStandardHandles() {
     const std::array<DosDevice, 5> standard = {DosDevice::Console, DosDevice::Console,
                                                DosDevice::Console, DosDevice::Aux,
                                                DosDevice::Printer};
@@ -128,7 +141,6 @@ void Dos::Install() {
         }
         machine_.memory.Write8(HandleSlot(rootPsp_, handle), index.value_or(kUnusedHandle));
     }
-    dta_ = FarPtr{rootPsp_, dos::psp::kDefaultDta};
 }
 
 void Dos::RegisterProgram(std::string fileName, ModelledProgram program) {

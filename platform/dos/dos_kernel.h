@@ -189,10 +189,17 @@ class Dos {
     void CloseAllHandles(uint16_t psp);
     void InheritHandles(uint16_t parent, uint16_t child);
 
+    // Install's steps (dos_kernel.cpp).
+    void InstallVectors();
+    void InstallRootProgram();
+    void OpenStandardHandles();
+
     // Programs (program_loader.cpp).
     uint16_t BuildPsp(uint16_t segment, uint16_t memoryTop, uint16_t parent, std::string_view tail);
     DosResult<ProgramExit> Run(const ModelledProgram& program, std::string_view name,
                                std::string_view tail, FarPtr fcbs[2]);
+    DosResult<uint16_t> CreateChild(std::string_view name, std::string_view tail, FarPtr fcbs[2]);
+    ProgramEnded CallProgram(const ModelledProgram& program, uint16_t child);
     void RestoreVectorsFrom(uint16_t psp);
 
     // BIOS calls through the vectors, registers kept (dos_console.cpp).

@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kTailBasisLength = 6;
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kBaseLength = 8;
+// A name not yet given: no DOS name starts with NUL.
+constexpr FcbName kUnassigned{};
 
 std::string UpperAscii(std::string_view text) {
     std::string result(text);
@@ -138,9 +140,11 @@ std::vector<AliasEntry> EntriesOf(std::vector<DirectoryName> names) {
     return entries;
 }
 
+}  // namespace
+
 // A set of DOS names, open addressing over a flat array filled at most three quarters: a name
 // never starts with NUL, which marks a free slot.
-class DosNameSet {
+class AliasTable::DosNameSet {
   public:
     explicit DosNameSet(size_t expected) {
         size_t capacity = 16;
@@ -194,8 +198,6 @@ class DosNameSet {
     size_t count_ = 0;
 };
 
-}  // namespace
-
 AliasTable::AliasTable(std::vector<DirectoryName> names) {
     Build(EntriesOf(std::move(names)));
 }
@@ -216,10 +218,21 @@ void AliasTable::Update(std::vector<AliasEntry> names) {
 void AliasTable::Build(std::vector<AliasEntry> names) {
     std::sort(names.begin(), names.end(),
               [](const AliasEntry& a, const AliasEntry& b) { return a.hostName < b.hostName; });
-    const FcbName unassigned{};
     for (AliasEntry& entry : names) {
-        entry.dosName = unassigned;
+        entry.dosName = kUnassigned;
     }
+    RetireGoneNames(names);
+    AssignDosNames(names);
+    PlaceInDosOrder(names);
+    for (AliasEntry& entry : names) {
+        entry.dotName = !entry.hostName.empty() && entry.hostName[0] == '.';
+    }
+    entries_ = std::make_shared<const std::vector<AliasEntry>>(std::move(names));
+}
+
+// The names given before that are not among `names` (sorted by host name) retire with their
+// DOS names.
+void AliasTable::RetireGoneNames(const std::vector<AliasEntry>& names) {
     const auto present = [&](const std::string& hostName) {
         return std::binary_search(
             names.begin(), names.end(), hostName, [](const auto& a, const auto& b) {
@@ -230,8 +243,6 @@ void AliasTable::Build(std::vector<AliasEntry> names) {
                 }
             });
     };
-
-    // The names given before that are gone.
     for (const AliasEntry& entry : *entries_) {
         if (!present(entry.hostName)) {
             const bool ownName = OwnShortName(entry.hostName) == entry.dosName;
@@ -239,92 +250,103 @@ void AliasTable::Build(std::vector<AliasEntry> names) {
         }
     }
     ForgetOldestRetired();
+}
 
-    // Names given before keep them (the ones still here from the table so far, the ones that
-    // come back from the names that went); a name that comes back gets its own again.
-    {  // the names taken, while names are given
-        DosNameSet used(names.size());
-        std::unordered_map<std::string_view, FcbName> retiredByHost;
-        retiredByHost.reserve(retired_.size());
-        for (const auto& [dosName, retired] : retired_) {
-            retiredByHost.emplace(retired.hostName, FcbFromKey(dosName));
-        }
-        for (AliasEntry& entry : names) {
-            std::optional<FcbName> given;
-            if (const std::optional<size_t> kept = FindHostName(entry.hostName)) {
-                given = (*entries_)[*kept].dosName;
-            } else if (const auto back = retiredByHost.find(entry.hostName);
-                       back != retiredByHost.end()) {
-                given = back->second;
-            }
-            if (given) {
-                entry.dosName = *given;
-                used.Insert(*given);
-            }
-        }
-        for (const AliasEntry& entry : names) {
-            if (entry.dosName != unassigned && !retired_.empty()) {
-                retired_.erase(Key(entry.dosName));
-            }
-        }
-        retiredByHost = {};
+// The names taken are held only while names are given.
+void AliasTable::AssignDosNames(std::vector<AliasEntry>& names) {
+    DosNameSet used(names.size());
+    KeepGivenNames(names, used);
+    GiveOwnNames(names, used);
+    GiveTailAliases(names, used);
+}
 
-        // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased,
-        // and not held by another. The DOS name of a name that is gone goes to a new host name
-        // only when it was that name's own: the same name in DOS's eyes, in another case. An
-        // alias that went is given to no other name.
-        std::vector<std::pair<FcbName, uint32_t>> own;
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i].dosName == unassigned) {
-                if (const std::optional<FcbName> name = OwnShortName(names[i].hostName)) {
-                    own.emplace_back(*name, static_cast<uint32_t>(i));
-                }
-            }
+// Names given before keep them (the ones still here from the table so far, the ones that come
+// back from the names that went); a name that comes back gets its own again.
+void AliasTable::KeepGivenNames(std::vector<AliasEntry>& names, DosNameSet& used) {
+    std::unordered_map<std::string_view, FcbName> retiredByHost;
+    retiredByHost.reserve(retired_.size());
+    for (const auto& [dosName, retired] : retired_) {
+        retiredByHost.emplace(retired.hostName, FcbFromKey(dosName));
+    }
+    for (AliasEntry& entry : names) {
+        std::optional<FcbName> given;
+        if (const std::optional<size_t> kept = FindHostName(entry.hostName)) {
+            given = (*entries_)[*kept].dosName;
+        } else if (const auto back = retiredByHost.find(entry.hostName);
+                   back != retiredByHost.end()) {
+            given = back->second;
         }
-        std::sort(own.begin(), own.end());
-        for (size_t i = 0; i < own.size(); ++i) {
-            const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
-                                (i + 1 == own.size() || own[i + 1].first != own[i].first);
-            if (!unique || used.Contains(own[i].first)) {
-                continue;
-            }
-            const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));
-            if (gone == retired_.end() || gone->second.ownName) {
-                names[own[i].second].dosName = own[i].first;
-                used.Insert(own[i].first);
-                if (gone != retired_.end()) {
-                    retired_.erase(gone);
-                }
-            }
+        if (given) {
+            entry.dosName = *given;
+            used.Insert(*given);
         }
-        own = {};
+    }
+    for (const AliasEntry& entry : names) {
+        if (entry.dosName != kUnassigned && !retired_.empty()) {
+            retired_.erase(Key(entry.dosName));
+        }
+    }
+}
 
-        // The others in sorted host order, each with the lowest tail that is free: held by no
-        // name and by no name that is gone. Each basis remembers the next tail to try, so that many
-        // names of one basis cost no repeated search.
-        std::unordered_map<std::string, uint32_t> nextTail;
-        for (AliasEntry& entry : names) {
-            if (entry.dosName != unassigned) {
-                continue;
-            }
-            const AliasBasis basis = AliasBasisOf(entry.hostName);
-            uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
-            for (;;) {
-                ++tail;
-                const std::string suffix = "~" + std::to_string(tail);
-                const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
-                const FcbName candidate =
-                    Compose(basis.base.substr(0, keep) + suffix, basis.extension);
-                if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
-                    used.Insert(candidate)) {
-                    entry.dosName = candidate;
-                    break;
-                }
+// New names that keep themselves: valid 8.3, unique among the new ones once upper-cased, and
+// not held by another. The DOS name of a name that is gone goes to a new host name only when it
+// was that name's own: the same name in DOS's eyes, in another case. An alias that went is
+// given to no other name.
+void AliasTable::GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used) {
+    std::vector<std::pair<FcbName, uint32_t>> own;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].dosName == kUnassigned) {
+            if (const std::optional<FcbName> name = OwnShortName(names[i].hostName)) {
+                own.emplace_back(*name, static_cast<uint32_t>(i));
             }
         }
     }
+    std::sort(own.begin(), own.end());
+    for (size_t i = 0; i < own.size(); ++i) {
+        const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
+                            (i + 1 == own.size() || own[i + 1].first != own[i].first);
+        if (!unique || used.Contains(own[i].first)) {
+            continue;
+        }
+        const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));
+        if (gone == retired_.end() || gone->second.ownName) {
+            names[own[i].second].dosName = own[i].first;
+            used.Insert(own[i].first);
+            if (gone != retired_.end()) {
+                retired_.erase(gone);
+            }
+        }
+    }
+}
 
-    // Into DOS-name order in place: position k takes the entry order[k].second.
+// The others in sorted host order, each with the lowest tail that is free: held by no name and
+// by no name that is gone. Each basis remembers the next tail to try, so that many names of one
+// basis cost no repeated search.
+void AliasTable::GiveTailAliases(std::vector<AliasEntry>& names, DosNameSet& used) const {
+    std::unordered_map<std::string, uint32_t> nextTail;
+    for (AliasEntry& entry : names) {
+        if (entry.dosName != kUnassigned) {
+            continue;
+        }
+        const AliasBasis basis = AliasBasisOf(entry.hostName);
+        uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+        for (;;) {
+            ++tail;
+            const std::string suffix = "~" + std::to_string(tail);
+            const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
+            const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
+            if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
+                used.Insert(candidate)) {
+                entry.dosName = candidate;
+                break;
+            }
+        }
+    }
+}
+
+// Into DOS-name order in place, position k taking the entry order[k].second; byHostName_ keeps
+// the way back.
+void AliasTable::PlaceInDosOrder(std::vector<AliasEntry>& names) {
     std::vector<std::pair<FcbName, uint32_t>> order;
     order.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -353,10 +375,6 @@ void AliasTable::Build(std::vector<AliasEntry> names) {
             at = from;
         }
     }
-    for (AliasEntry& entry : names) {
-        entry.dotName = !entry.hostName.empty() && entry.hostName[0] == '.';
-    }
-    entries_ = std::make_shared<const std::vector<AliasEntry>>(std::move(names));
 }
 
 void AliasTable::ForgetOldestRetired() {

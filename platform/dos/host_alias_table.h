@@ -75,8 +75,18 @@ class AliasTable {
     // DOS names of names that are gone, remembered at most: past it the oldest are forgotten.
     static constexpr size_t kMostRetired = 4096;
 
+    class DosNameSet;
+
+    // Build's steps, in order: the names given before that are gone retire, every name gets
+    // its DOS name, and the entries go into DOS-name order.
     void Build(std::vector<AliasEntry> names);
+    void RetireGoneNames(const std::vector<AliasEntry>& names);
     void ForgetOldestRetired();
+    void AssignDosNames(std::vector<AliasEntry>& names);
+    void KeepGivenNames(std::vector<AliasEntry>& names, DosNameSet& used);
+    void GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used);
+    void GiveTailAliases(std::vector<AliasEntry>& names, DosNameSet& used) const;
+    void PlaceInDosOrder(std::vector<AliasEntry>& names);
     std::optional<size_t> FindDosName(const FcbName& name) const;
 
     std::shared_ptr<const std::vector<AliasEntry>> entries_ =

@@ -95,6 +95,58 @@ bool Shown(uint8_t attributes, uint8_t searchAttribute) {
     return (attributes & (kHidden | kSystem | kDirectory) & ~searchAttribute) == 0;
 }
 
+// The volume label leads a search of the root that asks for it, when the name matches it.
+void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std::string& label) {
+    const FcbName name = LabelName(label);
+    const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, name)
+                                        : ToFcbName(path.lastName, Wildcards::Refused) == name;
+    if (matches) {
+        FoundEntry entry = EntryOf(FromFcbName(name), kVolumeLabel, path.parent.info);
+        entry.size = 0;
+        search.leading.push_back(std::move(entry));
+    }
+}
+
+// "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
+// the stat of the directory above, or of this one when that cannot be read.
+void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
+    FcbName dot;
+    dot.fill(' ');
+    dot[0] = '.';
+    if (MatchesFcbPattern(*search.pattern, dot)) {
+        search.leading.push_back(EntryOf(".", kDirectory, path.parent.info));
+    }
+    dot[1] = '.';
+    if (MatchesFcbPattern(*search.pattern, dot)) {
+        const size_t up = path.parent.relative.rfind('/');
+        const std::string grandparent =
+            up == std::string::npos ? "." : path.parent.relative.substr(0, up);
+        const host::SysResult<struct stat> info =
+            host::StatAt(path.root.get(), grandparent, host::Follow::Links);
+        search.leading.push_back(
+            EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
+    }
+}
+
+// The search takes the directory's entries as they stand (all of them for a pattern, the one
+// found for a plain name) and the descriptors through which each entry is read.
+void TakeDirectory(DirectorySearch& search, host::ResolvedPath& path) {
+    search.entries = path.parent.cache->table.SharedEntries();
+    if (search.pattern) {
+        search.end = static_cast<uint32_t>(search.entries->size());
+    } else if (path.Found()) {
+        search.begin = static_cast<uint32_t>(path.lookup.index);
+        search.end = search.begin + 1;
+    }
+    search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
+    if ((search.searchAttribute & kSearchWithoutLinks) != 0) {
+        search.onPseudoFileSystem = OnKernelPseudoFileSystem(path.parent.fd.get());
+    }
+    search.relative = path.parent.relative;
+    search.directory = std::move(path.parent.fd);
+    search.root = std::move(path.root);
+}
+
 }  // namespace
 
 DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
@@ -117,54 +169,16 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     }
     const bool inRoot = path.parent.hostNames.empty();
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
-
     if (inRoot && (searchAttribute & kVolumeLabel) != 0 && drive.label) {
-        const FcbName label = LabelName(*drive.label);
-        const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, label)
-                                            : ToFcbName(path.lastName, Wildcards::Refused) == label;
-        if (matches) {
-            FoundEntry entry = EntryOf(FromFcbName(label), kVolumeLabel, path.parent.info);
-            entry.size = 0;
-            search.leading.push_back(std::move(entry));
-        }
+        AddLabel(search, path, *drive.label);
     }
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
-
     if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0) {
-        FcbName dot;
-        dot.fill(' ');
-        dot[0] = '.';
-        if (MatchesFcbPattern(*search.pattern, dot)) {
-            search.leading.push_back(EntryOf(".", kDirectory, path.parent.info));
-        }
-        dot[1] = '.';
-        if (MatchesFcbPattern(*search.pattern, dot)) {
-            const size_t up = path.parent.relative.rfind('/');
-            const std::string grandparent =
-                up == std::string::npos ? "." : path.parent.relative.substr(0, up);
-            const host::SysResult<struct stat> info =
-                host::StatAt(path.root.get(), grandparent, host::Follow::Links);
-            search.leading.push_back(
-                EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
-        }
+        AddDotEntries(search, path);
     }
-
-    search.entries = path.parent.cache->table.SharedEntries();
-    if (search.pattern) {
-        search.end = static_cast<uint32_t>(search.entries->size());
-    } else if (path.Found()) {
-        search.begin = static_cast<uint32_t>(path.lookup.index);
-        search.end = search.begin + 1;
-    }
-    search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
-    if ((searchAttribute & kSearchWithoutLinks) != 0) {
-        search.onPseudoFileSystem = OnKernelPseudoFileSystem(path.parent.fd.get());
-    }
-    search.relative = path.parent.relative;
-    search.directory = std::move(path.parent.fd);
-    search.root = std::move(path.root);
+    TakeDirectory(search, path);
     return search;
 }
 

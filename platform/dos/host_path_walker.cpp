@@ -13,6 +13,41 @@ bool IsListableType(uint8_t type) {
     return type == DT_REG || type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
 }
 
+// The index of the entry that a step names in a directory: by its host name, or by a DOS name
+// that finds exactly one entry; a step names nothing that cannot be listed.
+DosResult<size_t> FindStep(const AliasTable& aliases, const PathStep& step) {
+    std::optional<size_t> index;
+    if (step.isHostName) {
+        index = aliases.FindHostName(step.name);
+    } else if (const Lookup found = aliases.Find(step.name); found.kind == LookupKind::Found) {
+        index = found.index;
+    }
+    if (!index || !IsListableType(aliases.Entries()[*index].type)) {
+        return DosError::PathNotFound;
+    }
+    return *index;
+}
+
+// The directory a step reaches. The name, one component, is opened from its open parent
+// without following a link, so no path is walked again from the root; a link is followed from
+// the root, below it.
+DosResult<UniqueFd> OpenStep(const OpenDirectory& parent, const std::string& hostName, int root,
+                             const std::string& relative, const CallContext& onTheWay) {
+    SysResult<UniqueFd> next =
+        OpenBeneath(parent.fd.get(), hostName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!next.ok() && (next.error() == ELOOP || next.error() == ENOTDIR)) {
+        next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+    }
+    if (!next.ok()) {
+        const int error = next.error();
+        if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
+            return DosError::PathNotFound;
+        }
+        return FailureFromErrno(error, onTheWay);
+    }
+    return std::move(next.value());
+}
+
 }  // namespace
 
 std::string JoinRelative(const std::string& relative, const std::string& name) {
@@ -63,38 +98,15 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
             return directory;
         }
         const AliasTable& aliases = directory.cache->table;
-        std::optional<size_t> index;
-        if (steps[i].isHostName) {
-            index = aliases.FindHostName(steps[i].name);
-        } else if (const Lookup found = aliases.Find(steps[i].name);
-                   found.kind == LookupKind::Found) {
-            index = found.index;
-        }
-        if (!index || !IsListableType(aliases.Entries()[*index].type)) {
-            return DosError::PathNotFound;
-        }
-        const AliasEntry& entry = aliases.Entries()[*index];
+        const size_t index = TRY(FindStep(aliases, steps[i]));
+        const AliasEntry& entry = aliases.Entries()[index];
         const std::string shown = FromFcbName(entry.dosName);
         std::string text = directory.dosText.empty() ? shown : directory.dosText + "\\" + shown;
         if (text.size() > kMostDirectoryText) {
             return DosError::PathNotFound;
         }
         std::string relative = JoinRelative(directory.relative, entry.hostName);
-        // The name, one component, opened from its open parent without following a link, so
-        // no path is walked again from the root; a link is followed from the root, below it.
-        SysResult<UniqueFd> next = OpenBeneath(directory.fd.get(), entry.hostName,
-                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (!next.ok() && (next.error() == ELOOP || next.error() == ENOTDIR)) {
-            next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
-        }
-        if (!next.ok()) {
-            const int error = next.error();
-            if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
-                return DosError::PathNotFound;
-            }
-            return FailureFromErrno(error, onTheWay);
-        }
-        directory.fd = std::move(next.value());
+        directory.fd = TRY(OpenStep(directory, entry.hostName, root, relative, onTheWay));
         directory.relative = std::move(relative);
         directory.dosText = std::move(text);
         directory.hostNames.push_back(entry.hostName);

@@ -56,6 +56,52 @@ bool Taken(const State& state, const Resolution& resolution, const std::string& 
                });
 }
 
+// A file with no name in the directory, where the file system has them: `made` keeps one
+// descriptor (the file's name is given when it closes), the answer is the caller's own. No
+// descriptor when the file system has no unnamed files.
+DosResult<UniqueFd> OpenUnnamed(const OpenDirectory& parent, const CallContext& context,
+                                TemporaryFile& made) {
+    SysResult<UniqueFd> unnamed = OpenUnnamedFile(parent.fd.get(), kNewFileMode);
+    if (!unnamed.ok()) {
+        if (!NoUnnamedFiles(unnamed.error())) {
+            return FailureFromErrno(unnamed.error(), context);
+        }
+        return UniqueFd{};
+    }
+    SysResult<UniqueFd> own = DuplicateFd(unnamed.value().get());
+    if (!own.ok()) {
+        return FailureFromErrno(own.error(), context);
+    }
+    made.unnamed = std::move(unnamed.value());
+    return std::move(own.value());
+}
+
+// A new file under its DOS name, held in `made` for the clean-up; none when someone else made
+// the name meanwhile.
+DosResult<std::optional<UniqueFd>> CreateNamed(const Resolution& resolution,
+                                               const std::string& name,
+                                               const CallContext& context, TemporaryFile& made) {
+    const OpenDirectory& parent = resolution.path.parent;
+    SysResult<UniqueFd> created =
+        OpenBeneath(resolution.path.root.get(), resolution.path.RelativeOf(name),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, kNewFileMode);
+    if (!created.ok()) {
+        if (created.error() == EEXIST) {
+            return std::optional<UniqueFd>{};
+        }
+        return FailureFromErrno(created.error(), context);
+    }
+    const SysResult<struct stat> info = StatFd(created.value().get());
+    if (info.ok()) {
+        made.named = HeldTemporaryName::Hold(parent.fd.get(), name, info.value());
+    }
+    if (!made.named) {
+        (void)UnlinkAt(parent.fd.get(), name);  // a file the clean-up could not reach
+        return DosError::TooManyOpenFiles;
+    }
+    return std::optional<UniqueFd>{std::move(created.value())};
+}
+
 }  // namespace
 
 DosResult<NewTemporaryFile> FileSystem::CreateTemporary(std::string_view directory,
@@ -83,37 +129,14 @@ DosResult<NewTemporaryFile> FileSystem::CreateTemporary(std::string_view directo
         made.dosName = name;
         UniqueFd fd;
         if (state_->temporaryFiles == TemporaryFiles::UnnamedWherePossible) {
-            SysResult<UniqueFd> unnamed = OpenUnnamedFile(parent.fd.get(), kNewFileMode);
-            if (unnamed.ok()) {
-                SysResult<UniqueFd> own = DuplicateFd(unnamed.value().get());
-                if (!own.ok()) {
-                    return FailureFromErrno(own.error(), context);
-                }
-                made.unnamed = std::move(unnamed.value());
-                fd = std::move(own.value());
-            } else if (!NoUnnamedFiles(unnamed.error())) {
-                return FailureFromErrno(unnamed.error(), context);
-            }
+            fd = TRY(OpenUnnamed(parent, context, made));
         }
         if (!IsUnnamed(made)) {
-            SysResult<UniqueFd> created =
-                OpenBeneath(resolution.path.root.get(), resolution.path.RelativeOf(name),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, kNewFileMode);
-            if (!created.ok()) {
-                if (created.error() == EEXIST) {
-                    continue;  // made meanwhile by someone else
-                }
-                return FailureFromErrno(created.error(), context);
+            std::optional<UniqueFd> created = TRY(CreateNamed(resolution, name, context, made));
+            if (!created) {
+                continue;  // made meanwhile by someone else
             }
-            const SysResult<struct stat> info = StatFd(created.value().get());
-            if (info.ok()) {
-                made.named = HeldTemporaryName::Hold(parent.fd.get(), name, info.value());
-            }
-            if (!made.named) {
-                (void)UnlinkAt(parent.fd.get(), name);  // a file the clean-up could not reach
-                return DosError::TooManyOpenFiles;
-            }
-            fd = std::move(created.value());
+            fd = std::move(*created);
         }
         SetNewFileAttributes(*state_, fd.get(), attributes);
         state_->temporaries.push_back(std::move(made));

@@ -139,8 +139,10 @@ void Dos::RestoreVectorsFrom(uint16_t psp) {
     }
 }
 
-DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view name,
-                                std::string_view tail, FarPtr fcbs[2]) {
+// The child's memory (the largest free block), its PSP, its inherited handles and the FCBs
+// given to it; the answer is its segment.
+DosResult<uint16_t> Dos::CreateChild(std::string_view name, std::string_view tail,
+                                     FarPtr fcbs[2]) {
     uint16_t size = arena_.LargestFree();
     if (size < kSmallestProgram) {
         return DosFailure{DosError::InsufficientMemory, std::nullopt};
@@ -161,22 +163,12 @@ DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view
             machine_.memory.WriteBlock(FarPtr{child, fcbOffsets[i]}, fcb);
         }
     }
+    return child;
+}
 
-    const Registers parentRegisters = machine_.cpu;
-    const uint16_t parentPsp = currentPsp_;
-    const FarPtr parentDta = dta_;
-    struct Restore {
-        Dos& dos;
-        uint16_t psp;
-        FarPtr dta;
-        ~Restore() {
-            dos.currentPsp_ = psp;
-            dos.dta_ = dta;
-        }
-    } restore{*this, parentPsp, parentDta};
-
-    currentPsp_ = child;
-    dta_ = FarPtr{child, dos::psp::kDefaultDta};
+// Runs the program from just above its PSP with the registers DOS starts a program with, until
+// it ends.
+ProgramEnded Dos::CallProgram(const ModelledProgram& program, uint16_t child) {
     const FarPtr entry{static_cast<uint16_t>(child + dos::psp::kParagraphs), 0};
     machine_.PlaceHandler(entry, program.entry);
     Registers& cpu = machine_.cpu;
@@ -197,6 +189,28 @@ DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view
     } catch (const ProgramEnded& end) {
         ended = end;
     }
+    return ended;
+}
+
+DosResult<ProgramExit> Dos::Run(const ModelledProgram& program, std::string_view name,
+                                std::string_view tail, FarPtr fcbs[2]) {
+    const uint16_t child = TRY(CreateChild(name, tail, fcbs));
+    const Registers parentRegisters = machine_.cpu;
+    const uint16_t parentPsp = currentPsp_;
+    const FarPtr parentDta = dta_;
+    struct Restore {
+        Dos& dos;
+        uint16_t psp;
+        FarPtr dta;
+        ~Restore() {
+            dos.currentPsp_ = psp;
+            dos.dta_ = dta;
+        }
+    } restore{*this, parentPsp, parentDta};
+
+    currentPsp_ = child;
+    dta_ = FarPtr{child, dos::psp::kDefaultDta};
+    const ProgramEnded ended = CallProgram(program, child);
 
     RestoreVectorsFrom(child);
     if (!ended.residentParagraphs) {
