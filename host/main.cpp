@@ -55,22 +55,21 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
     pc.Get().machine.SetHost(&loop);
 
     RunOutcome outcome;
-    try {
-        const ProgramRunResult run =
-            RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
-        if (!run.started) {
-            outcome.status = kFailureExitStatus;
-            outcome.message = "the program could not be started";
-        } else if (std::optional<std::string> fault = FaultOfEnd(run.exit)) {
-            outcome.status = kFailureExitStatus;
-            outcome.message = std::move(fault);
-        }
-        outcome.exitPath = run.exitPath;
-    } catch (const TerminalClosed& closed) {
+    const ProgramRunResult run =
+        RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
+    if (const std::optional<TerminalEnd>& closed = loop.TerminalEnded()) {
         outcome.status = kFailureExitStatus;
-        outcome.message = closed.error == 0
+        outcome.message = closed->error == 0
                               ? std::string("the terminal was closed")
-                              : std::string("the terminal failed: ") + std::strerror(closed.error);
+                              : std::string("the terminal failed: ") + std::strerror(closed->error);
+    } else if (!run.started) {
+        outcome.status = kFailureExitStatus;
+        outcome.message = "the program could not be started";
+    } else if (std::optional<std::string> fault = FaultOfEnd(run.exit)) {
+        outcome.status = kFailureExitStatus;
+        outcome.message = std::move(fault);
+    } else {
+        outcome.exitPath = run.exitPath;
     }
     pc.Get().machine.SetHost(nullptr);
     return outcome;
