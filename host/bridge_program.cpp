@@ -44,15 +44,12 @@ void ResidentHost::RegisterPrograms() {
 void ResidentHost::RunBridge() {
     startingGroup_ = child_.Pid();
     pc_.machine.SetHost(this);
-    try {
-        [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
-            ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
-    } catch (const TerminalClosed&) {
-        // Nothing more can be shown; the child's owner hangs it up and reaps it.
-        pc_.machine.SetHost(nullptr);
-        return;
-    }
+    [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
+        ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
     pc_.machine.SetHost(nullptr);
+    if (loop_.TerminalEnded()) {
+        return;  // nothing more can be shown; the child's owner hangs it up and reaps it
+    }
     // The child's last words, then the terminal as the child left its screens.
     output_.Flush();
     ReadChild();
@@ -75,7 +72,7 @@ bool ResidentHost::ChildGone() {
         childMayHaveEnded_ = false;
         child_.PollExit();
     }
-    return terminalGone_ || child_.ExitStatus().has_value();
+    return loop_.TerminalEnded() || child_.ExitStatus().has_value();
 }
 
 void ResidentHost::Bridge(Machine& machine) {
@@ -120,7 +117,7 @@ void ResidentHost::Bridge(Machine& machine) {
 // DOS 4Bh with the stand-in for the new foreground program; it comes back when that program
 // has ended (its stand-in's 4Ch).
 void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
-    lastReport_ = clock_.Now();
+    lastReport_ = loop_.Clock().Now();
     requestWaited_ = requestWaited_ || status_.HotkeyRequested();
     startingGroup_ = group;
 
@@ -145,12 +142,12 @@ void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
     cpu.es = psp;
     cpu.bx = kExecBlockOffset;
     machine.Interrupt(VectorNumber(Vector::Dos));
-    lastReport_ = clock_.Now();
+    lastReport_ = loop_.Clock().Now();
     foregroundDirty_ = true;
 }
 
 void ResidentHost::ReportEnd(Machine& machine, uint8_t code) {
-    lastReport_ = clock_.Now();
+    lastReport_ = loop_.Clock().Now();
     requestWaited_ = requestWaited_ || status_.HotkeyRequested();
     machine.cpu.ax.SetHigh(kTerminateWithCode);
     machine.cpu.ax.SetLow(code);
@@ -163,7 +160,7 @@ void ResidentHost::ServeHotkey(Machine& machine) {
     if (shellShown_) {
         return;
     }
-    const Nanoseconds now = clock_.Now();
+    const Nanoseconds now = loop_.Clock().Now();
     ServiceCheck check;
     check.wait = foreground_.wait;
     check.quietFor = quiet_.QuietFor(now);
@@ -210,7 +207,7 @@ void ResidentHost::AfterPopup(const std::string& pathBefore) {
     Present();  // the child's screen back, or dark while the display is off
     output_.Flush();
     // Keys typed for the shell that it did not read are the shell's, not the child's.
-    queue_.Clear();
+    loop_.Queue().Clear();
 
     const std::string pathAfter = DosCurrentPath();
     RefreshForeground();

@@ -2,15 +2,10 @@
 #include "host/resident_host.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <unistd.h>
-
-#include <array>
-#include <chrono>
 
 #include "host/pc_display.h"
 #include "host/terminal_sequences.h"
-#include "host/typed_ahead_tones.h"
 #include "platform/bios/key_buffer.h"
 
 namespace kestrelon {
@@ -53,11 +48,13 @@ ResidentHost::ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output
                   }
               }),
       cover_(terminal.alternateScreen),
-      clock_(pc.machine),
-      input_(std::move(decoder), clock_),
+      loop_(pc, terminal.bell),
+      input_(std::move(decoder), loop_.Clock()),
       renderer_(colours),
       childEnd_(childEnd),
-      terminal_(terminal) {}
+      terminal_(terminal) {
+    WatchOnLoop();
+}
 
 void ResidentHost::ShowSignOn() {
     const DisplaySnapshot display = SnapshotOf(pc_);
@@ -72,85 +69,102 @@ void ResidentHost::ShowSignOn() {
 }
 
 void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
-    clock_.Sync(machine);
+    // Once the terminal has gone, each level of the bridge (and a pop-up in the middle of
+    // anything) ends at its next wait.
+    EndOnClosedTerminal();
     // A child's end seen during a pop-up waits for the bridge, which looks only between its
     // waits: it must not sleep on it (the signal has been taken).
     if (childMayHaveEnded_ && !status_.PopupActive()) {
+        loop_.Clock().Sync(machine);
         return;
     }
     // Keys typed ahead for the shell go on as soon as it has made room for them.
-    if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
+    const EventLoop::Feed feed =
+        status_.PopupActive() ? EventLoop::Feed::TypedAhead : EventLoop::Feed::NotNow;
+    if (loop_.Begin(machine, deadline, feed)) {
         return;
     }
-    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
-        return;
-    }
-    Present();
-    output_.WriteAvailable();
+    loop_.ShowFrame();
+    [[maybe_unused]] const EventLoop::Woke woke = loop_.Turn(machine, deadline);
+    EndOnClosedTerminal();
+}
 
-    std::optional<Nanoseconds> wake = deadline;
-    auto consider = [&wake](std::optional<Nanoseconds> time) {
-        if (time && (!wake || *time < *wake)) {
-            wake = time;
-        }
-    };
-    consider(recheckAt_);
-    consider(BlankingDeadline());
-    consider(input_.EscapeDeadline());
-    int timeoutMs = -1;
-    if (wake) {
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - clock_.Now());
-        timeoutMs = static_cast<int>(std::max<int64_t>(0, remaining.count()));
+void ResidentHost::EndOnClosedTerminal() {
+    if (loop_.TerminalEnded()) {
+        pc_.DosKernel().EndProgram(ProgramExit{});
     }
+}
 
-    enum : size_t { kInput, kOutput, kMaster, kResize, kChildEnd, kCount };
-    std::array<pollfd, kCount> fds{};
-    fds[kInput] = {terminalGone_ ? -1 : terminal_.inputFd, POLLIN, 0};
-    fds[kOutput] = {output_.Empty() || terminalGone_ ? -1 : output_.Fd(), POLLOUT, 0};
-    short masterEvents = 0;
-    if (output_.Pending() < kMostQueued && cover_.HeldBytes() < kMostHeld) {
-        masterEvents = POLLIN;
-    }
-    if (!pendingInput_.empty()) {
-        masterEvents = static_cast<short>(masterEvents | POLLOUT);
-    }
-    fds[kMaster] = {masterClosed_ || masterEvents == 0 ? -1 : child_.MasterFd(), masterEvents, 0};
-    fds[kResize] = {terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1, POLLIN, 0};
-    fds[kChildEnd] = {childEnd_.Fd(), POLLIN, 0};
-    const int ready = poll(fds.data(), fds.size(), timeoutMs);
-    clock_.Sync(machine);
-    if (recheckAt_ && clock_.Now() >= *recheckAt_) {
-        recheckAt_.reset();
-        foregroundDirty_ = true;
-    }
-    if (ready < 0) {
-        return;  // a signal: the loop looks again
-    }
-    if ((fds[kInput].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        ReadInput();
-    } else {
-        FeedKeys(input_.FlushIfDue());
-    }
-    if ((fds[kOutput].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+void ResidentHost::WatchOnLoop() {
+    loop_.OnFrame([this] {
+        Present();
         output_.WriteAvailable();
-    }
-    if ((fds[kMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    });
+    loop_.Watch([this] { return EventLoop::Interest{terminal_.inputFd, POLLIN}; },
+                [this](short revents) {
+                    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                        ReadInput();
+                    }
+                });
+    loop_.Watch(
+        [this] { return EventLoop::Interest{output_.Empty() ? -1 : output_.Fd(), POLLOUT}; },
+        [this](short revents) {
+            if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+                output_.WriteAvailable();
+            }
+        });
+    loop_.Watch(
+        [this] {
+            masterEvents_ = 0;
+            if (output_.Pending() < kMostQueued && cover_.HeldBytes() < kMostHeld) {
+                masterEvents_ = POLLIN;
+            }
+            if (!pendingInput_.empty()) {
+                masterEvents_ = static_cast<short>(masterEvents_ | POLLOUT);
+            }
+            return EventLoop::Interest{masterClosed_ ? -1 : child_.MasterFd(), masterEvents_};
+        },
+        [this](short revents) { OnMasterReady(revents); });
+    loop_.Watch(
+        [this] {
+            return EventLoop::Interest{terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1,
+                                       POLLIN};
+        },
+        [this](short revents) {
+            if ((revents & POLLIN) != 0) {
+                TakeResize();
+            }
+        });
+    loop_.Watch([this] { return EventLoop::Interest{childEnd_.Fd(), POLLIN}; },
+                [this](short revents) {
+                    if ((revents & POLLIN) != 0) {
+                        childEnd_.Drain();
+                        childMayHaveEnded_ = true;
+                    }
+                });
+    loop_.AddTimer([this] { return recheckAt_; },
+                   [this] {
+                       recheckAt_.reset();
+                       foregroundDirty_ = true;
+                   });
+    // The machine switches the display off itself once its ticks come; the loop only wakes.
+    loop_.AddTimer([this] { return BlankingDeadline(); });
+    // A lone Esc (or an unfinished sequence) once the escape timeout has passed.
+    loop_.AddTimer([this] { return input_.EscapeDeadline(); },
+                   [this] { FeedKeys(input_.FlushIfDue()); });
+}
+
+void ResidentHost::OnMasterReady(short revents) {
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadChild();
     }
-    if ((fds[kMaster].revents & (POLLHUP | POLLERR)) != 0 && (masterEvents & POLLIN) == 0) {
+    if ((revents & (POLLHUP | POLLERR)) != 0 && (masterEvents_ & POLLIN) == 0) {
         // The child's terminal is hung up while its output waits for ours: no one reads
         // what would be typed, and the hangup is not to wake the loop again and again.
         pendingInput_.clear();
     }
-    if ((fds[kMaster].revents & POLLOUT) != 0) {
+    if ((revents & POLLOUT) != 0) {
         WriteInput();
-    }
-    if ((fds[kResize].revents & POLLIN) != 0) {
-        TakeResize();
-    }
-    if ((fds[kChildEnd].revents & POLLIN) != 0) {
-        childEnd_.Drain();
-        childMayHaveEnded_ = true;
     }
 }
 
@@ -206,9 +220,9 @@ void ResidentHost::ReadInput() {
     if (read.status == TerminalKeys::Status::Closed) {
         // The terminal is gone: the run ends, whatever the pop-up was doing and whether or not
         // SIGHUP reached us, and the child is hung up as a closed window hangs it up.
-        terminalGone_ = true;
         child_.Hangup();
-        throw TerminalClosed{read.error};
+        loop_.EndTerminal(TerminalEnd{read.error});
+        return;
     }
     FeedKeys(read.keys);
 }
@@ -222,7 +236,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         if (status_.PopupActive()) {
             if (key.keystroke) {
                 const PcKeystroke stroke = *key.keystroke;
-                if (queue_.Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
+                if (loop_.Queue().Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
                     terminal_.bell != nullptr && !overflowRung) {
                     terminal_.bell->Ring();
                     overflowRung = true;
@@ -234,7 +248,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
             pendingInput_ += key.bytes;
             shell_.Input(key.bytes);
             // What the child was sent comes back as its echo: not quiet yet.
-            quiet_.NoteOutput(clock_.Now());
+            quiet_.NoteOutput(loop_.Clock().Now());
         } else if (foreground_.wait == TerminalWait::Runs) {
             requestWaited_ = true;
         }
@@ -247,11 +261,11 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         FlushKeys(pc_.machine.memory);
     }
     if (status_.PopupActive()) {
-        queue_.FeedKeyboard(pc_);
+        loop_.Queue().FeedKeyboard(pc_);
     }
     if (!keys.empty()) {
         foregroundDirty_ = true;
-        NoteActivity(clock_.Now());
+        NoteActivity(loop_.Clock().Now());
         WriteInput();
     }
 }
@@ -283,7 +297,7 @@ void ResidentHost::ReadChild() {
         break;
     }
     if (taken > 0) {
-        const Nanoseconds now = clock_.Now();
+        const Nanoseconds now = loop_.Clock().Now();
         quiet_.NoteOutput(now);
         NoteActivity(now);
     }

@@ -18,9 +18,8 @@
 #include "host/bridge_decisions.h"
 #include "host/child_end_watch.h"
 #include "host/foreground_process.h"
-#include "host/host_clock.h"
+#include "host/event_loop.h"
 #include "host/alternate_screen.h"
-#include "host/key_queue.h"
 #include "host/pty_child.h"
 #include "host/screen_cover.h"
 #include "host/shadow_page.h"
@@ -82,6 +81,9 @@ class ResidentHost final : public MachineHost {
     bool ChildGone();
 
     // --- The host (resident_host.cpp) ---
+    void WatchOnLoop();
+    void EndOnClosedTerminal();
+    void OnMasterReady(short revents);
     void Present();
     void ShowPopupOver();
     void CoverChild();
@@ -105,17 +107,16 @@ class ResidentHost final : public MachineHost {
     ScreenCover cover_;  // over the child while the pop-up or the blanked display is shown
     ShellIntegration shell_;
     OutputQuietness quiet_;
-    HostClock clock_;
+    EventLoop loop_;  // its key queue holds the keys for the shell while it is up
     TerminalKeys input_;
-    KeyQueue queue_;  // keys for the shell while it is up
     TerminalRenderer renderer_;
     ChildEndWatch& childEnd_;
     ResidentTerminal terminal_;
     std::optional<PageBackdrop> backdrop_;  // the child's screen under the pop-up
 
     std::string pendingInput_;  // for the child, not yet taken by its terminal
+    short masterEvents_ = 0;  // what the loop waits for on the child's master now
     bool masterClosed_ = false;
-    bool terminalGone_ = false;
     bool childMayHaveEnded_ = true;
 
     std::vector<pid_t> levels_;  // the process groups the bridge stands for, outermost first
