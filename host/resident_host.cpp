@@ -23,6 +23,8 @@ constexpr size_t kMostQueued = 1024 * 1024;
 // is not read until the cover is lifted, as a program on the PC is frozen while the shell is up.
 constexpr size_t kMostHeld = 1024 * 1024;
 
+constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
+
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
 
@@ -89,6 +91,12 @@ void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> dea
     EndOnClosedTerminal();
 }
 
+void ResidentHost::ForegroundMayHaveChanged() {
+    if (notices_ != nullptr) {
+        notices_->ForegroundMayHaveChanged();
+    }
+}
+
 void ResidentHost::EndOnClosedTerminal() {
     if (loop_.TerminalEnded()) {
         pc_.DosKernel().EndProgram(ProgramExit{});
@@ -145,7 +153,7 @@ void ResidentHost::WatchOnLoop() {
     loop_.AddTimer([this] { return recheckAt_; },
                    [this] {
                        recheckAt_.reset();
-                       foregroundDirty_ = true;
+                       ForegroundMayHaveChanged();
                    });
     // The machine switches the display off itself once its ticks come; the loop only wakes.
     loop_.AddTimer([this] { return BlankingDeadline(); });
@@ -166,6 +174,52 @@ void ResidentHost::OnMasterReady(short revents) {
     if ((revents & POLLOUT) != 0) {
         WriteInput();
     }
+}
+
+bool ResidentHost::ChildGone() {
+    if (childMayHaveEnded_ || masterClosed_) {
+        childMayHaveEnded_ = false;
+        child_.PollExit();
+    }
+    return loop_.TerminalEnded() || child_.ExitStatus().has_value();
+}
+
+void ResidentHost::LayChildScreenUnder() {
+    const AdapterKind adapter = pc_.Video().State().adapter == Adapter::Monochrome
+                                    ? AdapterKind::Monochrome
+                                    : AdapterKind::Colour;
+    backdrop_ = BackdropFromShadow(shadow_, adapter);
+    WriteBackdrop(pc_, *backdrop_);
+    renderer_.SetBackdrop(&*backdrop_);
+}
+
+void ResidentHost::LiftChildScreen() {
+    renderer_.SetBackdrop(nullptr);
+}
+
+void ResidentHost::ClosePopup() {
+    shellShown_ = false;
+    Present();
+    output_.Flush();
+    loop_.Queue().Clear();
+}
+
+void ResidentHost::TypeForChild(std::string_view input) {
+    pendingInput_ += input;
+    shell_.Input(input);
+    WriteInput();
+}
+
+void ResidentHost::FinishRun() {
+    output_.Flush();
+    ReadChild();
+    if (cover_.Covered()) {
+        output_.Append(cover_.Uncover(shadow_));
+    }
+    if (shadow_.AlternateScreen()) {
+        output_.Append(kLeaveAlternateScreenOnly);
+    }
+    output_.Flush();
 }
 
 // The frame of the pop-up over the child, or the child's screen dark or back.
@@ -249,8 +303,8 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
             shell_.Input(key.bytes);
             // What the child was sent comes back as its echo: not quiet yet.
             quiet_.NoteOutput(loop_.Clock().Now());
-        } else if (foreground_.wait == TerminalWait::Runs) {
-            requestWaited_ = true;
+        } else if (notices_ != nullptr) {
+            notices_->HotkeyTyped();
         }
         if (key.keystroke) {
             pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
@@ -264,7 +318,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         loop_.Queue().FeedKeyboard(pc_);
     }
     if (!keys.empty()) {
-        foregroundDirty_ = true;
+        ForegroundMayHaveChanged();
         NoteActivity(loop_.Clock().Now());
         WriteInput();
     }

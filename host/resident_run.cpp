@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/bridge_program.h"
 #include "host/nesting_guard.h"
 #include "host/pty_child.h"
 #include "host/resident_host.h"
@@ -73,10 +74,11 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
                       std::move(decoder), options.colours, childEnd,
                       ResidentTerminal{options.inputFd, options.outputFd, resizes.watch.get(), size,
                                        options.bell, AlternateScreenOf(std::getenv("TERM"))});
-    host.RegisterPrograms();
+    BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, *spawned.child);
+    bridge.RegisterPrograms();
     host.ShowSignOn();
-    host.RunBridge();
-    return {host.ExitStatus(), std::nullopt};
+    bridge.Run();
+    return {bridge.ExitStatus(), std::nullopt};
 }
 
 }  // namespace kestrelon

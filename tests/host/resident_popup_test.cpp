@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/bridge_program.h"
 #include "host/child_end_watch.h"
 #include "host/cp437.h"
 #include "host/pc_display.h"
@@ -125,7 +126,8 @@ class ResidentOverChild {
         terminal.alternateScreen = alternateScreen_;
         ResidentHost host(*pc_, ResidentStatus(*kestrelon_->resident), output, *spawned_.child,
                           std::move(*decoder), ColourSupport::Ansi16, childEnd, terminal);
-        host.RegisterPrograms();
+        BridgeProgram bridge(*pc_, ResidentStatus(*kestrelon_->resident), host, *spawned_.child);
+        bridge.RegisterPrograms();
         host.ShowSignOn();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int waiting = 0;
@@ -161,7 +163,7 @@ class ResidentOverChild {
                 kill(childPid, SIGHUP);
             }
         });
-        host.RunBridge();
+        bridge.Run();
         presser.join();
         return poppedUp;
     }
