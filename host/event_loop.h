@@ -16,15 +16,11 @@
 #include "host/bell.h"
 #include "host/host_clock.h"
 #include "host/key_queue.h"
+#include "host/terminal_end.h"
 #include "platform/machine_clock.h"
 #include "platform/pc/pc.h"
 
 namespace kestrelon {
-
-// Why the terminal can no longer be used: the end of its input, a hang-up, or output refused.
-struct TerminalEnd {
-    int error = 0;  // errno, 0 for the end of input
-};
 
 class EventLoop {
   public:

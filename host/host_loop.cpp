@@ -54,9 +54,8 @@ void HostLoop::ShowFrame() {
     if (output_.Empty()) {
         return;
     }
-    const WriteResult written = output_.Flush();
-    if (written.status != WriteStatus::Written) {
-        loop_.EndTerminal(TerminalEnd{written.error});
+    if (const host::SysStatus written = output_.Flush(); !written.ok()) {
+        loop_.EndTerminal(TerminalEnd{written.error()});
     }
 }
 
@@ -70,12 +69,12 @@ void HostLoop::TakeResize() {
 
 void HostLoop::ReadKeys(short revents) {
     if ((revents & POLLIN) != 0) {
-        TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
-        if (read.status == TerminalKeys::Status::Closed) {
-            loop_.EndTerminal(TerminalEnd{read.error});
+        const Result<std::vector<DecodedKey>, TerminalEnd> keys = input_.Read(terminal_.inputFd);
+        if (!keys.ok()) {
+            loop_.EndTerminal(keys.error());
             return;
         }
-        keyTaken_ = Take(read.keys) || keyTaken_;
+        keyTaken_ = Take(keys.value()) || keyTaken_;
     } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         loop_.EndTerminal(TerminalEnd{0});
     }

@@ -2,9 +2,9 @@
 #include "host/resident_host.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include "host/pc_display.h"
+#include "host/system_calls.h"
 #include "host/terminal_sequences.h"
 #include "platform/bios/key_buffer.h"
 
@@ -67,7 +67,7 @@ void ResidentHost::ShowSignOn() {
     bytes += kShowCursor;
     shadow_.Write(bytes);
     output_.Append(bytes);
-    output_.Flush();
+    FlushOutput();
 }
 
 void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
@@ -106,7 +106,7 @@ void ResidentHost::EndOnClosedTerminal() {
 void ResidentHost::WatchOnLoop() {
     loop_.OnFrame([this] {
         Present();
-        output_.WriteAvailable();
+        WriteOutput();
     });
     loop_.Watch([this] { return EventLoop::Interest{terminal_.inputFd, POLLIN}; },
                 [this](short revents) {
@@ -118,7 +118,7 @@ void ResidentHost::WatchOnLoop() {
         [this] { return EventLoop::Interest{output_.Empty() ? -1 : output_.Fd(), POLLOUT}; },
         [this](short revents) {
             if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
-                output_.WriteAvailable();
+                WriteOutput();
             }
         });
     loop_.Watch(
@@ -176,6 +176,16 @@ void ResidentHost::OnMasterReady(short revents) {
     }
 }
 
+// The run goes on while the terminal refuses output: its end comes as the end of its input,
+// which ReadInput sees.
+void ResidentHost::FlushOutput() {
+    [[maybe_unused]] const host::SysStatus flushed = output_.Flush();
+}
+
+void ResidentHost::WriteOutput() {
+    [[maybe_unused]] const host::SysStatus written = output_.WriteAvailable();
+}
+
 bool ResidentHost::ChildGone() {
     if (childMayHaveEnded_ || masterClosed_) {
         childMayHaveEnded_ = false;
@@ -200,7 +210,7 @@ void ResidentHost::LiftChildScreen() {
 void ResidentHost::ClosePopup() {
     shellShown_ = false;
     Present();
-    output_.Flush();
+    FlushOutput();
     loop_.Queue().Clear();
 }
 
@@ -211,7 +221,7 @@ void ResidentHost::TypeForChild(std::string_view input) {
 }
 
 void ResidentHost::FinishRun() {
-    output_.Flush();
+    FlushOutput();
     ReadChild();
     if (cover_.Covered()) {
         output_.Append(cover_.Uncover(shadow_));
@@ -219,7 +229,7 @@ void ResidentHost::FinishRun() {
     if (shadow_.AlternateScreen()) {
         output_.Append(kLeaveAlternateScreenOnly);
     }
-    output_.Flush();
+    FlushOutput();
 }
 
 // The frame of the pop-up over the child, or the child's screen dark or back.
@@ -270,15 +280,15 @@ std::optional<Nanoseconds> ResidentHost::BlankingDeadline() {
 }
 
 void ResidentHost::ReadInput() {
-    TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
-    if (read.status == TerminalKeys::Status::Closed) {
+    const Result<std::vector<DecodedKey>, TerminalEnd> keys = input_.Read(terminal_.inputFd);
+    if (!keys.ok()) {
         // The terminal is gone: the run ends, whatever the pop-up was doing and whether or not
         // SIGHUP reached us, and the child is hung up as a closed window hangs it up.
         child_.Hangup();
-        loop_.EndTerminal(TerminalEnd{read.error});
+        loop_.EndTerminal(keys.error());
         return;
     }
-    FeedKeys(read.keys);
+    FeedKeys(keys.value());
 }
 
 // While the shell is up, keys queue for it; otherwise each goes to the child unchanged (but
@@ -332,19 +342,19 @@ void ResidentHost::ReadChild() {
     size_t taken = 0;
     while (taken < kReadPerWake && output_.Pending() < kMostQueued &&
            cover_.HeldBytes() < kMostHeld) {
-        const ssize_t count = read(child_.MasterFd(), buffer, sizeof buffer);
-        if (count > 0) {
-            OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
-            taken += static_cast<size_t>(count);
+        const host::SysResult<size_t> count = host::ReadSome(child_.MasterFd(), buffer);
+        if (count.ok() && count.value() > 0) {
+            OnChildOutput(std::string_view(buffer, count.value()));
+            taken += count.value();
             // A pty holds only a few KiB for the terminal: it is given each piece at once, so
             // that it is not left idle while the child is read.
-            output_.WriteAvailable();
+            WriteOutput();
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count < 0 && errno == EAGAIN) {
+        if (!count.ok() && count.error() == EAGAIN) {
             break;
         }
         masterClosed_ = true;  // EIO: every slave descriptor has been closed
@@ -355,7 +365,7 @@ void ResidentHost::ReadChild() {
         quiet_.NoteOutput(now);
         NoteActivity(now);
     }
-    output_.WriteAvailable();
+    WriteOutput();
 }
 
 void ResidentHost::OnChildOutput(std::string_view bytes) {
@@ -370,15 +380,15 @@ void ResidentHost::OnChildOutput(std::string_view bytes) {
 
 void ResidentHost::WriteInput() {
     while (!pendingInput_.empty() && !masterClosed_) {
-        const ssize_t count = write(child_.MasterFd(), pendingInput_.data(), pendingInput_.size());
-        if (count > 0) {
-            pendingInput_.erase(0, static_cast<size_t>(count));
+        const host::SysResult<size_t> count = host::WriteSome(child_.MasterFd(), pendingInput_);
+        if (count.ok() && count.value() > 0) {
+            pendingInput_.erase(0, count.value());
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count < 0 && errno != EAGAIN) {
+        if (!count.ok() && count.error() != EAGAIN) {
             pendingInput_.clear();
         }
         return;  // the child's terminal is full: POLLOUT says when to go on

@@ -103,6 +103,8 @@ class ResidentHost final : public MachineHost {
     std::optional<Nanoseconds> BlankingDeadline();
     void ReadInput();
     void FeedKeys(const std::vector<DecodedKey>& keys);
+    void FlushOutput();
+    void WriteOutput();
     void ReadChild();
     void OnChildOutput(std::string_view bytes);
     void WriteInput();

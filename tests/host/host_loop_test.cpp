@@ -323,11 +323,11 @@ TEST_F(HostLoopOnPty, AToneRingsTheBellWithTheNextFrameUnlessSilenced) {
 }
 
 TEST_F(HostLoopOnPty, ATerminalTooSmallShowsTheNoticeTakesOnlyEscAndShowsThePageOnceResized) {
-    ResizeWatch::OpenResult resizes = ResizeWatch::Open();
-    ASSERT_TRUE(resizes.watch);
+    host::SysResult<std::unique_ptr<ResizeWatch>> resizes = ResizeWatch::Open();
+    ASSERT_TRUE(resizes.ok());
     Resize(60, 20);
     output_ = TerminalOutput(slave_);
-    Start(Sound::Silent, resizes.watch.get());
+    Start(Sound::Silent, resizes.value().get());
     PutText(0, "HELLO");
     Type("s\x1b[B\x1b");
     Wait();

@@ -80,7 +80,7 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     childOptions.size = TerminalSize{kPageColumns, kPageRows};
     childOptions.settings = raw;
     auto spawned = PtyChild::Spawn(childOptions);
-    ASSERT_TRUE(spawned.child) << spawned.error;
+    ASSERT_TRUE(spawned.ok()) << spawned.error();
 
     // The run's own non-blocking descriptor; the terminal sees its end only once it is
     // closed too.
@@ -89,10 +89,10 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     TerminalOutput output(own->Fd());
     std::optional<KeyDecoder> decoder = KeyDecoder::Create("xterm-256color");
     ASSERT_TRUE(decoder);
-    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
+    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.value(),
                       std::move(*decoder), ColourSupport::Ansi16, childEnd,
                       ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt});
-    BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, *spawned.child);
+    BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, *spawned.value());
     bridge.RegisterPrograms();
     host.ShowSignOn();
     // The sign-on screen is not the child's.
