@@ -28,10 +28,15 @@ winsize WindowSize(TerminalSize size) {
 void ResetSignals() {
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    [[maybe_unused]] const auto unblocked = host::SetSignalMask(SIG_SETMASK, none, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
         if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-            signal(signalNumber, SIG_DFL);
+            // Numbers that name no signal fail, as they did with signal(2).
+            [[maybe_unused]] const auto reset =
+                host::SetSignalAction(signalNumber, &standard, nullptr);
         }
     }
 }

@@ -82,6 +82,9 @@ SysResult<std::string> ReadLink(const std::string& path) {
     if (length < 0) {
         return Failure(errno);
     }
+    if (static_cast<size_t>(length) == target.size()) {
+        return Failure(ENAMETOOLONG);  // cut off
+    }
     target.resize(static_cast<size_t>(length));
     return target;
 }
