@@ -57,21 +57,21 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
     pc.Get().machine.SetHost(&loop);
 
     RunOutcome outcome;
-    const ProgramRunResult run =
+    const DosResult<ProgramRun> run =
         RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
     if (const std::optional<TerminalEnd>& closed = loop.TerminalEnded()) {
         outcome.status = kFailureExitStatus;
         outcome.message = closed->error == 0
                               ? std::string("the terminal was closed")
                               : std::string("the terminal failed: ") + std::strerror(closed->error);
-    } else if (!run.started) {
+    } else if (!run.ok()) {
         outcome.status = kFailureExitStatus;
         outcome.message = "the program could not be started";
-    } else if (std::optional<std::string> fault = FaultOfEnd(run.exit)) {
+    } else if (std::optional<std::string> fault = FaultOfEnd(run.value().exit)) {
         outcome.status = kFailureExitStatus;
         outcome.message = std::move(fault);
     } else {
-        outcome.exitPath = run.exitPath;
+        outcome.exitPath = run.value().exitPath;
     }
     pc.Get().machine.SetHost(nullptr);
     return outcome;
