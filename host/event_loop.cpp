@@ -41,15 +41,24 @@ bool EventLoop::FireDue() {
 }
 
 EventLoop::Woke EventLoop::Turn(Machine& machine, std::optional<Nanoseconds> deadline) {
-    if (FireDue()) {
-        clock_.Sync(machine);
-        return Woke::Fired;
-    }
+    // The timers due now fire; the others (and those that only wake) bound the sleep.
+    bool fired = false;
     std::optional<Nanoseconds> wake = deadline;
     for (const Timer& timer : timers_) {
-        if (const std::optional<Nanoseconds> due = timer.due(); due && (!wake || *due < *wake)) {
+        const std::optional<Nanoseconds> due = timer.due();
+        if (!due || ended_) {
+            continue;
+        }
+        if (timer.fire && *due <= clock_.Now()) {
+            timer.fire();
+            fired = true;
+        } else if (!wake || *due < *wake) {
             wake = due;
         }
+    }
+    if (fired) {
+        clock_.Sync(machine);
+        return Woke::Fired;
     }
     polled_.clear();
     for (const Descriptor& descriptor : descriptors_) {
