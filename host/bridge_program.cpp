@@ -1,12 +1,11 @@
-// The bridge: a program on the modelled PC for each program the child runs in the foreground.
-// It reports their starts and ends as DOS's load and terminate calls, and calls the keyboard
-// service for a pop-up request once the child waits for keys, with the child's screen in
-// video memory for the shell to save and draw over.
+// The bridge's levels, its reports to DOS and its pop-up requests.
+#include "host/bridge_program.h"
+
 #include <signal.h>
 
 #include <stdexcept>
 
-#include "host/resident_host.h"
+#include "host/bridge_decisions.h"
 #include "platform/bios/key_buffer.h"
 #include "platform/dos/dos_layout.h"
 #include "platform/services/bios_calls.h"
@@ -34,53 +33,45 @@ constexpr std::string_view kBridgeName = "BRIDGE.COM";
 // The program that stands for one foreground program of the child.
 constexpr std::string_view kStandInName = "FOREGRND.COM";
 
-constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
-
 }  // namespace
 
-void ResidentHost::RegisterPrograms() {
+BridgeProgram::BridgeProgram(Pc& pc, ResidentStatus status, ResidentHost& host, PtyChild& child)
+    : pc_(pc), status_(status), host_(host), child_(child) {
+    host_.SetNotices(this);
+}
+
+BridgeProgram::~BridgeProgram() {
+    host_.SetNotices(nullptr);
+}
+
+void BridgeProgram::RegisterPrograms() {
     pc_.DosKernel().RegisterProgram(std::string(kStandInName),
                                     ModelledProgram{[this](Machine& m) { Bridge(m); }});
 }
 
-void ResidentHost::RunBridge() {
+void BridgeProgram::Run() {
     startingGroup_ = child_.Pid();
-    pc_.machine.SetHost(this);
-    try {
-        [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
-            ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
-    } catch (const TerminalClosed&) {
-        // Nothing more can be shown; the child's owner hangs it up and reaps it.
-        pc_.machine.SetHost(nullptr);
-        return;
-    }
+    pc_.machine.SetHost(&host_);
+    [[maybe_unused]] const auto ended = pc_.DosKernel().RunProgram(
+        ModelledProgram{[this](Machine& m) { Bridge(m); }}, kBridgeName, "");
     pc_.machine.SetHost(nullptr);
-    // The child's last words, then the terminal as the child left its screens.
-    output_.Flush();
-    ReadChild();
-    if (cover_.Covered()) {
-        output_.Append(cover_.Uncover(shadow_));
+    if (host_.TerminalEnded()) {
+        return;  // nothing more can be shown; the child's owner hangs it up and reaps it
     }
-    if (shadow_.AlternateScreen()) {
-        output_.Append(kLeaveAlternateScreenOnly);
-    }
-    output_.Flush();
+    host_.FinishRun();
 }
 
-int ResidentHost::ExitStatus() const {
+int BridgeProgram::ExitStatus() const {
     return child_.ExitStatus().value_or(128 + SIGHUP);
 }
 
-// The child is reaped when SIGCHLD says so, or once its terminal has closed.
-bool ResidentHost::ChildGone() {
-    if (childMayHaveEnded_ || masterClosed_) {
-        childMayHaveEnded_ = false;
-        child_.PollExit();
+void BridgeProgram::HotkeyTyped() {
+    if (foreground_.wait == TerminalWait::Runs) {
+        requestWaited_ = true;
     }
-    return terminalGone_ || child_.ExitStatus().has_value();
 }
 
-void ResidentHost::Bridge(Machine& machine) {
+void BridgeProgram::Bridge(Machine& machine) {
     const uint16_t psp = machine.cpu.ds;
     Level level(levels_, startingGroup_);
     machine.EnableInterrupts();
@@ -92,7 +83,7 @@ void ResidentHost::Bridge(Machine& machine) {
     machine.Interrupt(VectorNumber(Vector::Dos));
 
     for (;;) {
-        if (ChildGone()) {
+        if (host_.ChildGone()) {
             if (levels_.size() > 1) {
                 ReportEnd(machine, 0);
             }
@@ -121,8 +112,8 @@ void ResidentHost::Bridge(Machine& machine) {
 
 // DOS 4Bh with the stand-in for the new foreground program; it comes back when that program
 // has ended (its stand-in's 4Ch).
-void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
-    lastReport_ = clock_.Now();
+void BridgeProgram::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
+    lastReport_ = host_.Clock().Now();
     requestWaited_ = requestWaited_ || status_.HotkeyRequested();
     startingGroup_ = group;
 
@@ -147,12 +138,12 @@ void ResidentHost::ReportStart(Machine& machine, uint16_t psp, pid_t group) {
     cpu.es = psp;
     cpu.bx = kExecBlockOffset;
     machine.Interrupt(VectorNumber(Vector::Dos));
-    lastReport_ = clock_.Now();
+    lastReport_ = host_.Clock().Now();
     foregroundDirty_ = true;
 }
 
-void ResidentHost::ReportEnd(Machine& machine, uint8_t code) {
-    lastReport_ = clock_.Now();
+void BridgeProgram::ReportEnd(Machine& machine, uint8_t code) {
+    lastReport_ = host_.Clock().Now();
     requestWaited_ = requestWaited_ || status_.HotkeyRequested();
     machine.cpu.ax.SetHigh(kTerminateWithCode);
     machine.cpu.ax.SetLow(code);
@@ -161,14 +152,14 @@ void ResidentHost::ReportEnd(Machine& machine, uint8_t code) {
 }
 
 // A pop-up request: the keyboard service is asked once the child waits for keys.
-void ResidentHost::ServeHotkey(Machine& machine) {
-    if (shellShown_) {
+void BridgeProgram::ServeHotkey(Machine& machine) {
+    if (host_.PopupShown()) {
         return;
     }
-    const Nanoseconds now = clock_.Now();
+    const Nanoseconds now = host_.Clock().Now();
     ServiceCheck check;
     check.wait = foreground_.wait;
-    check.quietFor = quiet_.QuietFor(now);
+    check.quietFor = host_.QuietFor(now);
     check.requestWaitedForProgram = requestWaited_;
     if (lastReport_) {
         check.sinceReport = now - *lastReport_;
@@ -191,35 +182,26 @@ void ResidentHost::ServeHotkey(Machine& machine) {
     // The keys in the BIOS buffer went to the child; the shell reads only its own.
     FlushKeys(machine.memory);
     // What the shell saves as the user's screen is the child's.
-    const AdapterKind adapter = pc_.Video().State().adapter == Adapter::Monochrome
-                                    ? AdapterKind::Monochrome
-                                    : AdapterKind::Colour;
-    backdrop_ = BackdropFromShadow(shadow_, adapter);
-    WriteBackdrop(pc_, *backdrop_);
-    renderer_.SetBackdrop(&*backdrop_);
+    host_.LayChildScreenUnder();
     machine.cpu.ax.SetHigh(static_cast<uint8_t>(BiosKeyboardCall::KeyStatus));
     machine.Interrupt(VectorNumber(Vector::KeyboardService));
-    const bool poppedUp = shellShown_;
-    renderer_.SetBackdrop(nullptr);
+    const bool poppedUp = host_.PopupShown();
+    host_.LiftChildScreen();
     requestWaited_ = false;
     if (poppedUp) {
         AfterPopup(pathBefore);
     }
 }
 
-void ResidentHost::AfterPopup(const std::string& pathBefore) {
-    shellShown_ = false;
-    Present();  // the child's screen back, or dark while the display is off
-    output_.Flush();
-    // Keys typed for the shell that it did not read are the shell's, not the child's.
-    queue_.Clear();
+void BridgeProgram::AfterPopup(const std::string& pathBefore) {
+    host_.ClosePopup();
 
     const std::string pathAfter = DosCurrentPath();
     RefreshForeground();
     DirectoryChangeCheck check;
     check.exitPathChanged = pathAfter != pathBefore;
     check.foregroundIsUserShell = foreground_.isUserShell;
-    check.prompt = shell_.Prompt();
+    check.prompt = host_.Shell().Prompt();
     check.wait = foreground_.wait;
     if (DecideDirectoryChange(check) != DirectoryChange::Type) {
         return;
@@ -229,15 +211,13 @@ void ResidentHost::AfterPopup(const std::string& pathBefore) {
         return;
     }
     if (auto input = DirectoryChangeInput(hostPath.value())) {
-        pendingInput_ += *input;
-        shell_.Input(*input);
-        WriteInput();
+        host_.TypeForChild(*input);
     }
 }
 
-void ResidentHost::RefreshForeground() {
+void BridgeProgram::RefreshForeground() {
     foregroundDirty_ = false;
-    if (masterClosed_) {
+    if (host_.MasterClosed()) {
         foreground_ = ForegroundState{};
         return;
     }
@@ -247,10 +227,10 @@ void ResidentHost::RefreshForeground() {
 
 // The DOS current directory becomes the foreground program's working directory, where a
 // drive reaches it.
-void ResidentHost::SetDosDirectoryFromForeground() {
+void BridgeProgram::SetDosDirectoryFromForeground() {
     std::optional<std::string> directory = foreground_.workingDirectory;
     if (!directory && foreground_.isUserShell) {
-        directory = shell_.ReportedDirectory();
+        directory = host_.Shell().ReportedDirectory();
     }
     if (!directory) {
         return;
@@ -264,7 +244,7 @@ void ResidentHost::SetDosDirectoryFromForeground() {
     [[maybe_unused]] const auto changed = dos.ChangeDirectory(*dosPath);
 }
 
-std::string ResidentHost::DosCurrentPath() {
+std::string BridgeProgram::DosCurrentPath() {
     Dos& dos = pc_.DosKernel();
     std::string path(1, static_cast<char>('A' + dos.CurrentDrive()));
     path += ":\\";

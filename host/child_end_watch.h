@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include "host/system_calls.h"
+
 namespace kestrelon {
 
 class ChildEndWatch {
@@ -13,12 +15,12 @@ class ChildEndWatch {
     ChildEndWatch& operator=(const ChildEndWatch&) = delete;
     ~ChildEndWatch();
 
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.get(); }
     // Empties the descriptor.
     void Drain();
 
   private:
-    int fd_ = -1;
+    host::UniqueFd fd_;
     sigset_t previous_{};
 };
 

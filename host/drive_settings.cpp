@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "host/system_calls.h"
+
 namespace kestrelon {
 namespace {
 
@@ -26,8 +28,8 @@ std::string DriveName(char letter) {
 // Only a path that exists and is something else is refused: a missing directory may be a
 // medium not mounted yet.
 bool ExistsAndIsNotDirectory(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    const host::SysResult<struct stat> status = host::StatPath(path);
+    return status.ok() && !S_ISDIR(status.value().st_mode);
 }
 
 Result<std::map<char, std::string>, SettingsError> ParseDrives(

@@ -2,7 +2,6 @@
 #include "host/exit_path.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -30,28 +29,21 @@ std::optional<std::string> ExitHostPath(const FileSystem& files) {
     return host.value();
 }
 
-std::optional<int> WriteExitPathFile(const std::string& file, const std::string& path) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-    if (fd < 0) {
-        return errno;
-    }
+host::SysStatus WriteExitPathFile(const std::string& file, const std::string& path) {
+    host::UniqueFd fd = TRY(host::OpenFile(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode));
     size_t written = 0;
     while (written < path.size()) {
-        const ssize_t count = write(fd, path.data() + written, path.size() - written);
-        if (count < 0 && errno == EINTR) {
+        const host::SysResult<size_t> count =
+            host::WriteSome(fd.get(), std::string_view(path).substr(written));
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count <= 0) {
-            const int error = count < 0 ? errno : EIO;
-            close(fd);
-            return error;
+        if (!count.ok() || count.value() == 0) {
+            return Failure(count.ok() ? EIO : count.error());
         }
-        written += static_cast<size_t>(count);
+        written += count.value();
     }
-    if (close(fd) != 0) {
-        return errno;
-    }
-    return std::nullopt;
+    return host::CloseFd(std::move(fd));
 }
 
 }  // namespace kestrelon

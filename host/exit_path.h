@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/system_calls.h"
 #include "platform/dos/file_system.h"
 
 namespace kestrelon {
@@ -15,6 +16,6 @@ std::optional<std::string> ExitHostPath(const FileSystem& files);
 
 // Replaces the file's contents with the path (no newline, so that a name ending in one
 // survives); the errno on failure.
-std::optional<int> WriteExitPathFile(const std::string& file, const std::string& path);
+host::SysStatus WriteExitPathFile(const std::string& file, const std::string& path);
 
 }  // namespace kestrelon

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/system_calls.h"
+
 namespace kestrelon {
 
 namespace {
@@ -44,12 +46,11 @@ constexpr long kPollCalls[] = {
 constexpr int kStandardDescriptors[] = {0, 1, 2};
 
 std::optional<std::string> ReadLink(const std::string& path) {
-    std::array<char, 4096> buffer{};
-    const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
+    host::SysResult<std::string> target = host::ReadLink(path);
+    if (!target.ok() || target.value().empty()) {
         return std::nullopt;
     }
-    return std::string(buffer.data(), static_cast<size_t>(length));
+    return std::move(target).value();
 }
 
 template <typename Number>
@@ -72,20 +73,19 @@ bool Contains(const auto& list, long value) {
 // The one line of a /proc file (stat, syscall), read with a single read(2): a group has many
 // processes to look at, and each line is short.
 std::optional<std::string> ReadProcLine(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const host::SysResult<host::UniqueFd> fd = host::OpenFile(path, O_RDONLY | O_CLOEXEC, 0);
+    if (!fd.ok()) {
         return std::nullopt;
     }
     std::array<char, 1024> buffer{};
-    ssize_t length = 0;
+    host::SysResult<size_t> length = Failure(EINTR);
     do {
-        length = read(fd, buffer.data(), buffer.size());
-    } while (length < 0 && errno == EINTR);
-    close(fd);
-    if (length < 0) {
+        length = host::ReadSome(fd.value().get(), buffer);
+    } while (!length.ok() && length.error() == EINTR);
+    if (!length.ok()) {
         return std::nullopt;
     }
-    std::string_view text(buffer.data(), static_cast<size_t>(length));
+    std::string_view text(buffer.data(), length.value());
     return std::string(text.substr(0, text.find('\n')));
 }
 
@@ -212,7 +212,8 @@ std::optional<std::string> WorkingDirectoryOf(pid_t pid) {
 ForegroundState ReadForegroundState(int masterFd, const std::string& slaveName, pid_t shellPid,
                                     pid_t likelyReader) {
     ForegroundState state;
-    state.group = tcgetpgrp(masterFd);
+    const host::SysResult<pid_t> group = host::ForegroundGroup(masterFd);
+    state.group = group.ok() ? group.value() : -1;
     if (state.group <= 0) {
         state.group = -1;
         return state;

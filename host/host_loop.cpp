@@ -1,14 +1,7 @@
 // The wait of the modelled program on the real terminal.
 #include "host/host_loop.h"
 
-#include <poll.h>
-#include <time.h>
-
-#include <algorithm>
-#include <cerrno>
-
 #include "host/pc_display.h"
-#include "host/typed_ahead_tones.h"
 
 namespace kestrelon {
 
@@ -28,23 +21,41 @@ HostLoop::HostLoop(Pc& pc, TerminalOutput& output, KeyDecoder decoder, ColourSup
                    HostTerminal terminal)
     : pc_(pc),
       output_(output),
-      clock_(pc.machine),
-      input_(std::move(decoder), clock_),
+      loop_(pc, terminal.bell),
+      input_(std::move(decoder), loop_.Clock()),
       renderer_(colours),
       terminal_(terminal),
       size_(SizeOf(terminal.outputFd)),
-      repaint_(true) {}
+      repaint_(true) {
+    loop_.OnFrame([this] { ShowFrame(); });
+    loop_.Watch([this] { return EventLoop::Interest{terminal_.inputFd, POLLIN}; },
+                [this](short revents) { ReadKeys(revents); });
+    loop_.Watch(
+        [this] {
+            return EventLoop::Interest{terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1,
+                                       POLLIN};
+        },
+        [this](short) {
+            TakeResize();
+            ShowFrame();
+        });
+    // A lone Esc (or an unfinished sequence) once the escape timeout has passed.
+    loop_.AddTimer([this] { return input_.EscapeDeadline(); },
+                   [this] { keyTaken_ = Take(input_.FlushIfDue()) || keyTaken_; });
+}
 
 void HostLoop::ShowFrame() {
+    if (loop_.TerminalEnded()) {
+        return;
+    }
     const DisplaySnapshot display = SnapshotOf(pc_);
     output_.Append(repaint_ ? renderer_.Repaint(display, size_) : renderer_.Render(display, size_));
     repaint_ = false;
     if (output_.Empty()) {
         return;
     }
-    const WriteResult written = output_.Flush();
-    if (written.status != WriteStatus::Written) {
-        throw TerminalClosed{written.error};
+    if (const host::SysStatus written = output_.Flush(); !written.ok()) {
+        loop_.EndTerminal(TerminalEnd{written.error()});
     }
 }
 
@@ -56,6 +67,19 @@ void HostLoop::TakeResize() {
     repaint_ = true;
 }
 
+void HostLoop::ReadKeys(short revents) {
+    if ((revents & POLLIN) != 0) {
+        const Result<std::vector<DecodedKey>, TerminalEnd> keys = input_.Read(terminal_.inputFd);
+        if (!keys.ok()) {
+            loop_.EndTerminal(keys.error());
+            return;
+        }
+        keyTaken_ = Take(keys.value()) || keyTaken_;
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        loop_.EndTerminal(TerminalEnd{0});
+    }
+}
+
 bool HostLoop::Take(const std::vector<DecodedKey>& keys) {
     std::vector<PcKeystroke> strokes;
     for (const DecodedKey& key : keys) {
@@ -65,76 +89,40 @@ bool HostLoop::Take(const std::vector<DecodedKey>& keys) {
             strokes.push_back(*key.keystroke);
         }
     }
-    if (queue_.Offer(strokes) == KeyQueue::Offered::Overflowed && terminal_.bell != nullptr) {
+    KeyQueue& queue = loop_.Queue();
+    if (queue.Offer(strokes) == KeyQueue::Offered::Overflowed && terminal_.bell != nullptr) {
         terminal_.bell->Ring();
     }
-    return queue_.FeedKeyboard(pc_);
+    return queue.FeedKeyboard(pc_);
+}
+
+void HostLoop::EndOnClosedTerminal() {
+    if (loop_.TerminalEnded()) {
+        pc_.DosKernel().EndProgram(ProgramExit{});
+    }
 }
 
 void HostLoop::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
-    clock_.Sync(machine);
+    // A program that goes on after the terminal's end (an outer one, once an inner one has
+    // been ended) ends at its next wait.
+    EndOnClosedTerminal();
     // Keys typed ahead go on as soon as the program has made room for them.
-    if (queue_.FeedKeyboard(pc_)) {
+    if (loop_.Begin(machine, deadline, EventLoop::Feed::TypedAhead)) {
         return;
     }
-    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
-        return;
-    }
-    ShowFrame();
+    loop_.ShowFrame();
+    EndOnClosedTerminal();
     for (;;) {
-        // The nearest of the program's deadline and the escape timeout. A deadline already due
-        // (a program that looks for a key while it works) still takes the input that is
-        // there, without waiting.
+        // A deadline already due (a program that looks for a key while it works) still takes
+        // the input that is there, without waiting.
         const bool due = deadline && *deadline <= machine.Now();
-        std::optional<Nanoseconds> wake = deadline;
-        if (const std::optional<Nanoseconds> escape = input_.EscapeDeadline()) {
-            wake = wake ? std::min(*wake, *escape) : *escape;
+        keyTaken_ = false;
+        const EventLoop::Woke woke = loop_.Turn(machine, deadline);
+        EndOnClosedTerminal();
+        if (keyTaken_) {
+            return;
         }
-        if (input_.EscapeDeadline() && *input_.EscapeDeadline() <= clock_.Now()) {
-            if (Take(input_.FlushIfDue())) {
-                clock_.Sync(machine);
-                return;
-            }
-            continue;
-        }
-
-        pollfd fds[2] = {{terminal_.inputFd, POLLIN, 0}, {-1, POLLIN, 0}};
-        if (terminal_.resizes != nullptr) {
-            fds[1].fd = terminal_.resizes->Fd();
-        }
-        timespec wait{};
-        if (wake) {
-            const Nanoseconds left = std::max(Nanoseconds{0}, *wake - clock_.Now());
-            wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-            wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-        }
-        const int ready = ppoll(fds, 2, wake ? &wait : nullptr, nullptr);
-        if (ready < 0 && errno != EINTR) {
-            throw TerminalClosed{errno};
-        }
-        clock_.Sync(machine);
-        if (ready <= 0) {
-            if (due) {
-                return;
-            }
-            continue;
-        }
-        if (fds[1].revents != 0) {
-            TakeResize();
-            ShowFrame();
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
-            if (read.status == TerminalKeys::Status::Closed) {
-                throw TerminalClosed{read.error};
-            }
-            if (Take(read.keys)) {
-                return;
-            }
-        } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            throw TerminalClosed{0};
-        }
-        if (due) {
+        if (due && woke != EventLoop::Woke::Fired) {
             return;
         }
     }

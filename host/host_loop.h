@@ -1,15 +1,14 @@
-// The terminal host of the execute-only run: when the modelled program waits, the frame goes
-// out, then the process sleeps in poll(2) on the terminal and the resize notice until a key, a
-// resize or the program's deadline (or the escape timeout); the clock, the key decoding, the
-// escape timeout and the key queue are the ones the resident run uses too.
+// The terminal host of the execute-only run: its handlers on the event loop. When the modelled
+// program waits, the frame goes out, then the loop sleeps on the terminal and the resize notice
+// until a key, a resize or the program's deadline (or the escape timeout). A closed terminal
+// ends the program (as DOS function 4Ch would) and stays on the loop for the run to report.
 #pragma once
 
 #include <optional>
 
 #include "host/bell.h"
-#include "host/host_clock.h"
+#include "host/event_loop.h"
 #include "host/key_decoder.h"
-#include "host/key_queue.h"
 #include "host/terminal.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_output.h"
@@ -39,21 +38,27 @@ class HostLoop : public MachineHost {
 
     TerminalSize Size() const { return size_; }
 
+    // Why the terminal can no longer be used, once it cannot.
+    const std::optional<TerminalEnd>& TerminalEnded() const { return loop_.TerminalEnded(); }
+
   private:
     // Takes keys into the queue (while the page cannot be shown, only Esc); whether the
     // keyboard got any.
     bool Take(const std::vector<DecodedKey>& keys);
     void TakeResize();
+    void ReadKeys(short revents);
+    // Ends the program on a closed terminal: the wait cannot go on.
+    void EndOnClosedTerminal();
 
     Pc& pc_;
     TerminalOutput& output_;
-    HostClock clock_;
+    EventLoop loop_;
     TerminalKeys input_;
-    KeyQueue queue_;
     TerminalRenderer renderer_;
     HostTerminal terminal_;
     TerminalSize size_;
     bool repaint_ = false;
+    bool keyTaken_ = false;  // in this wait
 };
 
 }  // namespace kestrelon

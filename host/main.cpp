@@ -49,28 +49,29 @@ struct RunOutcome {
 
 RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settings, HostPc& pc,
                           TerminalOutput& output, KeyDecoder decoder) {
-    ResizeWatch::OpenResult resizes = ResizeWatch::Open();
+    // Without the resize notice, the size is read once.
+    const host::SysResult<std::unique_ptr<ResizeWatch>> resizes = ResizeWatch::Open();
     HostLoop loop(pc.Get(), output, std::move(decoder), settings.colours,
-                  HostTerminal{STDIN_FILENO, STDOUT_FILENO, resizes.watch.get(), &pc.GetBell()});
+                  HostTerminal{STDIN_FILENO, STDOUT_FILENO,
+                               resizes.ok() ? resizes.value().get() : nullptr, &pc.GetBell()});
     pc.Get().machine.SetHost(&loop);
 
     RunOutcome outcome;
-    try {
-        const ProgramRunResult run =
-            RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
-        if (!run.started) {
-            outcome.status = kFailureExitStatus;
-            outcome.message = "the program could not be started";
-        } else if (std::optional<std::string> fault = FaultOfEnd(run.exit)) {
-            outcome.status = kFailureExitStatus;
-            outcome.message = std::move(fault);
-        }
-        outcome.exitPath = run.exitPath;
-    } catch (const TerminalClosed& closed) {
+    const DosResult<ProgramRun> run =
+        RunKestrelonProgram(pc.Get(), options.commandTail, settings.longNames);
+    if (const std::optional<TerminalEnd>& closed = loop.TerminalEnded()) {
         outcome.status = kFailureExitStatus;
-        outcome.message = closed.error == 0
+        outcome.message = closed->error == 0
                               ? std::string("the terminal was closed")
-                              : std::string("the terminal failed: ") + std::strerror(closed.error);
+                              : std::string("the terminal failed: ") + std::strerror(closed->error);
+    } else if (!run.ok()) {
+        outcome.status = kFailureExitStatus;
+        outcome.message = "the program could not be started";
+    } else if (std::optional<std::string> fault = FaultOfEnd(run.value().exit)) {
+        outcome.status = kFailureExitStatus;
+        outcome.message = std::move(fault);
+    } else {
+        outcome.exitPath = run.value().exitPath;
     }
     pc.Get().machine.SetHost(nullptr);
     return outcome;
@@ -82,21 +83,23 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
                          KeyDecoder decoder) {
     const bool executeOnly = ExecuteOnlyRequested(options.commandTail);
     std::optional<termios> userSettings;
-    if (termios current{}; tcgetattr(STDIN_FILENO, &current) == 0) {
-        userSettings = current;
+    if (const host::SysResult<termios> current = host::GetTerminalSettings(STDIN_FILENO);
+        current.ok()) {
+        userSettings = current.value();
     }
     const OwnTerminalDescriptor outputFd(STDOUT_FILENO);
     TerminalOutput output(outputFd.Fd());
     HostPc pc(settings, output);
     // A signal that ends the run takes the copies' unfinished temporary files with it.
     TerminalSession::CleanUpOnEndingSignal(RemoveTemporaryFilesLeft);
-    TerminalSession::OpenResult session =
+    const host::SysResult<std::unique_ptr<TerminalSession>> session =
         TerminalSession::Open(STDIN_FILENO, STDOUT_FILENO,
                               executeOnly ? SessionScreen::Alternate : SessionScreen::Current);
-    if (!session.session) {
+    if (!session.ok()) {
         RunOutcome failed;
         failed.status = kNoTerminalExitStatus;
-        failed.message = std::string("cannot set up the terminal: ") + std::strerror(session.error);
+        failed.message =
+            std::string("cannot set up the terminal: ") + std::strerror(session.error());
         return failed;
     }
     if (executeOnly) {
@@ -163,8 +166,9 @@ int Main(const std::vector<std::string>& arguments) {
                      " is not written");
             return kFailureExitStatus;
         }
-        if (std::optional<int> error = WriteExitPathFile(*host.exitPathFile, *outcome.exitPath)) {
-            Complain("cannot write " + *host.exitPathFile + ": " + std::strerror(*error));
+        if (const host::SysStatus written = WriteExitPathFile(*host.exitPathFile, *outcome.exitPath);
+            !written.ok()) {
+            Complain("cannot write " + *host.exitPathFile + ": " + std::strerror(written.error()));
             return kFailureExitStatus;
         }
     }

@@ -3,9 +3,10 @@
 #include "host/nesting_guard.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
+
+#include "host/system_calls.h"
 
 namespace kestrelon {
 
@@ -18,9 +19,8 @@ Nesting DecideNesting(const char* mark, const char* terminal) {
 
 Nesting CheckNesting() {
     const std::string variable(kOwnedTerminalVariable);
-    char name[256] = {};
-    const char* terminal = ttyname_r(STDIN_FILENO, name, sizeof name) == 0 ? name : nullptr;
-    return DecideNesting(getenv(variable.c_str()), terminal);
+    const host::SysResult<std::string> name = host::TerminalName(STDIN_FILENO);
+    return DecideNesting(getenv(variable.c_str()), name.ok() ? name.value().c_str() : nullptr);
 }
 
 std::pair<std::string, std::string> OwnedTerminalMark(const std::string& slaveName) {

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -32,50 +31,49 @@ HostPrinterSink::~HostPrinterSink() {
 }
 
 PrinterStatus HostPrinterSink::Open() {
-    struct stat info {};
-    const bool device = stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    const host::SysResult<struct stat> info = host::StatPath(path_);
+    const bool device = info.ok() && !S_ISREG(info.value().st_mode);
     const int flags = device ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
                              : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-    fd_ = open(path_.c_str(), flags, kNewFileMode);
-    if (fd_ < 0) {
+    host::SysResult<host::UniqueFd> opened = host::OpenFile(path_, flags, kNewFileMode);
+    if (!opened.ok()) {
         // Whatever keeps the sink from opening, the printer is not there to take bytes.
         return PrinterStatus::NotReady;
     }
+    fd_ = std::move(opened).value();
     return PrinterStatus::Ok;
 }
 
 void HostPrinterSink::Close() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    fd_ = host::UniqueFd();
 }
 
 PrinterStatus HostPrinterSink::Write(uint8_t byte) {
-    if (fd_ < 0 && Open() != PrinterStatus::Ok) {
+    if (fd_.get() < 0 && Open() != PrinterStatus::Ok) {
         return PrinterStatus::NotReady;
     }
     for (;;) {
-        const ssize_t count = write(fd_, &byte, 1);
-        if (count == 1) {
+        const char text = static_cast<char>(byte);
+        const host::SysResult<size_t> count = host::WriteSome(fd_.get(), {&text, 1});
+        if (count.ok() && count.value() == 1) {
             return PrinterStatus::Ok;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd_, POLLOUT, 0};
-            int polled;
+        if (!count.ok() && (count.error() == EAGAIN || count.error() == EWOULDBLOCK)) {
+            pollfd ready{fd_.get(), POLLOUT, 0};
+            host::SysResult<int> polled = Failure(EINTR);
             do {
-                polled = poll(&ready, 1, static_cast<int>(readyWait_.count()));
-            } while (polled < 0 && errno == EINTR);
-            if (polled > 0 && (ready.revents & POLLOUT) != 0) {
+                polled = host::Poll({&ready, 1}, readyWait_);
+            } while (!polled.ok() && polled.error() == EINTR);
+            if (polled.ok() && polled.value() > 0 && (ready.revents & POLLOUT) != 0) {
                 continue;
             }
             Close();
             return PrinterStatus::NotReady;
         }
-        const int error = count < 0 ? errno : EIO;
+        const int error = count.ok() ? EIO : count.error();
         Close();
         return PrinterStatusForError(error);
     }

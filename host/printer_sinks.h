@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "host/system_calls.h"
 #include "platform/devices/printer_port.h"
 
 namespace kestrelon {
@@ -38,7 +39,7 @@ class HostPrinterSink : public PrinterSink {
 
     std::string path_;
     std::chrono::milliseconds readyWait_;
-    int fd_ = -1;
+    host::UniqueFd fd_;
 };
 
 }  // namespace kestrelon

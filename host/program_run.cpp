@@ -9,18 +9,15 @@
 
 namespace kestrelon {
 
-ProgramRunResult RunKestrelonProgram(Pc& pc, std::string_view commandTail, LongNames longNames) {
+DosResult<ProgramRun> RunKestrelonProgram(Pc& pc, std::string_view commandTail,
+                                          LongNames longNames) {
     Kestrelon kestrelon(pc.machine);
     kestrelon.longNames = longNames;
-    ProgramRunResult result;
-    const DosResult<ProgramExit> run =
-        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail);
-    result.started = run.ok();
-    if (run.ok()) {
-        result.exit = run.value();
-    }
-    result.exitPath = ExitHostPath(pc.DosKernel().Files());
-    return result;
+    ProgramRun run;
+    run.exit = TRY(
+        pc.DosKernel().RunProgram(KestrelonProgram(kestrelon), kProgramFileName, commandTail));
+    run.exitPath = ExitHostPath(pc.DosKernel().Files());
+    return run;
 }
 
 std::optional<std::string> FaultOfEnd(const ProgramExit& exit) {

@@ -2,10 +2,8 @@
 #include "host/pty_child.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,10 +28,15 @@ winsize WindowSize(TerminalSize size) {
 void ResetSignals() {
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    [[maybe_unused]] const auto unblocked = host::SetSignalMask(SIG_SETMASK, none, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
     for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
         if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-            signal(signalNumber, SIG_DFL);
+            // Numbers that name no signal fail, as they did with signal(2).
+            [[maybe_unused]] const auto reset =
+                host::SetSignalAction(signalNumber, &standard, nullptr);
         }
     }
 }
@@ -44,21 +47,21 @@ void ResetSignals() {
         setenv(name.c_str(), value.c_str(), 1);
     }
     if (!options.terminalNameVariable.empty()) {
-        if (const char* name = ttyname(STDIN_FILENO)) {
-            setenv(options.terminalNameVariable.c_str(), name, 1);
+        if (const host::SysResult<std::string> name = host::TerminalName(STDIN_FILENO); name.ok()) {
+            setenv(options.terminalNameVariable.c_str(), name.value().c_str(), 1);
         }
     }
     // The size comes from the terminal itself, and changes.
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    execvp(argv[0], argv.data());
-    const int error = errno;
+    const int error = host::ExecSearchingPath(argv.data()).error();
     std::fprintf(stderr, "kestrelon: %s: %s\r\n", argv[0], std::strerror(error));
     _exit(error == ENOENT ? 127 : 126);
 }
 
 }  // namespace
 
+// Called from a signal handler too: only async-signal-safe calls, made directly.
 std::optional<int> AwaitChildEnd(pid_t pid, std::chrono::milliseconds patience) {
     constexpr long kLookEveryNs = 2'000'000;
     const timespec step{0, kLookEveryNs};
@@ -99,9 +102,9 @@ std::vector<std::string> ChildCommand(const std::vector<std::string>& afterDashe
     return {"/bin/sh"};
 }
 
-PtyChild::SpawnResult PtyChild::Spawn(const ChildOptions& options) {
+host::SysResult<std::unique_ptr<PtyChild>> PtyChild::Spawn(const ChildOptions& options) {
     if (options.command.empty()) {
-        return {nullptr, EINVAL};
+        return Failure(EINVAL);
     }
     // Everything the child needs is prepared before the fork.
     std::vector<char*> argv;
@@ -110,27 +113,17 @@ PtyChild::SpawnResult PtyChild::Spawn(const ChildOptions& options) {
     }
     argv.push_back(nullptr);
 
-    winsize window = WindowSize(options.size);
-    termios settings{};
-    if (options.settings) {
-        settings = *options.settings;
-    }
     int masterFd = -1;
-    const pid_t pid = forkpty(&masterFd, nullptr, options.settings ? &settings : nullptr, &window);
-    if (pid < 0) {
-        return {nullptr, errno};
-    }
+    const pid_t pid = TRY(host::ForkPty(masterFd, options.settings ? &*options.settings : nullptr,
+                                        WindowSize(options.size)));
     if (pid == 0) {
         ExecChild(options, argv);
     }
-    const int flags = fcntl(masterFd, F_GETFL);
-    fcntl(masterFd, F_SETFL, flags | O_NONBLOCK);
-    fcntl(masterFd, F_SETFD, FD_CLOEXEC);
-    char name[128] = {};
-    if (ptsname_r(masterFd, name, sizeof name) != 0) {
-        name[0] = '\0';
-    }
-    return {std::unique_ptr<PtyChild>(new PtyChild(masterFd, pid, name)), 0};
+    [[maybe_unused]] const auto nonBlocking = host::AddStatusFlags(masterFd, O_NONBLOCK);
+    [[maybe_unused]] const auto closeOnExec = host::SetCloseOnExec(masterFd);
+    const host::SysResult<std::string> name = host::PtySlaveName(masterFd);
+    return std::unique_ptr<PtyChild>(
+        new PtyChild(masterFd, pid, name.ok() ? name.value() : std::string()));
 }
 
 PtyChild::~PtyChild() {
@@ -139,7 +132,7 @@ PtyChild::~PtyChild() {
     }
     // Closing the master hangs up the programs the child runs, and fails a child that waits
     // on its terminal.
-    close(masterFd_);
+    master_ = host::UniqueFd();
     if (!exitStatus_) {
         if (const std::optional<int> status = AwaitChildEnd(pid_, kHangupPatience)) {
             exitStatus_ = ExitStatusOf(*status);
@@ -148,21 +141,16 @@ PtyChild::~PtyChild() {
 }
 
 void PtyChild::Resize(TerminalSize size) {
-    const winsize window = WindowSize(size);
-    ioctl(masterFd_, TIOCSWINSZ, &window);
+    [[maybe_unused]] const auto set = host::SetWindowSize(master_.get(), WindowSize(size));
 }
 
 std::optional<int> PtyChild::PollExit() {
     if (exitStatus_) {
         return exitStatus_;
     }
-    int status = 0;
-    pid_t reaped = 0;
-    do {
-        reaped = waitpid(pid_, &status, WNOHANG);
-    } while (reaped < 0 && errno == EINTR);
-    if (reaped == pid_) {
-        exitStatus_ = ExitStatusOf(status);
+    if (const host::SysResult<std::optional<int>> reaped = host::ReapIfEnded(pid_);
+        reaped.ok() && reaped.value()) {
+        exitStatus_ = ExitStatusOf(*reaped.value());
     }
     return exitStatus_;
 }
@@ -171,8 +159,8 @@ void PtyChild::Hangup() {
     if (exitStatus_) {
         return;
     }
-    kill(pid_, SIGHUP);
-    kill(pid_, SIGCONT);
+    [[maybe_unused]] const auto hungUp = host::SendSignal(pid_, SIGHUP);
+    [[maybe_unused]] const auto continued = host::SendSignal(pid_, SIGCONT);
 }
 
 }  // namespace kestrelon

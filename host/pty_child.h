@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/system_calls.h"
 #include "host/terminal_renderer.h"
 
 namespace kestrelon {
@@ -48,15 +49,10 @@ struct ChildOptions {
 
 class PtyChild {
   public:
-    struct SpawnResult {
-        std::unique_ptr<PtyChild> child;
-        int error = 0;  // errno when `child` is null
-    };
-
     // Opens a pseudo-terminal and starts the command on its slave side, as session leader
     // with the slave as controlling terminal. A command that cannot be executed ends the
     // child with status 127 after a message on the pseudo-terminal, as a shell does.
-    static SpawnResult Spawn(const ChildOptions& options);
+    static host::SysResult<std::unique_ptr<PtyChild>> Spawn(const ChildOptions& options);
 
     PtyChild(const PtyChild&) = delete;
     PtyChild& operator=(const PtyChild&) = delete;
@@ -65,7 +61,7 @@ class PtyChild {
     ~PtyChild();
 
     // Non-blocking, close-on-exec.
-    int MasterFd() const { return masterFd_; }
+    int MasterFd() const { return master_.get(); }
     pid_t Pid() const { return pid_; }
     // The slave's device name ("/dev/pts/7").
     const std::string& SlaveName() const { return slaveName_; }
@@ -82,9 +78,9 @@ class PtyChild {
 
   private:
     PtyChild(int masterFd, pid_t pid, std::string slaveName)
-        : masterFd_(masterFd), pid_(pid), slaveName_(std::move(slaveName)) {}
+        : master_(masterFd), pid_(pid), slaveName_(std::move(slaveName)) {}
 
-    int masterFd_;
+    host::UniqueFd master_;
     pid_t pid_;
     std::string slaveName_;
     std::optional<int> exitStatus_;

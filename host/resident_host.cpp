@@ -2,15 +2,10 @@
 #include "host/resident_host.h"
 
 #include <errno.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <array>
-#include <chrono>
 
 #include "host/pc_display.h"
+#include "host/system_calls.h"
 #include "host/terminal_sequences.h"
-#include "host/typed_ahead_tones.h"
 #include "platform/bios/key_buffer.h"
 
 namespace kestrelon {
@@ -27,6 +22,8 @@ constexpr size_t kMostQueued = 1024 * 1024;
 // The child's output held while the cover is up on the alternate screen: past this, the child
 // is not read until the cover is lifted, as a program on the PC is frozen while the shell is up.
 constexpr size_t kMostHeld = 1024 * 1024;
+
+constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
 
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
@@ -53,11 +50,13 @@ ResidentHost::ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output
                   }
               }),
       cover_(terminal.alternateScreen),
-      clock_(pc.machine),
-      input_(std::move(decoder), clock_),
+      loop_(pc, terminal.bell),
+      input_(std::move(decoder), loop_.Clock()),
       renderer_(colours),
       childEnd_(childEnd),
-      terminal_(terminal) {}
+      terminal_(terminal) {
+    WatchOnLoop();
+}
 
 void ResidentHost::ShowSignOn() {
     const DisplaySnapshot display = SnapshotOf(pc_);
@@ -68,90 +67,169 @@ void ResidentHost::ShowSignOn() {
     bytes += kShowCursor;
     shadow_.Write(bytes);
     output_.Append(bytes);
-    output_.Flush();
+    FlushOutput();
 }
 
 void ResidentHost::WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) {
-    clock_.Sync(machine);
+    // Once the terminal has gone, each level of the bridge (and a pop-up in the middle of
+    // anything) ends at its next wait.
+    EndOnClosedTerminal();
     // A child's end seen during a pop-up waits for the bridge, which looks only between its
     // waits: it must not sleep on it (the signal has been taken).
     if (childMayHaveEnded_ && !status_.PopupActive()) {
+        loop_.Clock().Sync(machine);
         return;
     }
     // Keys typed ahead for the shell go on as soon as it has made room for them.
-    if (status_.PopupActive() && queue_.FeedKeyboard(pc_)) {
+    const EventLoop::Feed feed =
+        status_.PopupActive() ? EventLoop::Feed::TypedAhead : EventLoop::Feed::NotNow;
+    if (loop_.Begin(machine, deadline, feed)) {
         return;
     }
-    if (PassToneOfABurst(pc_, queue_, terminal_.bell, deadline) == ToneWait::Passed) {
-        return;
-    }
-    Present();
-    output_.WriteAvailable();
+    loop_.ShowFrame();
+    [[maybe_unused]] const EventLoop::Woke woke = loop_.Turn(machine, deadline);
+    EndOnClosedTerminal();
+}
 
-    std::optional<Nanoseconds> wake = deadline;
-    auto consider = [&wake](std::optional<Nanoseconds> time) {
-        if (time && (!wake || *time < *wake)) {
-            wake = time;
-        }
-    };
-    consider(recheckAt_);
-    consider(BlankingDeadline());
-    consider(input_.EscapeDeadline());
-    int timeoutMs = -1;
-    if (wake) {
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*wake - clock_.Now());
-        timeoutMs = static_cast<int>(std::max<int64_t>(0, remaining.count()));
+void ResidentHost::ForegroundMayHaveChanged() {
+    if (notices_ != nullptr) {
+        notices_->ForegroundMayHaveChanged();
     }
+}
 
-    enum : size_t { kInput, kOutput, kMaster, kResize, kChildEnd, kCount };
-    std::array<pollfd, kCount> fds{};
-    fds[kInput] = {terminalGone_ ? -1 : terminal_.inputFd, POLLIN, 0};
-    fds[kOutput] = {output_.Empty() || terminalGone_ ? -1 : output_.Fd(), POLLOUT, 0};
-    short masterEvents = 0;
-    if (output_.Pending() < kMostQueued && cover_.HeldBytes() < kMostHeld) {
-        masterEvents = POLLIN;
+void ResidentHost::EndOnClosedTerminal() {
+    if (loop_.TerminalEnded()) {
+        pc_.DosKernel().EndProgram(ProgramExit{});
     }
-    if (!pendingInput_.empty()) {
-        masterEvents = static_cast<short>(masterEvents | POLLOUT);
-    }
-    fds[kMaster] = {masterClosed_ || masterEvents == 0 ? -1 : child_.MasterFd(), masterEvents, 0};
-    fds[kResize] = {terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1, POLLIN, 0};
-    fds[kChildEnd] = {childEnd_.Fd(), POLLIN, 0};
-    const int ready = poll(fds.data(), fds.size(), timeoutMs);
-    clock_.Sync(machine);
-    if (recheckAt_ && clock_.Now() >= *recheckAt_) {
-        recheckAt_.reset();
-        foregroundDirty_ = true;
-    }
-    if (ready < 0) {
-        return;  // a signal: the loop looks again
-    }
-    if ((fds[kInput].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        ReadInput();
-    } else {
-        FeedKeys(input_.FlushIfDue());
-    }
-    if ((fds[kOutput].revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
-        output_.WriteAvailable();
-    }
-    if ((fds[kMaster].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+}
+
+void ResidentHost::WatchOnLoop() {
+    loop_.OnFrame([this] {
+        Present();
+        WriteOutput();
+    });
+    loop_.Watch([this] { return EventLoop::Interest{terminal_.inputFd, POLLIN}; },
+                [this](short revents) {
+                    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                        ReadInput();
+                    }
+                });
+    loop_.Watch(
+        [this] { return EventLoop::Interest{output_.Empty() ? -1 : output_.Fd(), POLLOUT}; },
+        [this](short revents) {
+            if ((revents & (POLLOUT | POLLHUP | POLLERR)) != 0) {
+                WriteOutput();
+            }
+        });
+    loop_.Watch(
+        [this] {
+            masterEvents_ = 0;
+            if (output_.Pending() < kMostQueued && cover_.HeldBytes() < kMostHeld) {
+                masterEvents_ = POLLIN;
+            }
+            if (!pendingInput_.empty()) {
+                masterEvents_ = static_cast<short>(masterEvents_ | POLLOUT);
+            }
+            return EventLoop::Interest{masterClosed_ ? -1 : child_.MasterFd(), masterEvents_};
+        },
+        [this](short revents) { OnMasterReady(revents); });
+    loop_.Watch(
+        [this] {
+            return EventLoop::Interest{terminal_.resizes != nullptr ? terminal_.resizes->Fd() : -1,
+                                       POLLIN};
+        },
+        [this](short revents) {
+            if ((revents & POLLIN) != 0) {
+                TakeResize();
+            }
+        });
+    loop_.Watch([this] { return EventLoop::Interest{childEnd_.Fd(), POLLIN}; },
+                [this](short revents) {
+                    if ((revents & POLLIN) != 0) {
+                        childEnd_.Drain();
+                        childMayHaveEnded_ = true;
+                    }
+                });
+    loop_.AddTimer([this] { return recheckAt_; },
+                   [this] {
+                       recheckAt_.reset();
+                       ForegroundMayHaveChanged();
+                   });
+    // The machine switches the display off itself once its ticks come; the loop only wakes.
+    loop_.AddTimer([this] { return BlankingDeadline(); });
+    // A lone Esc (or an unfinished sequence) once the escape timeout has passed.
+    loop_.AddTimer([this] { return input_.EscapeDeadline(); },
+                   [this] { FeedKeys(input_.FlushIfDue()); });
+}
+
+void ResidentHost::OnMasterReady(short revents) {
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         ReadChild();
     }
-    if ((fds[kMaster].revents & (POLLHUP | POLLERR)) != 0 && (masterEvents & POLLIN) == 0) {
+    if ((revents & (POLLHUP | POLLERR)) != 0 && (masterEvents_ & POLLIN) == 0) {
         // The child's terminal is hung up while its output waits for ours: no one reads
         // what would be typed, and the hangup is not to wake the loop again and again.
         pendingInput_.clear();
     }
-    if ((fds[kMaster].revents & POLLOUT) != 0) {
+    if ((revents & POLLOUT) != 0) {
         WriteInput();
     }
-    if ((fds[kResize].revents & POLLIN) != 0) {
-        TakeResize();
+}
+
+// The run goes on while the terminal refuses output: its end comes as the end of its input,
+// which ReadInput sees.
+void ResidentHost::FlushOutput() {
+    [[maybe_unused]] const host::SysStatus flushed = output_.Flush();
+}
+
+void ResidentHost::WriteOutput() {
+    [[maybe_unused]] const host::SysStatus written = output_.WriteAvailable();
+}
+
+bool ResidentHost::ChildGone() {
+    if (childMayHaveEnded_ || masterClosed_) {
+        childMayHaveEnded_ = false;
+        child_.PollExit();
     }
-    if ((fds[kChildEnd].revents & POLLIN) != 0) {
-        childEnd_.Drain();
-        childMayHaveEnded_ = true;
+    return loop_.TerminalEnded() || child_.ExitStatus().has_value();
+}
+
+void ResidentHost::LayChildScreenUnder() {
+    const AdapterKind adapter = pc_.Video().State().adapter == Adapter::Monochrome
+                                    ? AdapterKind::Monochrome
+                                    : AdapterKind::Colour;
+    backdrop_ = BackdropFromShadow(shadow_, adapter);
+    WriteBackdrop(pc_, *backdrop_);
+    renderer_.SetBackdrop(&*backdrop_);
+}
+
+void ResidentHost::LiftChildScreen() {
+    renderer_.SetBackdrop(nullptr);
+}
+
+void ResidentHost::ClosePopup() {
+    shellShown_ = false;
+    Present();
+    FlushOutput();
+    loop_.Queue().Clear();
+}
+
+void ResidentHost::TypeForChild(std::string_view input) {
+    pendingInput_ += input;
+    shell_.Input(input);
+    WriteInput();
+}
+
+void ResidentHost::FinishRun() {
+    FlushOutput();
+    ReadChild();
+    if (cover_.Covered()) {
+        output_.Append(cover_.Uncover(shadow_));
     }
+    if (shadow_.AlternateScreen()) {
+        output_.Append(kLeaveAlternateScreenOnly);
+    }
+    FlushOutput();
 }
 
 // The frame of the pop-up over the child, or the child's screen dark or back.
@@ -202,15 +280,15 @@ std::optional<Nanoseconds> ResidentHost::BlankingDeadline() {
 }
 
 void ResidentHost::ReadInput() {
-    TerminalKeys::ReadResult read = input_.Read(terminal_.inputFd);
-    if (read.status == TerminalKeys::Status::Closed) {
+    const Result<std::vector<DecodedKey>, TerminalEnd> keys = input_.Read(terminal_.inputFd);
+    if (!keys.ok()) {
         // The terminal is gone: the run ends, whatever the pop-up was doing and whether or not
         // SIGHUP reached us, and the child is hung up as a closed window hangs it up.
-        terminalGone_ = true;
         child_.Hangup();
-        throw TerminalClosed{read.error};
+        loop_.EndTerminal(keys.error());
+        return;
     }
-    FeedKeys(read.keys);
+    FeedKeys(keys.value());
 }
 
 // While the shell is up, keys queue for it; otherwise each goes to the child unchanged (but
@@ -222,7 +300,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         if (status_.PopupActive()) {
             if (key.keystroke) {
                 const PcKeystroke stroke = *key.keystroke;
-                if (queue_.Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
+                if (loop_.Queue().Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
                     terminal_.bell != nullptr && !overflowRung) {
                     terminal_.bell->Ring();
                     overflowRung = true;
@@ -234,9 +312,9 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
             pendingInput_ += key.bytes;
             shell_.Input(key.bytes);
             // What the child was sent comes back as its echo: not quiet yet.
-            quiet_.NoteOutput(clock_.Now());
-        } else if (foreground_.wait == TerminalWait::Runs) {
-            requestWaited_ = true;
+            quiet_.NoteOutput(loop_.Clock().Now());
+        } else if (notices_ != nullptr) {
+            notices_->HotkeyTyped();
         }
         if (key.keystroke) {
             pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
@@ -247,11 +325,11 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         FlushKeys(pc_.machine.memory);
     }
     if (status_.PopupActive()) {
-        queue_.FeedKeyboard(pc_);
+        loop_.Queue().FeedKeyboard(pc_);
     }
     if (!keys.empty()) {
-        foregroundDirty_ = true;
-        NoteActivity(clock_.Now());
+        ForegroundMayHaveChanged();
+        NoteActivity(loop_.Clock().Now());
         WriteInput();
     }
 }
@@ -264,30 +342,30 @@ void ResidentHost::ReadChild() {
     size_t taken = 0;
     while (taken < kReadPerWake && output_.Pending() < kMostQueued &&
            cover_.HeldBytes() < kMostHeld) {
-        const ssize_t count = read(child_.MasterFd(), buffer, sizeof buffer);
-        if (count > 0) {
-            OnChildOutput(std::string_view(buffer, static_cast<size_t>(count)));
-            taken += static_cast<size_t>(count);
+        const host::SysResult<size_t> count = host::ReadSome(child_.MasterFd(), buffer);
+        if (count.ok() && count.value() > 0) {
+            OnChildOutput(std::string_view(buffer, count.value()));
+            taken += count.value();
             // A pty holds only a few KiB for the terminal: it is given each piece at once, so
             // that it is not left idle while the child is read.
-            output_.WriteAvailable();
+            WriteOutput();
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count < 0 && errno == EAGAIN) {
+        if (!count.ok() && count.error() == EAGAIN) {
             break;
         }
         masterClosed_ = true;  // EIO: every slave descriptor has been closed
         break;
     }
     if (taken > 0) {
-        const Nanoseconds now = clock_.Now();
+        const Nanoseconds now = loop_.Clock().Now();
         quiet_.NoteOutput(now);
         NoteActivity(now);
     }
-    output_.WriteAvailable();
+    WriteOutput();
 }
 
 void ResidentHost::OnChildOutput(std::string_view bytes) {
@@ -302,15 +380,15 @@ void ResidentHost::OnChildOutput(std::string_view bytes) {
 
 void ResidentHost::WriteInput() {
     while (!pendingInput_.empty() && !masterClosed_) {
-        const ssize_t count = write(child_.MasterFd(), pendingInput_.data(), pendingInput_.size());
-        if (count > 0) {
-            pendingInput_.erase(0, static_cast<size_t>(count));
+        const host::SysResult<size_t> count = host::WriteSome(child_.MasterFd(), pendingInput_);
+        if (count.ok() && count.value() > 0) {
+            pendingInput_.erase(0, count.value());
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count < 0 && errno != EAGAIN) {
+        if (!count.ok() && count.error() != EAGAIN) {
             pendingInput_.clear();
         }
         return;  // the child's terminal is full: POLLOUT says when to go on

@@ -1,9 +1,9 @@
-// The terminal host of the resident run, and the bridge program that stands for the child on
-// the modelled PC. The host shares the clock, the key decoding, the escape timeout and the key
-// queue with the execute-only run, and adds the pty child, its shadow and the bridge: it
-// sleeps in poll(2) on the terminal, the child's master, the resize notice and the child's end
-// until one of them or a deadline wakes it. The bridge (bridge_program.cpp) waits through the
-// machine's Idle, so both run on one thread. The installed program's state is read only
+// The terminal host of the resident run: its handlers on the event loop, which it shares with
+// the execute-only run (the clock, the key queue, the timers, the terminal's end), and the pty
+// child with its shadow and cover. The loop sleeps on the terminal, the child's master, the
+// resize notice and the child's end until one of them or a deadline wakes it. The bridge
+// (bridge_program.h) waits through the machine's Idle, so both run on one thread; the host
+// tells it what it sees through BridgeNotices. The installed program's state is read only
 // through ResidentStatus.
 #pragma once
 
@@ -14,13 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/alternate_screen.h"
 #include "host/bell.h"
 #include "host/bridge_decisions.h"
 #include "host/child_end_watch.h"
+#include "host/event_loop.h"
 #include "host/foreground_process.h"
-#include "host/host_clock.h"
-#include "host/alternate_screen.h"
-#include "host/key_queue.h"
 #include "host/pty_child.h"
 #include "host/screen_cover.h"
 #include "host/shadow_page.h"
@@ -46,6 +45,16 @@ struct ResidentTerminal {
     std::optional<AlternateScreenCodes> alternateScreen;
 };
 
+// What the resident handlers tell the bridge as they see it.
+class BridgeNotices {
+  public:
+    virtual ~BridgeNotices() = default;
+    // The child's foreground may have changed: keys went to it, or it has been quiet a moment.
+    virtual void ForegroundMayHaveChanged() = 0;
+    // The hotkey was typed (it does not go to the child).
+    virtual void HotkeyTyped() = 0;
+};
+
 class ResidentHost final : public MachineHost {
   public:
     ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output, PtyChild& child,
@@ -54,34 +63,39 @@ class ResidentHost final : public MachineHost {
 
     // What the terminal shows at the start: the sign-on screen, with the cursor below it.
     void ShowSignOn();
-    // The stand-in program the bridge starts for each foreground program of the child.
-    void RegisterPrograms();
-    // The bridge for the user's shell; returns when the child has ended.
-    void RunBridge();
-    int ExitStatus() const;
+    void SetNotices(BridgeNotices* notices) { notices_ = notices; }
 
     void WaitForEvent(Machine& machine, std::optional<Nanoseconds> deadline) override;
 
-  private:
-    // Pops the bridge's level on every way out of it (a program end unwinds).
-    struct Level {
-        std::vector<pid_t>& levels;
-        Level(std::vector<pid_t>& all, pid_t group) : levels(all) { levels.push_back(group); }
-        ~Level() { levels.pop_back(); }
-    };
-
-    // --- The bridge (bridge_program.cpp) ---
-    void Bridge(Machine& machine);
-    void ReportStart(Machine& machine, uint16_t psp, pid_t group);
-    [[noreturn]] void ReportEnd(Machine& machine, uint8_t code);
-    void ServeHotkey(Machine& machine);
-    void AfterPopup(const std::string& pathBefore);
-    void RefreshForeground();
-    void SetDosDirectoryFromForeground();
-    std::string DosCurrentPath();
+    // --- For the bridge ---
+    HostClock& Clock() { return loop_.Clock(); }
+    const std::optional<TerminalEnd>& TerminalEnded() const { return loop_.TerminalEnded(); }
+    // Whether the child has ended (or the terminal gone); the child is reaped when SIGCHLD
+    // says so, or once its terminal has closed.
     bool ChildGone();
+    bool MasterClosed() const { return masterClosed_; }
+    const ShellIntegration& Shell() const { return shell_; }
+    Nanoseconds QuietFor(Nanoseconds now) const { return quiet_.QuietFor(now); }
+    // Whether the pop-up's page is drawn over the child.
+    bool PopupShown() const { return shellShown_; }
+    // The child's screen as the PC's video memory and as the renderer's backdrop, for the
+    // pop-up to save as the user's screen and draw over; lifted once the pop-up has returned.
+    void LayChildScreenUnder();
+    void LiftChildScreen();
+    // After the pop-up: the child's screen back (or dark while the display is off), and the
+    // keys typed for the shell that it did not read dropped: they are the shell's.
+    void ClosePopup();
+    // Bytes typed for the child as if the user had typed them.
+    void TypeForChild(std::string_view input);
+    // Once the bridge has ended: the child's last words, then the terminal as the child left
+    // its screens.
+    void FinishRun();
 
-    // --- The host (resident_host.cpp) ---
+  private:
+    void WatchOnLoop();
+    void ForegroundMayHaveChanged();
+    void EndOnClosedTerminal();
+    void OnMasterReady(short revents);
     void Present();
     void ShowPopupOver();
     void CoverChild();
@@ -89,6 +103,8 @@ class ResidentHost final : public MachineHost {
     std::optional<Nanoseconds> BlankingDeadline();
     void ReadInput();
     void FeedKeys(const std::vector<DecodedKey>& keys);
+    void FlushOutput();
+    void WriteOutput();
     void ReadChild();
     void OnChildOutput(std::string_view bytes);
     void WriteInput();
@@ -105,26 +121,20 @@ class ResidentHost final : public MachineHost {
     ScreenCover cover_;  // over the child while the pop-up or the blanked display is shown
     ShellIntegration shell_;
     OutputQuietness quiet_;
-    HostClock clock_;
+    EventLoop loop_;  // its key queue holds the keys for the shell while it is up
     TerminalKeys input_;
-    KeyQueue queue_;  // keys for the shell while it is up
     TerminalRenderer renderer_;
     ChildEndWatch& childEnd_;
     ResidentTerminal terminal_;
+    BridgeNotices* notices_ = nullptr;
     std::optional<PageBackdrop> backdrop_;  // the child's screen under the pop-up
 
     std::string pendingInput_;  // for the child, not yet taken by its terminal
+    short masterEvents_ = 0;    // what the loop waits for on the child's master now
     bool masterClosed_ = false;
-    bool terminalGone_ = false;
     bool childMayHaveEnded_ = true;
 
-    std::vector<pid_t> levels_;  // the process groups the bridge stands for, outermost first
-    pid_t startingGroup_ = -1;   // the group of the level being started
-    ForegroundState foreground_;
-    bool foregroundDirty_ = true;
     std::optional<Nanoseconds> recheckAt_;
-    std::optional<Nanoseconds> lastReport_;
-    bool requestWaited_ = false;
 
     bool shellShown_ = false;  // the pop-up's page is drawn over the child
     bool blankShown_ = false;  // the terminal is dark over the child

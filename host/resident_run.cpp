@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/bridge_program.h"
 #include "host/nesting_guard.h"
 #include "host/pty_child.h"
 #include "host/resident_host.h"
@@ -38,17 +39,18 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
             pc.DosKernel().RunProgram(KestrelonProgram(owner), kProgramFileName, "");
         [[maybe_unused]] const auto refused = pc.DosKernel().RunProgram(
             KestrelonProgram(kestrelon), kProgramFileName, options.commandTail);
-        output.Flush();
+        [[maybe_unused]] const host::SysStatus flushed = output.Flush();
         return {};
     }
     [[maybe_unused]] const auto resident = pc.DosKernel().RunProgram(
         KestrelonProgram(kestrelon), kProgramFileName, options.commandTail);
     if (!kestrelon.resident) {
-        output.Flush();
+        [[maybe_unused]] const host::SysStatus flushed = output.Flush();
         return {};
     }
 
-    auto resizes = ResizeWatch::Open();
+    // Without the resize notice, the size is read once.
+    const host::SysResult<std::unique_ptr<ResizeWatch>> resizes = ResizeWatch::Open();
     const TerminalSize size = QueryTerminalSize(options.outputFd).value_or(TerminalSize{});
     ChildEndWatch childEnd;
     ChildOptions childOptions;
@@ -56,27 +58,29 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
     childOptions.size = size;
     childOptions.settings = options.userSettings;
     childOptions.terminalNameVariable = std::string(kOwnedTerminalVariable);
-    auto spawned = PtyChild::Spawn(childOptions);
-    if (!spawned.child) {
+    const host::SysResult<std::unique_ptr<PtyChild>> spawned = PtyChild::Spawn(childOptions);
+    if (!spawned.ok()) {
         return {kChildNotStartedExitStatus,
-                std::string("the shell cannot be started (") + std::strerror(spawned.error) + ")"};
+                std::string("the shell cannot be started (") + std::strerror(spawned.error()) + ")"};
     }
+    PtyChild& child = *spawned.value();
     // Until the child is hung up and reaped by its owner here, an ending signal does that.
     struct HangUpOnSignal {
         explicit HangUpOnSignal(const PtyChild& child) {
             TerminalSession::HangUpOnEndingSignal(child.Pid(), child.MasterFd());
         }
         ~HangUpOnSignal() { TerminalSession::HangUpOnEndingSignal(0, -1); }
-    } hangUpOnSignal(*spawned.child);
+    } hangUpOnSignal(child);
 
-    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
+    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, child,
                       std::move(decoder), options.colours, childEnd,
-                      ResidentTerminal{options.inputFd, options.outputFd, resizes.watch.get(), size,
+                      ResidentTerminal{options.inputFd, options.outputFd, resizes.ok() ? resizes.value().get() : nullptr, size,
                                        options.bell, AlternateScreenOf(std::getenv("TERM"))});
-    host.RegisterPrograms();
+    BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, child);
+    bridge.RegisterPrograms();
     host.ShowSignOn();
-    host.RunBridge();
-    return {host.ExitStatus(), std::nullopt};
+    bridge.Run();
+    return {bridge.ExitStatus(), std::nullopt};
 }
 
 }  // namespace kestrelon

@@ -1,11 +1,11 @@
 // The terminal's state for the session and its restore. A signal handler can reach only
 // static storage, so the saved settings live in one record for the process, written before
-// the handlers are installed; the handlers use only async-signal-safe calls.
+// the handlers are installed; the handlers use only async-signal-safe calls, made directly (the
+// wrappers of system_calls.h are not meant for a signal handler).
 #include "host/terminal.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,9 +139,11 @@ void OnResize(int) {
 void EndSession() {
     RestoreTerminal();
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        sigaction(kEndingSignals[i], &gSession.previous[i], nullptr);
+        [[maybe_unused]] const auto restored =
+            host::SetSignalAction(kEndingSignals[i], &gSession.previous[i], nullptr);
     }
-    sigaction(SIGCONT, &gSession.previousContinue, nullptr);
+    [[maybe_unused]] const auto restored =
+        host::SetSignalAction(SIGCONT, &gSession.previousContinue, nullptr);
 }
 
 void InstallHandler(int signalNumber, void (*handler)(int), int flags, struct sigaction* previous) {
@@ -149,7 +151,7 @@ void InstallHandler(int signalNumber, void (*handler)(int), int flags, struct si
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    sigaction(signalNumber, &action, previous);
+    [[maybe_unused]] const auto installed = host::SetSignalAction(signalNumber, &action, previous);
 }
 
 }  // namespace
@@ -171,15 +173,16 @@ std::optional<std::string> TerminalProblem(const char* term, bool inputIsTermina
 }
 
 std::optional<std::string> CheckTerminal(int inputFd, int outputFd) {
-    return TerminalProblem(std::getenv("TERM"), isatty(inputFd) == 1, isatty(outputFd) == 1);
+    return TerminalProblem(std::getenv("TERM"), host::IsTerminal(inputFd),
+                           host::IsTerminal(outputFd));
 }
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {
-    winsize size{};
-    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    const host::SysResult<winsize> size = host::GetWindowSize(fd);
+    if (!size.ok() || size.value().ws_col == 0 || size.value().ws_row == 0) {
         return std::nullopt;
     }
-    return TerminalSize{size.ws_col, size.ws_row};
+    return TerminalSize{size.value().ws_col, size.value().ws_row};
 }
 
 termios RawSettings(const termios& original) {
@@ -194,14 +197,12 @@ termios RawSettings(const termios& original) {
     return raw;
 }
 
-TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, SessionScreen screen) {
+host::SysResult<std::unique_ptr<TerminalSession>> TerminalSession::Open(int inputFd, int outputFd,
+                                                                       SessionScreen screen) {
     if (gSession.active != 0) {
-        return {nullptr, EBUSY};
+        return Failure(EBUSY);
     }
-    termios original{};
-    if (tcgetattr(inputFd, &original) != 0) {
-        return {nullptr, errno};
-    }
+    const termios original = TRY(host::GetTerminalSettings(inputFd));
     gSession.inputFd = inputFd;
     gSession.outputFd = outputFd;
     gSession.original = original;
@@ -220,7 +221,8 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, Ses
     }
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
         // A signal the process was told to ignore (SIGHUP under nohup) stays ignored.
-        sigaction(kEndingSignals[i], nullptr, &gSession.previous[i]);
+        [[maybe_unused]] const auto looked =
+            host::SetSignalAction(kEndingSignals[i], nullptr, &gSession.previous[i]);
         if (gSession.previous[i].sa_handler != SIG_IGN) {
             InstallHandler(kEndingSignals[i], OnEndingSignal, SA_RESETHAND | SA_NODEFER, nullptr);
         }
@@ -228,15 +230,14 @@ TerminalSession::OpenResult TerminalSession::Open(int inputFd, int outputFd, Ses
     InstallHandler(SIGCONT, OnContinue, SA_RESTART, &gSession.previousContinue);
 
     gSession.active = 1;
-    if (tcsetattr(inputFd, TCSANOW, &gSession.raw) != 0) {
-        const int error = errno;
+    if (const host::SysStatus raw = host::SetTerminalSettings(inputFd, gSession.raw); !raw.ok()) {
         EndSession();
-        return {nullptr, error};
+        return Failure(raw.error());
     }
     if (screen == SessionScreen::Alternate) {
         WriteAll(outputFd, kEnterSequence, sizeof kEnterSequence - 1);
     }
-    return {std::unique_ptr<TerminalSession>(new TerminalSession), 0};
+    return std::unique_ptr<TerminalSession>(new TerminalSession);
 }
 
 TerminalSession::~TerminalSession() {
@@ -254,36 +255,32 @@ void TerminalSession::CleanUpOnEndingSignal(void (*cleanUp)()) {
     gSession.cleanUp = cleanUp;
 }
 
-ResizeWatch::OpenResult ResizeWatch::Open() {
+host::SysResult<std::unique_ptr<ResizeWatch>> ResizeWatch::Open() {
     if (gResizeWriteFd >= 0) {
-        return {nullptr, EBUSY};
+        return Failure(EBUSY);
     }
-    int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        return {nullptr, errno};
-    }
-    gResizeWriteFd = fds[1];
+    host::PipeEnds pipe = TRY(host::OpenPipe(O_NONBLOCK | O_CLOEXEC));
+    gResizeWriteFd = pipe.write.get();
     InstallHandler(SIGWINCH, OnResize, SA_RESTART, &gPreviousResize);
-    return {std::unique_ptr<ResizeWatch>(new ResizeWatch(fds[0], fds[1])), 0};
+    return std::unique_ptr<ResizeWatch>(new ResizeWatch(std::move(pipe)));
 }
 
 ResizeWatch::~ResizeWatch() {
-    sigaction(SIGWINCH, &gPreviousResize, nullptr);
+    [[maybe_unused]] const auto restored =
+        host::SetSignalAction(SIGWINCH, &gPreviousResize, nullptr);
     gResizeWriteFd = -1;
-    close(readFd_);
-    close(writeFd_);
 }
 
 bool ResizeWatch::TakeResize() {
     bool resized = false;
     char bytes[64];
     for (;;) {
-        const ssize_t count = read(readFd_, bytes, sizeof bytes);
-        if (count > 0) {
+        const host::SysResult<size_t> count = host::ReadSome(pipe_.read.get(), bytes);
+        if (count.ok() && count.value() > 0) {
             resized = true;
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
         return resized;

@@ -11,18 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "host/system_calls.h"
 #include "host/terminal_renderer.h"
 
 namespace kestrelon {
 
 // The exit status when there is no terminal to run on.
 inline constexpr int kNoTerminalExitStatus = 2;
-
-// The terminal is gone (end of input, a hang-up, or output refused): the run cannot go on. The
-// hosts throw it from their wait, out of whatever the modelled program was doing.
-struct TerminalClosed {
-    int error = 0;  // errno, 0 for the end of input
-};
 
 // Why the program cannot run on this terminal, if it cannot: TERM unset or "dumb", or
 // standard input or output not a terminal. `term` is null when TERM is unset.
@@ -51,17 +46,13 @@ enum class SessionScreen : uint8_t {
 // Holds the terminal in the program's state for as long as it lives; only one at a time.
 class TerminalSession {
   public:
-    struct OpenResult {
-        std::unique_ptr<TerminalSession> session;
-        int error = 0;  // errno when `session` is null
-    };
-
     // Raw mode, the alternate screen and the cursor hidden, with handlers that put the
     // terminal back if a signal ends the process. On the current screen the way out resets
     // the attributes, shows the cursor and turns off the input modes a program may have left
     // on (mouse reports, bracketed paste, application keys).
-    static OpenResult Open(int inputFd, int outputFd,
-                           SessionScreen screen = SessionScreen::Alternate);
+    // EBUSY while another session lives.
+    static host::SysResult<std::unique_ptr<TerminalSession>> Open(
+        int inputFd, int outputFd, SessionScreen screen = SessionScreen::Alternate);
 
     // A child to hang up before a signal ends this one, as a terminal emulator hangs up its
     // child when its window goes: SIGHUP to `pid`, its pseudo-terminal's master `masterFd`
@@ -86,27 +77,22 @@ class TerminalSession {
 // process was stopped and continued, when the screen must be drawn again).
 class ResizeWatch {
   public:
-    struct OpenResult {
-        std::unique_ptr<ResizeWatch> watch;
-        int error = 0;
-    };
-
-    static OpenResult Open();
+    // EBUSY while another watch lives.
+    static host::SysResult<std::unique_ptr<ResizeWatch>> Open();
 
     ResizeWatch(const ResizeWatch&) = delete;
     ResizeWatch& operator=(const ResizeWatch&) = delete;
     ~ResizeWatch();
 
-    int Fd() const { return readFd_; }
+    int Fd() const { return pipe_.read.get(); }
 
     // Whether a resize came since the last call; empties the descriptor.
     bool TakeResize();
 
   private:
-    ResizeWatch(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {}
+    explicit ResizeWatch(host::PipeEnds pipe) : pipe_(std::move(pipe)) {}
 
-    int readFd_;
-    int writeFd_;
+    host::PipeEnds pipe_;  // the signal handler writes a byte to its write end
 };
 
 }  // namespace kestrelon

@@ -1,9 +1,9 @@
 // Reading and decoding the terminal's keys.
 #include "host/terminal_keys.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "host/system_calls.h"
 
 namespace kestrelon {
 
@@ -13,27 +13,24 @@ constexpr size_t kReadChunk = 4096;
 
 }  // namespace
 
-TerminalKeys::ReadResult TerminalKeys::Read(int fd) {
+Result<std::vector<DecodedKey>, TerminalEnd> TerminalKeys::Read(int fd) {
     char buffer[kReadChunk];
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    ReadResult result;
-    if (count < 0) {
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            result.status = Status::Closed;
-            result.error = errno;
+    const host::SysResult<size_t> count = host::ReadSome(fd, buffer);
+    if (!count.ok()) {
+        const int error = count.error();
+        if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
+            return std::vector<DecodedKey>{};
         }
-        return result;
+        return TerminalEnd{error};
     }
-    if (count == 0) {
-        result.status = Status::Closed;
-        return result;
+    if (count.value() == 0) {
+        return TerminalEnd{0};
     }
-    result.status = Status::Read;
-    result.keys = decoder_.Push(std::string_view(buffer, static_cast<size_t>(count)));
+    std::vector<DecodedKey> keys = decoder_.Push(std::string_view(buffer, count.value()));
     const std::optional<std::chrono::milliseconds> timeout = decoder_.NextTimeout();
     escapeAt_ =
         timeout ? std::optional(clock_.RealElapsed() + Nanoseconds(*timeout)) : std::nullopt;
-    return result;
+    return keys;
 }
 
 std::vector<DecodedKey> TerminalKeys::FlushIfDue() {

@@ -9,6 +9,8 @@
 
 #include "host/host_clock.h"
 #include "host/key_decoder.h"
+#include "host/terminal_end.h"
+#include "platform/result.h"
 
 namespace kestrelon {
 
@@ -17,19 +19,9 @@ class TerminalKeys {
     TerminalKeys(KeyDecoder decoder, const HostClock& clock)
         : decoder_(std::move(decoder)), clock_(clock) {}
 
-    enum class Status : uint8_t {
-        Read,     // bytes came (they may not complete a key yet)
-        Nothing,  // interrupted, or nothing there
-        Closed,   // end of input, or the terminal failed: `error` says which (0 for the end)
-    };
-    struct ReadResult {
-        Status status = Status::Nothing;
-        int error = 0;
-        std::vector<DecodedKey> keys;
-    };
-
-    // One read(2) of the terminal.
-    ReadResult Read(int fd);
+    // One read(2) of the terminal: the keys the bytes complete (none when interrupted or
+    // nothing was there), or the terminal's end (the end of input, or the terminal failed).
+    Result<std::vector<DecodedKey>, TerminalEnd> Read(int fd);
 
     // When the waiting bytes are to be taken as they are; nothing while none wait.
     std::optional<Nanoseconds> EscapeDeadline() const {

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -18,49 +17,53 @@ constexpr size_t kCompactAfter = 64 * 1024;
 
 }  // namespace
 
-WriteResult TerminalOutput::Flush() {
-    WriteResult result;
+host::SysStatus TerminalOutput::Flush() {
+    host::SysStatus result;
     while (!Empty()) {
-        const ssize_t count = write(fd_, buffer_.data() + sent_, Pending());
-        if (count >= 0) {
-            sent_ += static_cast<size_t>(count);
+        const host::SysResult<size_t> count =
+            host::WriteSome(fd_, std::string_view(buffer_).substr(sent_));
+        if (count.ok()) {
+            sent_ += count.value();
             continue;
         }
-        if (errno == EINTR) {
+        if (count.error() == EINTR) {
             continue;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (count.error() == EAGAIN || count.error() == EWOULDBLOCK) {
             pollfd ready{fd_, POLLOUT, 0};
-            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+            const host::SysResult<int> polled = host::Poll({&ready, 1}, std::nullopt);
+            if (polled.ok() || polled.error() == EINTR) {
                 continue;
             }
+            result = Failure(polled.error());
+            break;
         }
-        result = WriteResult{WriteStatus::Failed, errno};
+        result = Failure(count.error());
         break;
     }
     Drop();
     return result;
 }
 
-WriteResult TerminalOutput::WriteAvailable() {
+host::SysStatus TerminalOutput::WriteAvailable() {
     while (!Empty()) {
-        const ssize_t count = write(fd_, buffer_.data() + sent_, Pending());
-        if (count > 0) {
-            sent_ += static_cast<size_t>(count);
+        const host::SysResult<size_t> count =
+            host::WriteSome(fd_, std::string_view(buffer_).substr(sent_));
+        if (count.ok() && count.value() > 0) {
+            sent_ += count.value();
             if (!Empty()) {
                 break;  // the terminal is full
             }
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        if (!count.ok() && count.error() == EINTR) {
             continue;
         }
-        if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (count.ok() || count.error() == EAGAIN || count.error() == EWOULDBLOCK) {
             break;
         }
-        const WriteResult failed{WriteStatus::Failed, errno};
         Drop();
-        return failed;
+        return Failure(count.error());
     }
     if (Empty()) {
         Drop();
@@ -77,24 +80,21 @@ void TerminalOutput::Drop() {
 }
 
 OwnTerminalDescriptor::OwnTerminalDescriptor(int sharedFd) : shared_(sharedFd) {
-    char name[256];
-    if (ttyname_r(sharedFd, name, sizeof name) != 0) {
+    const host::SysResult<std::string> name = host::TerminalName(sharedFd);
+    if (!name.ok()) {
         return;
     }
-    own_ = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // The name must still lead to the same terminal.
-    struct stat shared {};
-    struct stat own {};
-    if (own_ >= 0 && (fstat(sharedFd, &shared) != 0 || fstat(own_, &own) != 0 ||
-                      !S_ISCHR(own.st_mode) || own.st_rdev != shared.st_rdev)) {
-        close(own_);
-        own_ = -1;
+    host::SysResult<host::UniqueFd> own =
+        host::OpenFile(name.value(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (!own.ok()) {
+        return;
     }
-}
-
-OwnTerminalDescriptor::~OwnTerminalDescriptor() {
-    if (own_ >= 0) {
-        close(own_);
+    // The name must still lead to the same terminal.
+    const host::SysResult<struct stat> shared = host::StatFd(sharedFd);
+    const host::SysResult<struct stat> opened = host::StatFd(own.value().get());
+    if (shared.ok() && opened.ok() && S_ISCHR(opened.value().st_mode) &&
+        opened.value().st_rdev == shared.value().st_rdev) {
+        own_ = std::move(own).value();
     }
 }
 

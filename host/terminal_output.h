@@ -6,17 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/system_calls.h"
+
 namespace kestrelon {
-
-enum class WriteStatus : uint8_t {
-    Written,
-    Failed,  // the terminal is gone or refuses output (errno kept in `error`)
-};
-
-struct WriteResult {
-    WriteStatus status = WriteStatus::Written;
-    int error = 0;
-};
 
 class TerminalOutput {
   public:
@@ -30,12 +22,12 @@ class TerminalOutput {
 
     // Writes everything gathered: one write as a rule, more only if the terminal takes part
     // of it; interrupted writes are repeated and a full non-blocking descriptor is waited on.
-    // The buffer is emptied either way.
-    WriteResult Flush();
+    // The buffer is emptied either way; the errno of a terminal that is gone or refuses output.
+    host::SysStatus Flush();
 
     // Writes what the terminal takes now, without waiting on a non-blocking descriptor; the
     // rest stays gathered. On a failure the buffer is emptied.
-    WriteResult WriteAvailable();
+    host::SysStatus WriteAvailable();
 
   private:
     void Drop();
@@ -56,13 +48,12 @@ class OwnTerminalDescriptor {
     explicit OwnTerminalDescriptor(int sharedFd);
     OwnTerminalDescriptor(const OwnTerminalDescriptor&) = delete;
     OwnTerminalDescriptor& operator=(const OwnTerminalDescriptor&) = delete;
-    ~OwnTerminalDescriptor();
 
-    int Fd() const { return own_ >= 0 ? own_ : shared_; }
+    int Fd() const { return own_.get() >= 0 ? own_.get() : shared_; }
 
   private:
     int shared_;
-    int own_ = -1;
+    host::UniqueFd own_;
 };
 
 }  // namespace kestrelon

@@ -44,9 +44,11 @@ TEST(ExitPath, TheFileHoldsExactlyThePath) {
     ScratchDirectory scratch;
     scratch.Write("where", "an older and longer path\n");
     const std::string file = (scratch / "where").string();
-    EXPECT_FALSE(WriteExitPathFile(file, "/home/user/dir\nwith newline"));
+    EXPECT_TRUE(WriteExitPathFile(file, "/home/user/dir\nwith newline").ok());
     EXPECT_EQ(scratch.Read("where"), "/home/user/dir\nwith newline");
-    EXPECT_EQ(WriteExitPathFile((scratch / "none" / "where").string(), "/"), ENOENT);
+    const host::SysStatus missing = WriteExitPathFile((scratch / "none" / "where").string(), "/");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), ENOENT);
 }
 
 }  // namespace

@@ -323,11 +323,11 @@ TEST_F(HostLoopOnPty, AToneRingsTheBellWithTheNextFrameUnlessSilenced) {
 }
 
 TEST_F(HostLoopOnPty, ATerminalTooSmallShowsTheNoticeTakesOnlyEscAndShowsThePageOnceResized) {
-    ResizeWatch::OpenResult resizes = ResizeWatch::Open();
-    ASSERT_TRUE(resizes.watch);
+    host::SysResult<std::unique_ptr<ResizeWatch>> resizes = ResizeWatch::Open();
+    ASSERT_TRUE(resizes.ok());
     Resize(60, 20);
     output_ = TerminalOutput(slave_);
-    Start(Sound::Silent, resizes.watch.get());
+    Start(Sound::Silent, resizes.value().get());
     PutText(0, "HELLO");
     Type("s\x1b[B\x1b");
     Wait();
@@ -352,7 +352,17 @@ TEST_F(HostLoopOnPty, AClosedTerminalEndsTheWait) {
     Wait(milliseconds(1));
     close(master_);
     master_ = -1;
-    EXPECT_THROW(Wait(), TerminalClosed);
+    // The program waiting on it is ended, and the loop keeps why for the run to report.
+    bool waitReturned = false;
+    const auto ended = pc_->DosKernel().RunProgram(ModelledProgram{[&](Machine&) {
+                                                       Wait();
+                                                       waitReturned = true;
+                                                   }},
+                                                   "WAITS.COM", "");
+    ASSERT_TRUE(ended.ok());
+    EXPECT_FALSE(waitReturned);
+    ASSERT_TRUE(loop_->TerminalEnded().has_value());
+    EXPECT_EQ(loop_->TerminalEnded()->error, 0);
 }
 
 }  // namespace

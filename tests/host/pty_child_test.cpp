@@ -26,8 +26,8 @@ std::unique_ptr<PtyChild> Start(std::vector<std::string> command, TerminalSize s
                                 std::string terminalNameVariable = {}) {
     auto spawned = PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt,
                                                 std::move(environment), terminalNameVariable});
-    EXPECT_NE(spawned.child, nullptr) << spawned.error;
-    return std::move(spawned.child);
+    EXPECT_TRUE(spawned.ok()) << spawned.error();
+    return spawned.ok() ? std::move(spawned).value() : nullptr;
 }
 
 // Reads the child's output until it holds `text` (or the patience runs out).

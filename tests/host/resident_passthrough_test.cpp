@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "host/bridge_program.h"
 #include "host/child_end_watch.h"
 #include "host/pty_child.h"
 #include "host/resident_host.h"
@@ -79,7 +80,7 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     childOptions.size = TerminalSize{kPageColumns, kPageRows};
     childOptions.settings = raw;
     auto spawned = PtyChild::Spawn(childOptions);
-    ASSERT_TRUE(spawned.child) << spawned.error;
+    ASSERT_TRUE(spawned.ok()) << spawned.error();
 
     // The run's own non-blocking descriptor; the terminal sees its end only once it is
     // closed too.
@@ -88,10 +89,11 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     TerminalOutput output(own->Fd());
     std::optional<KeyDecoder> decoder = KeyDecoder::Create("xterm-256color");
     ASSERT_TRUE(decoder);
-    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.child,
+    ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.value(),
                       std::move(*decoder), ColourSupport::Ansi16, childEnd,
                       ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt});
-    host.RegisterPrograms();
+    BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, *spawned.value());
+    bridge.RegisterPrograms();
     host.ShowSignOn();
     // The sign-on screen is not the child's.
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -116,14 +118,14 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
             }
         }
     });
-    host.RunBridge();
+    bridge.Run();
     own.reset();
     close(slave);
     terminal.join();
     close(master);
     std::filesystem::remove(file);
 
-    EXPECT_EQ(host.ExitStatus(), 0);
+    EXPECT_EQ(bridge.ExitStatus(), 0);
     ASSERT_EQ(received.size(), written.size());
     EXPECT_TRUE(received == written)
         << "the bytes differ from "

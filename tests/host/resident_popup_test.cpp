@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/bridge_program.h"
 #include "host/child_end_watch.h"
 #include "host/cp437.h"
 #include "host/pc_display.h"
@@ -72,8 +73,11 @@ class ResidentOverChild {
         ChildOptions childOptions;
         childOptions.command = {"/bin/sh", "-c", script};
         childOptions.size = TerminalSize{kPageColumns, kPageRows};
-        spawned_ = PtyChild::Spawn(childOptions);
-        EXPECT_TRUE(spawned_.child) << spawned_.error;
+        auto spawned = PtyChild::Spawn(childOptions);
+        EXPECT_TRUE(spawned.ok()) << spawned.error();
+        if (spawned.ok()) {
+            child_ = std::move(spawned).value();
+        }
     }
 
     ~ResidentOverChild() {
@@ -107,7 +111,7 @@ class ResidentOverChild {
     bool Run(const std::function<void(Shell&)>& during) {
         std::atomic<bool> poppedUp = false;
         std::atomic<bool> popupOver = false;
-        const pid_t childPid = spawned_.child->Pid();
+        const pid_t childPid = child_->Pid();
         kestrelon_->resident->popupBody = [&](Shell& shell) {
             poppedUp = true;
             before_ = TerminalBytes();
@@ -123,14 +127,15 @@ class ResidentOverChild {
         terminal.inputFd = slave_;
         terminal.outputFd = slave_;
         terminal.alternateScreen = alternateScreen_;
-        ResidentHost host(*pc_, ResidentStatus(*kestrelon_->resident), output, *spawned_.child,
+        ResidentHost host(*pc_, ResidentStatus(*kestrelon_->resident), output, *child_,
                           std::move(*decoder), ColourSupport::Ansi16, childEnd, terminal);
-        host.RegisterPrograms();
+        BridgeProgram bridge(*pc_, ResidentStatus(*kestrelon_->resident), host, *child_);
+        bridge.RegisterPrograms();
         host.ShowSignOn();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int waiting = 0;
         while (std::chrono::steady_clock::now() < limit &&
-               (ioctl(spawned_.child->MasterFd(), FIONREAD, &waiting) != 0 ||
+               (ioctl(child_->MasterFd(), FIONREAD, &waiting) != 0 ||
                 static_cast<size_t>(waiting) < childTextSize_)) {
             usleep(1000);
         }
@@ -161,7 +166,7 @@ class ResidentOverChild {
                 kill(childPid, SIGHUP);
             }
         });
-        host.RunBridge();
+        bridge.Run();
         presser.join();
         return poppedUp;
     }
@@ -180,7 +185,7 @@ class ResidentOverChild {
     // What the terminal had received when the pop-up began.
     const std::string& Before() const { return before_; }
     Pc& GetPc() { return *pc_; }
-    int ChildMasterFd() const { return spawned_.child->MasterFd(); }
+    int ChildMasterFd() const { return child_->MasterFd(); }
 
     // What every child ends with, once it has its line.
     static constexpr std::string_view kAnswered = "ANSWERED";
@@ -210,7 +215,7 @@ class ResidentOverChild {
     int slave_ = -1;
     std::optional<Pc> pc_;
     std::optional<Kestrelon> kestrelon_;
-    PtyChild::SpawnResult spawned_;
+    std::unique_ptr<PtyChild> child_;
     std::mutex mutex_;
     std::string received_;
     std::atomic<int> marks_ = 0;

@@ -34,12 +34,12 @@ TEST(TerminalOutput, WritesAFrameLargerThanThePipeWhole) {
     TerminalOutput output(fds[1]);
     output.Append(frame.substr(0, 1000));
     output.Append(frame.substr(1000));
-    const WriteResult result = output.Flush();
+    const host::SysStatus result = output.Flush();
     EXPECT_TRUE(output.Empty());
     close(fds[1]);
     reader.join();
     close(fds[0]);
-    EXPECT_EQ(result.status, WriteStatus::Written);
+    EXPECT_TRUE(result.ok());
     EXPECT_EQ(received, frame);
 }
 
@@ -68,7 +68,7 @@ TEST(TerminalOutput, WritesWhatTheTerminalTakesAndKeepsTheRest) {
         }
         sent += piece;
         output.Append(piece);
-        EXPECT_EQ(output.WriteAvailable().status, WriteStatus::Written);
+        EXPECT_TRUE(output.WriteAvailable().ok());
         EXPECT_EQ(output.Pending() + received.size() + static_cast<size_t>([&] {
                       int queued = 0;
                       ioctl(fds[0], FIONREAD, &queued);
@@ -83,7 +83,7 @@ TEST(TerminalOutput, WritesWhatTheTerminalTakesAndKeepsTheRest) {
     const std::string last(2 * static_cast<size_t>(pipeSize), 'z');
     sent += last;
     output.Append(last);
-    EXPECT_EQ(output.WriteAvailable().status, WriteStatus::Written);
+    EXPECT_TRUE(output.WriteAvailable().ok());
     EXPECT_FALSE(output.Empty());
     std::thread reader([&] {
         fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) & ~O_NONBLOCK);
@@ -93,7 +93,7 @@ TEST(TerminalOutput, WritesWhatTheTerminalTakesAndKeepsTheRest) {
             received.append(buffer, static_cast<size_t>(count));
         }
     });
-    EXPECT_EQ(output.Flush().status, WriteStatus::Written);
+    EXPECT_TRUE(output.Flush().ok());
     close(fds[1]);
     reader.join();
     close(fds[0]);
@@ -134,9 +134,9 @@ TEST(TerminalOutput, ReportsATerminalThatIsGone) {
     signal(SIGPIPE, SIG_IGN);
     TerminalOutput output(fds[1]);
     output.Append("frame");
-    const WriteResult result = output.Flush();
-    EXPECT_EQ(result.status, WriteStatus::Failed);
-    EXPECT_EQ(result.error, EPIPE);
+    const host::SysStatus result = output.Flush();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), EPIPE);
     close(fds[1]);
 }
 

@@ -56,8 +56,8 @@ class PseudoTerminal : public ::testing::Test {
 
 TEST_F(PseudoTerminal, SessionHoldsRawModeAndTheAlternateScreenUntilItEnds) {
     {
-        TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
-        ASSERT_TRUE(opened.session) << opened.error;
+        host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
+        ASSERT_TRUE(opened.ok()) << opened.error();
         termios raw{};
         ASSERT_EQ(tcgetattr(slave_, &raw), 0);
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -67,7 +67,9 @@ TEST_F(PseudoTerminal, SessionHoldsRawModeAndTheAlternateScreenUntilItEnds) {
         EXPECT_NE(entered.find(kEnterAlternateScreen), std::string::npos);
         EXPECT_NE(entered.find(kHideCursor), std::string::npos);
 
-        EXPECT_EQ(TerminalSession::Open(slave_, slave_).error, EBUSY);
+        const auto second = TerminalSession::Open(slave_, slave_);
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error(), EBUSY);
     }
     ExpectOriginalSettings();
     const std::string left = Written();
@@ -78,8 +80,8 @@ TEST_F(PseudoTerminal, SessionHoldsRawModeAndTheAlternateScreenUntilItEnds) {
 
 TEST_F(PseudoTerminal, ExceptionLeavesTheTerminalRestored) {
     try {
-        TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
-        ASSERT_TRUE(opened.session);
+        host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
+        ASSERT_TRUE(opened.ok());
         throw std::runtime_error("out");
     } catch (const std::runtime_error&) {
     }
@@ -96,8 +98,8 @@ TEST_F(PseudoTerminal, EndingSignalsRestoreTheTerminalFirst) {
                 // The default action underneath, as in a program without a sanitizer's own
                 // SIGSEGV and SIGABRT handlers.
                 signal(signalNumber, SIG_DFL);
-                TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
-                if (opened.session) {
+                host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
+                if (opened.ok()) {
                     raise(signalNumber);
                 }
                 _exit(0);
@@ -144,8 +146,8 @@ TEST_F(PseudoTerminal, EndingSignalsRemoveTemporaryFilesBeforeTheTerminalIsResto
                                   std::filesystem::exists(directory / "~DOS0001.TMP");
                 gProbeFd = slave_;
                 TerminalSession::CleanUpOnEndingSignal(CleanUpAndNote);
-                TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
-                if (made && opened.session) {
+                host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
+                if (made && opened.ok()) {
                     raise(signalNumber);
                 }
                 _exit(0);
@@ -167,9 +169,9 @@ TEST_F(PseudoTerminal, IgnoredSignalStaysIgnored) {
     EXPECT_EXIT(
         {
             signal(SIGHUP, SIG_IGN);
-            TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
+            host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
             raise(SIGHUP);
-            std::exit(opened.session ? 4 : 1);
+            std::exit(opened.ok() ? 4 : 1);
         },
         ::testing::ExitedWithCode(4), "");
     ExpectOriginalSettings();
@@ -178,8 +180,8 @@ TEST_F(PseudoTerminal, IgnoredSignalStaysIgnored) {
 TEST_F(PseudoTerminal, ExitWithoutUnwindingRestoresTheTerminal) {
     EXPECT_EXIT(
         {
-            TerminalSession::OpenResult opened = TerminalSession::Open(slave_, slave_);
-            std::exit(opened.session ? 3 : 1);
+            host::SysResult<std::unique_ptr<TerminalSession>> opened = TerminalSession::Open(slave_, slave_);
+            std::exit(opened.ok() ? 3 : 1);
         },
         ::testing::ExitedWithCode(3), "");
     ExpectOriginalSettings();
@@ -201,13 +203,13 @@ TEST_F(PseudoTerminal, SizeComesFromTheTerminal) {
 }
 
 TEST(ResizeWatch, ReportsEachResizeOnce) {
-    ResizeWatch::OpenResult opened = ResizeWatch::Open();
-    ASSERT_TRUE(opened.watch) << opened.error;
-    EXPECT_FALSE(opened.watch->TakeResize());
+    host::SysResult<std::unique_ptr<ResizeWatch>> opened = ResizeWatch::Open();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_FALSE(opened.value()->TakeResize());
     raise(SIGWINCH);
     raise(SIGWINCH);
-    EXPECT_TRUE(opened.watch->TakeResize());
-    EXPECT_FALSE(opened.watch->TakeResize());
+    EXPECT_TRUE(opened.value()->TakeResize());
+    EXPECT_FALSE(opened.value()->TakeResize());
 }
 
 TEST(TerminalProblem, NamesWhatIsMissing) {
