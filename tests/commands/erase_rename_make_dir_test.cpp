@@ -21,6 +21,19 @@ class FileCommands : public FileCommandTest {
         hidden = pc.dos.SetAttributes("SECRET.TXT", 0x22).ok();
         Show();
     }
+    // Each name typed at Erase's prompt is "File not found" and changes nothing on the host.
+    void ExpectEraseFindsNothing(std::initializer_list<const char*> names) {
+        const auto before = HostNames(pc.driveC.Path());
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            PutCursorOnName("DOCS");
+            RunUntilItWaits(EraseCommand, std::string(name) + "<Enter>");
+            EXPECT_EQ(MessageLine(), std::string("File not found - ") + kPressAnyKey);
+            EXPECT_EQ(HostNames(pc.driveC.Path()), before);
+            Show();
+        }
+    }
+
     bool hidden = false;  // where the file system keeps the hidden bit
 };
 
@@ -62,15 +75,7 @@ TEST_F(FileCommands, EraseByNameTakesNoWildcardsAndNoDirectories) {
         EXPECT_EQ(PromptLine(), c.prompt);
         Show();
     }
-    const auto before = HostNames(pc.driveC.Path());
-    for (const char* name : {"*.*", "*.TXT", "READ?E.TXT", "NONE.TXT"}) {
-        SCOPED_TRACE(name);
-        PutCursorOnName("DOCS");
-        RunUntilItWaits(EraseCommand, std::string(name) + "<Enter>");
-        EXPECT_EQ(MessageLine(), std::string("File not found - ") + kPressAnyKey);
-        EXPECT_EQ(HostNames(pc.driveC.Path()), before);
-        Show();
-    }
+    ExpectEraseFindsNothing({"*.*", "*.TXT", "READ?E.TXT", "NONE.TXT"});
     PutCursorOnName("DOCS");
     RunCommand(EraseCommand, "docs<Enter>");
     EXPECT_TRUE(fs::exists(C("DOCS/INSIDE.TXT"))) << "a directory is never erased";
@@ -88,15 +93,7 @@ TEST_F(FileCommands, EraseOfADeviceNameLeavesTheHostFileOfThatName) {
     Make("NUL", "host nul");
     Make("lpt2.dat", "host lpt2");
     Show();
-    const auto before = HostNames(pc.driveC.Path());
-    for (const char* name : {"NUL", "nul.txt", "LPT2.DAT", "COM1", "CON"}) {
-        SCOPED_TRACE(name);
-        PutCursorOnName("DOCS");
-        RunUntilItWaits(EraseCommand, std::string(name) + "<Enter>");
-        EXPECT_EQ(MessageLine(), std::string("File not found - ") + kPressAnyKey);
-        EXPECT_EQ(HostNames(pc.driveC.Path()), before);
-        Show();
-    }
+    ExpectEraseFindsNothing({"NUL", "nul.txt", "LPT2.DAT", "COM1", "CON"});
     EXPECT_EQ(Content(C("NUL")), "host nul");
     PutCursorOnName("NUL~1");
     RunCommand(EraseCommand, "<Enter>");
