@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "browser/browser_context.h"
+#include "screen/screen_context.h"
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
@@ -35,7 +35,7 @@ std::string_view FileErrorText(FileError error) {
     return kFileErrorTexts[std::min<size_t>(code, kFileErrorTexts.size() - 1)];
 }
 
-void ReportFileError(BrowserContext& shell, FileError error) {
+void ReportFileError(ScreenContext& shell, FileError error) {
     std::string text(FileErrorText(error));
     text += kPressAnyKey;
     SetMessageText(shell, text);

@@ -6,7 +6,7 @@
 
 namespace kestrelon {
 
-struct BrowserContext;
+struct ScreenContext;
 
 // Only the low byte counts; any value of 3 or more reports as fileCreationError.
 enum class FileError : uint16_t {
@@ -22,6 +22,6 @@ std::string_view FileErrorText(FileError error);
 // The error's text and "Press any key to return to menu" on the message line with the long
 // tone, until a key (which is dropped); then row 24 is blanked. The caller shows the status
 // line again.
-void ReportFileError(BrowserContext& shell, FileError error);
+void ReportFileError(ScreenContext& shell, FileError error);
 
 }  // namespace kestrelon
