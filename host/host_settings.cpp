@@ -108,6 +108,9 @@ Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup
         settings.longNames = found->longNames;
     }
 
+    settings.trash =
+        TRY(ReadTrashSetting([&lookup](std::string_view name) { return Setting(lookup, name); }));
+
     for (int i = 0; i < kPrinterCount; ++i) {
         settings.printers[i] = Setting(lookup, kPrinterVariables[i]);
     }
