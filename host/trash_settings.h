@@ -1,6 +1,5 @@
-// KESTRELON_TRASH: off (the default), deleted files are removed, as DOS removes them; on, they go
-// to the user's trash, the home trash being "$XDG_DATA_HOME/Trash" (XDG_DATA_HOME unset or not
-// absolute: "$HOME/.local/share/Trash").
+// Where the home trash is, for KESTRELON_TRASH=on: "$XDG_DATA_HOME/Trash", or, where
+// XDG_DATA_HOME is unset or not absolute, "$HOME/.local/share/Trash".
 #pragma once
 
 #include <optional>
@@ -10,8 +9,7 @@
 
 namespace kestrelon {
 
-// None for off. On with neither an absolute XDG_DATA_HOME nor an absolute HOME is refused, as is
-// a value other than on or off (in any case).
-Result<std::optional<TrashConfig>, SettingsError> ReadTrashSetting(const SettingLookup& lookup);
+// Refused where neither XDG_DATA_HOME nor HOME is an absolute directory.
+Result<TrashConfig, SettingsError> ReadHomeTrash(const SettingLookup& lookup);
 
 }  // namespace kestrelon

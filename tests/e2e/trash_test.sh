@@ -18,8 +18,14 @@ KESTRELON_ENV="$KESTRELON_ENV KESTRELON_TRASH=on XDG_DATA_HOME=$DATA"
 # The trash-cli tools see the same home trash as kestrelon.
 trash_tool() { env HOME="$WORK" XDG_DATA_HOME="$DATA" "$@"; }
 
-# listed PATH: trash-list shows a file trashed from PATH ("DATE TIME PATH").
-listed() { trash_tool trash-list | grep -qxE -- "[0-9-]{10} [0-9:]{8} $(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')"; }
+# listed PATH: trash-list shows a file trashed from PATH ("DATE TIME PATH"); not_listed PATH:
+# it shows none (a function, as errexit does not act on a negated command).
+listed() {
+    local pattern
+    pattern=$(printf '%s' "$1" | sed 's/[][\.*^$]/\\&/g')
+    trash_tool trash-list | grep -qxE -- "[0-9-]{10} [0-9:]{8} $pattern"
+}
+not_listed() { ! listed "$1"; }
 
 # restore PATH: trash-restore of the one file trashed from PATH, answering its question with 0.
 restore() { echo 0 | trash_tool trash-restore "$1" >/dev/null; }
@@ -37,24 +43,30 @@ fixture() {
     realpath "$dir"
 }
 
+# erase_next NAME FILE [COMMAND...]: the bar to the next entry, NAME (its 8.3 name), and Erase
+# of it; waits until the host's FILE is gone (looked at through COMMAND, when given).
+erase_next() {
+    keys Right
+    wait_for "│ $1 "
+    keys e
+    wait_for "ERASE $1"
+    keys Enter
+    wait_until "${@:3}" test ! -e "$2"
+}
+
 test_erase_sends_the_file_to_the_trash_and_trash_restore_puts_it_back() {
     local dir
     dir=$(fixture erase alpha.txt beta.txt)
     cp "$dir/alpha.txt" "$WORK/alpha.copy"
     start_kestrelon "$dir"
-    keys Right
-    wait_row 2 '│ ALPHA\.TXT '
-    keys e
-    wait_for "ERASE ALPHA.TXT"
-    keys Enter
+    erase_next ALPHA.TXT "$dir/alpha.txt"
     wait_row 4 '│ \.            │ BETA     TXT │'
-    [ ! -e "$dir/alpha.txt" ]
     [ -d "$DATA/Trash/files" ]
     expect_eq "$(stat -c %a "$DATA/Trash")" 700
     listed "$dir/alpha.txt"
     restore "$dir/alpha.txt"
     cmp "$WORK/alpha.copy" "$dir/alpha.txt"
-    ! listed "$dir/alpha.txt"
+    not_listed "$dir/alpha.txt"
 }
 
 test_purge_sends_each_file_answered_yes_to_the_trash() {
@@ -79,7 +91,7 @@ test_purge_sends_each_file_answered_yes_to_the_trash() {
     [ ! -e "$dir/A.BAK" ] && [ -e "$dir/B.BAK" ] && [ ! -e "$dir/C.BAK" ]
     listed "$dir/A.BAK"
     listed "$dir/C.BAK"
-    ! listed "$dir/B.BAK"
+    not_listed "$dir/B.BAK"
     restore "$dir/A.BAK"
     restore "$dir/C.BAK"
     cmp "$WORK/A.copy" "$dir/A.BAK"
@@ -91,25 +103,20 @@ test_a_name_deleted_twice_is_kept_twice() {
     local dir
     dir=$(fixture twice same.txt)
     start_kestrelon "$dir"
-    keys Right
-    wait_row 2 '│ SAME\.TXT '
-    keys e
-    wait_for "ERASE SAME.TXT"
-    keys Enter
-    wait_until test ! -e "$dir/same.txt"
+    printf 'first\n' >"$dir/same.txt"
+    erase_next SAME.TXT "$dir/same.txt"
     printf 'second\n' >"$dir/same.txt"
     keys F1
     wait_row 4 '│ \.            │ SAME     TXT │'
-    keys Right
-    wait_row 2 '│ SAME\.TXT '
-    keys e
-    wait_for "ERASE SAME.TXT"
-    keys Enter
-    wait_until test ! -e "$dir/same.txt"
-    [ -f "$DATA/Trash/files/same.2.txt" ]
+    keys Home
+    erase_next SAME.TXT "$dir/same.txt"
+    expect_eq "$(cat "$DATA/Trash/files/same.2.txt")" second
     expect_eq "$(trash_tool trash-list | grep -c " $dir/same.txt\$")" 2
     restore "$dir/same.txt"
-    [ -f "$dir/same.txt" ]
+    mv "$dir/same.txt" "$WORK/one"
+    restore "$dir/same.txt"
+    expect_eq "$(sort "$WORK/one" "$dir/same.txt" | tr '\n' ' ')" "first second "
+    not_listed "$dir/same.txt"
 }
 
 test_a_name_with_a_newline_and_a_percent_sign_comes_back_the_same() {
@@ -117,12 +124,7 @@ test_a_name_with_a_newline_and_a_percent_sign_comes_back_the_same() {
     dir=$(fixture hostile)
     printf 'hostile bytes\n' >"$dir/$name"
     start_kestrelon "$dir"
-    keys Right
-    wait_for "ODD_NA~1.TXT"
-    keys e
-    wait_for "ERASE ODD_NA~1.TXT"
-    keys Enter
-    wait_until test ! -e "$dir/$name"
+    erase_next ODD_NA~1.TXT "$dir/$name"
     grep -qxF 'Path='"$(printf '%s' "$dir" | sed 's/%/%25/g')"'/odd%0Aname%2541.txt' \
         "$DATA/Trash/info/$name.trashinfo"
     restore "$dir/odd"
@@ -156,12 +158,7 @@ test_a_file_on_another_mount_goes_to_that_mounts_trash() {
         return 0
     fi
     wait_row 4 '│ \.            │ FILE     TXT │'
-    keys Right
-    wait_row 2 '│ FILE\.TXT '
-    keys e
-    wait_for "ERASE FILE.TXT"
-    keys Enter
-    wait_row 4 '│ \.            │              │'
+    erase_next FILE.TXT "$top/sub/file.txt" in_mount
     in_mount test -f "$top/.Trash-$(id -u)/files/file.txt"
     in_mount grep -qxF "Path=sub/file.txt" "$top/.Trash-$(id -u)/info/file.txt.trashinfo"
     [ ! -e "$DATA/Trash" ]
