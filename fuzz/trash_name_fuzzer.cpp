@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     // A host name: 1 to 255 bytes, neither NUL nor '/'.
-    if (size == 0 || size > 255 || bytes.find_first_of(std::string_view("\0/", 2)) !=
-                                       std::string_view::npos) {
+    if (size == 0 || size > 255 ||
+        bytes.find_first_of(std::string_view("\0/", 2)) != std::string_view::npos) {
         return 0;
     }
     for (const unsigned number : {1U, 2U, 10U, 9999U, 10000U}) {

@@ -245,11 +245,10 @@ void DropTemporary(State& state, const TemporaryFile& file) {
 
 bool IsNamedTemporary(const State& state, const struct stat& directory,
                       const std::string& hostName) {
-    return std::any_of(state.temporaries.begin(), state.temporaries.end(),
-                       [&](const TemporaryFile& file) {
-                           return file.named && InDirectory(file, directory) &&
-                                  file.dosName == hostName;
-                       });
+    return std::any_of(
+        state.temporaries.begin(), state.temporaries.end(), [&](const TemporaryFile& file) {
+            return file.named && InDirectory(file, directory) && file.dosName == hostName;
+        });
 }
 
 void ForgetTemporaryName(State& state, const struct stat& directory, const std::string& hostName) {

@@ -30,8 +30,8 @@ struct TrashDirectories {
 };
 
 bool LeftPlain(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 std::string ParentOf(const std::string& path) {
@@ -86,8 +86,8 @@ SysResult<dev_t> HomeTrashDevice(const std::string& homeTrash) {
 // The home trash, with every directory on its way that is missing made with mode 0700.
 SysResult<TrashDirectories> OpenHomeTrash(const std::string& homeTrash) {
     std::vector<std::string> missing;
-    for (std::string path = homeTrash;
-         path != "/" && !StatAt(AT_FDCWD, path, Follow::Links).ok(); path = ParentOf(path)) {
+    for (std::string path = homeTrash; path != "/" && !StatAt(AT_FDCWD, path, Follow::Links).ok();
+         path = ParentOf(path)) {
         missing.push_back(path);
     }
     for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
@@ -166,8 +166,8 @@ SysStatus WriteAll(int fd, std::string_view text) {
 
 // The info file under `infoName`, made new: nothing when the name is taken.
 SysResult<bool> MakeInfoFile(int info, const std::string& infoName, std::string_view text) {
-    SysResult<UniqueFd> fd = OpenBeneath(info, infoName,
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kInfoMode);
+    SysResult<UniqueFd> fd =
+        OpenBeneath(info, infoName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kInfoMode);
     if (!fd.ok()) {
         if (fd.error() == EEXIST) {
             return false;
@@ -245,10 +245,9 @@ DosResult<void> MoveToTrash(const TrashConfig& trash, int directory, const std::
         return DosError::AccessDenied;  // a mount point is not moved
     }
     const dev_t device = file.value().st_dev;
-    SysResult<TrashDirectories> opened =
-        homeDevice.ok() && homeDevice.value() == device
-            ? OpenHomeTrash(trash.homeTrash)
-            : OpenMountTrash(TopDirectory(*place, device));
+    SysResult<TrashDirectories> opened = homeDevice.ok() && homeDevice.value() == device
+                                             ? OpenHomeTrash(trash.homeTrash)
+                                             : OpenMountTrash(TopDirectory(*place, device));
     if (!opened.ok()) {
         return DosError::AccessDenied;
     }

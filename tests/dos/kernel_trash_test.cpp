@@ -126,9 +126,9 @@ TEST_F(KernelTrash, HostileNamesAreEncodedAndLongOnesShortenedInTheTrash) {
         ASSERT_FALSE(Delete(OnlyFileName()).Carry());
         EXPECT_FALSE(fs_::exists(file));
         EXPECT_EQ(Contents(trash / "files" / row.trashName), "hostile");
-        ExpectInfo(trash / "info" / (row.trashName + ".trashinfo"),
-                   host::EncodeTrashPath(fs_::canonical(driveC.Path()).string()) + "/" +
-                       row.encoded);
+        ExpectInfo(
+            trash / "info" / (row.trashName + ".trashinfo"),
+            host::EncodeTrashPath(fs_::canonical(driveC.Path()).string()) + "/" + row.encoded);
     }
 }
 
@@ -195,7 +195,14 @@ TEST_F(KernelMountTrash, ChecksTheSharedTrashAndElseUsesTheUsersOwn) {
         GTEST_SKIP() << mount.Why();
     }
     const std::string uid = std::to_string(getuid());
-    enum class Shared : uint8_t { Missing, Sticky, NotSticky, LinkToSticky, Blocked };
+    enum class Shared : uint8_t {
+        Missing,
+        Sticky,
+        StickyUidTaken,
+        NotSticky,
+        LinkToSticky,
+        Blocked
+    };
     struct Case {
         const char* what;
         Shared shared;
@@ -204,6 +211,7 @@ TEST_F(KernelMountTrash, ChecksTheSharedTrashAndElseUsesTheUsersOwn) {
     const Case cases[] = {
         {"no .Trash", Shared::Missing, ".Trash-" + uid},
         {"a sticky .Trash", Shared::Sticky, ".Trash/" + uid},
+        {"a sticky .Trash whose user directory is a file", Shared::StickyUidTaken, ".Trash-" + uid},
         {"a .Trash without the sticky bit", Shared::NotSticky, ".Trash-" + uid},
         {"a .Trash that is a link", Shared::LinkToSticky, ".Trash-" + uid},
         {"neither can be made", Shared::Blocked, ""},
@@ -219,8 +227,12 @@ TEST_F(KernelMountTrash, ChecksTheSharedTrashAndElseUsesTheUsersOwn) {
             case Shared::Missing:
                 break;
             case Shared::Sticky:
+            case Shared::StickyUidTaken:
                 fs_::create_directory(Top() / ".Trash");
                 fs_::permissions(Top() / ".Trash", static_cast<fs_::perms>(01777));
+                if (row.shared == Shared::StickyUidTaken) {
+                    std::ofstream(Top() / ".Trash" / uid) << "not a directory";
+                }
                 break;
             case Shared::NotSticky:
                 fs_::create_directory(Top() / ".Trash");

@@ -71,48 +71,35 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     EXPECT_EQ(settings.colours, ColourSupport::Direct);
 }
 
+// "off", the home trash, or the message that refused the settings.
+std::string TrashOutcome(const Variables& variables) {
+    const Result<HostSettings, SettingsError> read = Read(variables);
+    if (!read.ok()) {
+        return read.error().message;
+    }
+    return read.value().trash ? read.value().trash->homeTrash : "off";
+}
+
 TEST(HostSettings, TrashOnPlacesTheHomeTrashAndAnythingButOnOrOffIsRefused) {
-    struct Row {
-        Variables variables;
-        std::optional<std::string> homeTrash;  // none: off
-        std::string message;                   // when refused
-    };
-    const Row rows[] = {
-        {{}, std::nullopt, ""},
-        {{{"KESTRELON_TRASH", ""}, {"HOME", "/home/u"}}, std::nullopt, ""},
-        {{{"KESTRELON_TRASH", "Off"}, {"HOME", "/home/u"}}, std::nullopt, ""},
-        {{{"KESTRELON_TRASH", "on"}, {"HOME", "/home/u"}}, "/home/u/.local/share/Trash", ""},
+    const std::string noHome =
+        "KESTRELON_TRASH is 'on', but neither XDG_DATA_HOME nor HOME is an absolute directory";
+    const std::pair<Variables, std::string> rows[] = {
+        {{}, "off"},
+        {{{"KESTRELON_TRASH", ""}, {"HOME", "/home/u"}}, "off"},
+        {{{"KESTRELON_TRASH", "Off"}, {"HOME", "/home/u"}}, "off"},
+        {{{"KESTRELON_TRASH", "on"}, {"HOME", "/home/u"}}, "/home/u/.local/share/Trash"},
         {{{"KESTRELON_TRASH", "ON"}, {"HOME", "/home/u/"}, {"XDG_DATA_HOME", "/data//"}},
-         "/data/Trash",
-         ""},
+         "/data/Trash"},
         // A relative XDG_DATA_HOME is no base directory, and is passed over.
         {{{"KESTRELON_TRASH", "on"}, {"HOME", "/home/u"}, {"XDG_DATA_HOME", "data"}},
-         "/home/u/.local/share/Trash",
-         ""},
+         "/home/u/.local/share/Trash"},
         {{{"KESTRELON_TRASH", "yes"}, {"HOME", "/home/u"}},
-         std::nullopt,
          "KESTRELON_TRASH is 'yes'; it takes on or off"},
-        {{{"KESTRELON_TRASH", "on"}, {"HOME", "home"}},
-         std::nullopt,
-         "KESTRELON_TRASH is 'on', but neither XDG_DATA_HOME nor HOME is an absolute directory"},
-        {{{"KESTRELON_TRASH", "on"}},
-         std::nullopt,
-         "KESTRELON_TRASH is 'on', but neither XDG_DATA_HOME nor HOME is an absolute directory"},
+        {{{"KESTRELON_TRASH", "on"}, {"HOME", "home"}}, noHome},
+        {{{"KESTRELON_TRASH", "on"}}, noHome},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(row.variables));
-        const Result<HostSettings, SettingsError> read = Read(row.variables);
-        if (!row.message.empty()) {
-            ASSERT_FALSE(read.ok());
-            EXPECT_EQ(read.error().message, row.message);
-            continue;
-        }
-        ASSERT_TRUE(read.ok()) << read.error().message;
-        const std::optional<TrashConfig>& trash = read.value().trash;
-        ASSERT_EQ(trash.has_value(), row.homeTrash.has_value());
-        if (trash) {
-            EXPECT_EQ(trash->homeTrash, *row.homeTrash);
-        }
+    for (const auto& [variables, outcome] : rows) {
+        EXPECT_EQ(TrashOutcome(variables), outcome) << ::testing::PrintToString(variables);
     }
 }
 
