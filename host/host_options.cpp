@@ -72,6 +72,7 @@ Environment:
   KESTRELON_LONG_NAMES      off: row 24 never shows the long name under the bar
   KESTRELON_LPT1..3         file or device that receives a printer's bytes
   KESTRELON_EXIT_PATH_FILE  file that receives the directory on leaving
+  KESTRELON_TRASH           on: Erase and Purge move files into the trash
   NO_COLOR                  show the page without colour
   COLORTERM                 truecolor or 24bit: the adapter's exact colours
 

@@ -9,6 +9,7 @@ HostPc::HostPc(const HostSettings& settings, TerminalOutput& output)
     config.adapter = settings.adapter;
     config.drives = settings.drives;
     config.toneSink = &bell_;
+    config.trash = settings.trash;
     for (size_t i = 0; i < kPrinterCount; ++i) {
         if (settings.printers[i]) {
             printers_[i] = std::make_unique<HostPrinterSink>(*settings.printers[i]);

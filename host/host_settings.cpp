@@ -15,6 +15,18 @@ namespace {
 constexpr std::array<std::string_view, kPrinterCount> kPrinterVariables = {
     "KESTRELON_LPT1", "KESTRELON_LPT2", "KESTRELON_LPT3"};
 
+enum class Trash : uint8_t { Off, On };
+
+struct TrashName {
+    std::string_view name;
+    Trash trash;
+};
+
+constexpr TrashName kTrashNames[] = {
+    {"off", Trash::Off},
+    {"on", Trash::On},
+};
+
 struct AdapterName {
     std::string_view name;
     Adapter adapter;
@@ -112,6 +124,17 @@ Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup
         settings.printers[i] = Setting(lookup, kPrinterVariables[i]);
     }
     settings.exitPathFile = Setting(lookup, "KESTRELON_EXIT_PATH_FILE");
+
+    if (std::optional<std::string> trash = Setting(lookup, "KESTRELON_TRASH")) {
+        const TrashName* found = FindByName(kTrashNames, *trash);
+        if (found == nullptr) {
+            return SettingsError{"KESTRELON_TRASH is '" + *trash + "'; it takes on or off"};
+        }
+        if (found->trash == Trash::On) {
+            settings.trash = TRY(
+                ReadHomeTrash([&lookup](std::string_view name) { return Setting(lookup, name); }));
+        }
+    }
 
     const std::optional<std::string> colorTerm = lookup("COLORTERM");
     const std::optional<std::string> noColor = lookup("NO_COLOR");

@@ -10,6 +10,7 @@
 #include "browser/long_name.h"
 #include "host/cell_style.h"
 #include "host/drive_settings.h"
+#include "host/trash_settings.h"
 #include "platform/devices/printer_port.h"
 #include "platform/devices/video_adapter.h"
 
@@ -28,6 +29,7 @@ struct HostSettings {
     std::optional<std::string> exitPathFile;                         // KESTRELON_EXIT_PATH_FILE
     ColourSupport colours = ColourSupport::Ansi16;                   // COLORTERM, NO_COLOR
     LongNames longNames = LongNames::Shown;                          // KESTRELON_LONG_NAMES
+    std::optional<TrashConfig> trash;                                // KESTRELON_TRASH=on
 };
 
 // The settings from variables looked up by name (unset and empty alike mean the default); the

@@ -16,6 +16,7 @@
 #include "platform/dos/dos_result.h"
 #include "platform/dos/drive_config.h"
 #include "platform/dos/host_file.h"
+#include "platform/dos/trash_config.h"
 
 namespace kestrelon {
 
@@ -91,7 +92,11 @@ class FileSystem {
     // Replace and Delete.
     DosResult<NewTemporaryFile> CreateTemporary(std::string_view directory, uint8_t attributes);
     void SetTemporaryFiles(TemporaryFiles how);
-    DosResult<void> Delete(std::string_view path);  // read-only -> AccessDenied
+    // Read-only -> AccessDenied. With a trash set, the file goes there instead (a temporary
+    // file made by 5Ah excepted); where no trash on its file system can be had, it stays
+    // (AccessDenied).
+    DosResult<void> Delete(std::string_view path);
+    void SetTrash(std::optional<TrashConfig> trash);  // none: deleted files are removed
     // Never replaces; a new name must be a valid 8.3 name, stored upper-cased.
     DosResult<void> Rename(std::string_view from, std::string_view to);
     // Puts the file `from` in the place of the existing file `to` in one step, keeping the

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
 #include "platform/dos/host_entry_handle.h"
 #include "platform/dos/host_file_system_state.h"
+#include "platform/dos/host_trash.h"
 
 namespace kestrelon {
 
@@ -154,15 +156,22 @@ DosResult<void> FileSystem::Delete(std::string_view path) {
     if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) {
         return DosError::AccessDenied;  // a directory, or read-only
     }
-    const host::SysStatus removed =
-        host::UnlinkAt(resolution.path.parent.fd.get(), resolution.path.Entry().hostName);
-    if (!removed.ok()) {
-        return host::FailureFromErrno(removed.error(),
-                                      LastNameContext(resolution, Direction::Writing));
+    const int directory = resolution.path.parent.fd.get();
+    const std::string& hostName = resolution.path.Entry().hostName;
+    const CallContext context = LastNameContext(resolution, Direction::Writing);
+    if (state_->trash && !host::IsNamedTemporary(*state_, resolution.path.parent.info, hostName)) {
+        return host::MoveToTrash(*state_->trash, directory, hostName, context);
     }
-    host::ForgetTemporaryName(*state_, resolution.path.parent.info,
-                              resolution.path.Entry().hostName);
+    const host::SysStatus removed = host::UnlinkAt(directory, hostName);
+    if (!removed.ok()) {
+        return host::FailureFromErrno(removed.error(), context);
+    }
+    host::ForgetTemporaryName(*state_, resolution.path.parent.info, hostName);
     return {};
+}
+
+void FileSystem::SetTrash(std::optional<TrashConfig> trash) {
+    state_->trash = std::move(trash);
 }
 
 DosResult<void> FileSystem::Rename(std::string_view from, std::string_view to) {

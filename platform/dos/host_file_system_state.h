@@ -13,6 +13,7 @@
 #include "platform/dos/file_system.h"
 #include "platform/dos/host_path_walker.h"
 #include "platform/dos/host_temporary_files.h"
+#include "platform/dos/trash_config.h"
 
 namespace kestrelon {
 
@@ -23,6 +24,7 @@ struct FileSystem::State {
     host::DirectoryCache cache;
     TemporaryFiles temporaryFiles = TemporaryFiles::UnnamedWherePossible;
     std::vector<host::TemporaryFile> temporaries;
+    std::optional<TrashConfig> trash;  // none: deleted files are removed
 };
 
 namespace host {

@@ -470,6 +470,10 @@ mode_t ProcessUmask() {
     return mask;
 }
 
+uid_t UserId() {
+    return getuid();
+}
+
 int64_t RealTimeNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

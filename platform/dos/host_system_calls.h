@@ -115,6 +115,8 @@ std::optional<std::string> RealPath(const std::string& path);
 std::optional<std::string> WorkingDirectory();
 std::optional<std::string> Environment(const char* name);
 mode_t ProcessUmask();
+// The process's real user id, whose trash a deleted file goes to.
+uid_t UserId();
 // The host's real-time clock in nanoseconds since the epoch, to judge whether a file system
 // timestamp has settled.
 int64_t RealTimeNanoseconds();

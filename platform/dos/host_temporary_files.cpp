@@ -243,6 +243,14 @@ void DropTemporary(State& state, const TemporaryFile& file) {
     std::erase_if(state.temporaries, [&](const TemporaryFile& each) { return &each == &file; });
 }
 
+bool IsNamedTemporary(const State& state, const struct stat& directory,
+                      const std::string& hostName) {
+    return std::any_of(
+        state.temporaries.begin(), state.temporaries.end(), [&](const TemporaryFile& file) {
+            return file.named && InDirectory(file, directory) && file.dosName == hostName;
+        });
+}
+
 void ForgetTemporaryName(State& state, const struct stat& directory, const std::string& hostName) {
     std::erase_if(state.temporaries, [&](const TemporaryFile& file) {
         return file.named && InDirectory(file, directory) && file.dosName == hostName;

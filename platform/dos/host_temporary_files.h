@@ -41,6 +41,11 @@ DosResult<void> ReplaceByUnnamed(FileSystem::State& state, TemporaryFile& file,
 // The file is gone or has a new name: forget it (an unnamed one goes with its descriptor).
 void DropTemporary(FileSystem::State& state, const TemporaryFile& file);
 
+// Whether the host name is that of a named temporary file still held: 41h removes such a file
+// for good, as it was never the user's.
+bool IsNamedTemporary(const FileSystem::State& state, const struct stat& directory,
+                      const std::string& hostName);
+
 // A host name that was renamed or deleted: a named temporary file there is no longer held.
 void ForgetTemporaryName(FileSystem::State& state, const struct stat& directory,
                          const std::string& hostName);

@@ -41,6 +41,7 @@ Pc::Pc(const PcConfig& config)
     dos_ =
         std::make_unique<Dos>(machine, config.drives ? *config.drives : DriveConfig::HostDefault(),
                               config.wallClock != nullptr ? *config.wallClock : hostClock_);
+    dos_->Files().SetTrash(config.trash);
     dos_->Install();
     machine.EnableInterrupts();
 }

@@ -1,5 +1,5 @@
 // What the host chooses about the modelled PC: the display adapter, the printers behind LPT1 to
-// LPT3, the bell and the time of day the BIOS clock starts from.
+// LPT3, the bell, the time of day the BIOS clock starts from and the trash.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include "platform/devices/video_adapter.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/drive_config.h"
+#include "platform/dos/trash_config.h"
 
 namespace kestrelon {
 
@@ -24,6 +25,8 @@ struct PcConfig {
     std::optional<DriveConfig> drives;
     // DOS's date and time source; null for the host's local time.
     WallClock* wallClock = nullptr;
+    // Where deleted files go; none: they are removed.
+    std::optional<TrashConfig> trash{};
 };
 
 }  // namespace kestrelon

@@ -71,6 +71,38 @@ TEST(HostSettings, EachVariableSetsItsSetting) {
     EXPECT_EQ(settings.colours, ColourSupport::Direct);
 }
 
+// "off", the home trash, or the message that refused the settings.
+std::string TrashOutcome(const Variables& variables) {
+    const Result<HostSettings, SettingsError> read = Read(variables);
+    if (!read.ok()) {
+        return read.error().message;
+    }
+    return read.value().trash ? read.value().trash->homeTrash : "off";
+}
+
+TEST(HostSettings, TrashOnPlacesTheHomeTrashAndAnythingButOnOrOffIsRefused) {
+    const std::string noHome =
+        "KESTRELON_TRASH is 'on', but neither XDG_DATA_HOME nor HOME is an absolute directory";
+    const std::pair<Variables, std::string> rows[] = {
+        {{}, "off"},
+        {{{"KESTRELON_TRASH", ""}, {"HOME", "/home/u"}}, "off"},
+        {{{"KESTRELON_TRASH", "Off"}, {"HOME", "/home/u"}}, "off"},
+        {{{"KESTRELON_TRASH", "on"}, {"HOME", "/home/u"}}, "/home/u/.local/share/Trash"},
+        {{{"KESTRELON_TRASH", "ON"}, {"HOME", "/home/u/"}, {"XDG_DATA_HOME", "/data//"}},
+         "/data/Trash"},
+        // A relative XDG_DATA_HOME is no base directory, and is passed over.
+        {{{"KESTRELON_TRASH", "on"}, {"HOME", "/home/u"}, {"XDG_DATA_HOME", "data"}},
+         "/home/u/.local/share/Trash"},
+        {{{"KESTRELON_TRASH", "yes"}, {"HOME", "/home/u"}},
+         "KESTRELON_TRASH is 'yes'; it takes on or off"},
+        {{{"KESTRELON_TRASH", "on"}, {"HOME", "home"}}, noHome},
+        {{{"KESTRELON_TRASH", "on"}}, noHome},
+    };
+    for (const auto& [variables, outcome] : rows) {
+        EXPECT_EQ(TrashOutcome(variables), outcome) << ::testing::PrintToString(variables);
+    }
+}
+
 TEST(HostSettings, ColoursFollowColortermAndNoColor) {
     struct Case {
         Variables variables;
