@@ -112,6 +112,7 @@ Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup
         settings.printers[i] = Setting(lookup, kPrinterVariables[i]);
     }
     settings.exitPathFile = Setting(lookup, "KESTRELON_EXIT_PATH_FILE");
+    settings.popupKey = Setting(lookup, "KESTRELON_HOTKEY");
 
     const std::optional<std::string> colorTerm = lookup("COLORTERM");
     const std::optional<std::string> noColor = lookup("NO_COLOR");
