@@ -28,6 +28,11 @@ constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
 
+// Ins with Ctrl held, as the keyboard hook sees it (Shift or Alt held too make no difference).
+bool IsHotkey(const std::optional<PcKeystroke>& keystroke) {
+    return keystroke && keystroke->key == KeyScan::Ins && keystroke->modifiers.ctrl;
+}
+
 }  // namespace
 
 ResidentHost::ResidentHost(Pc& pc, ResidentStatus status, TerminalOutput& output, PtyChild& child,
@@ -309,7 +314,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
             }
             continue;
         }
-        if (keystroke != kCtrlIns) {
+        if (!IsHotkey(keystroke)) {
             pendingInput_ += key.bytes;
             shell_.Input(key.bytes);
             // What the child was sent comes back as its echo: not quiet yet.
