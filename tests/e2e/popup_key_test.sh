@@ -9,6 +9,9 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/resident_lib.sh"
 
+# The line typed into cat -v, echoed and then written back by cat.
+typed_and_written() { [ "$(screen_text | grep -cxF typed)" = 2 ]; }
+
 test_f12_pops_up_over_sh_and_never_reaches_the_child() {
     POPUP_KEY=F12
     start_resident KESTRELON_HOTKEY=F12
@@ -23,7 +26,7 @@ test_f12_pops_up_over_sh_and_never_reaches_the_child() {
     wait_until screen_is "$before"
     keys -l 'typed'
     keys Enter
-    wait_until test "$(screen_text | grep -cxF typed)" = 2
+    wait_until typed_and_written
     absent '^['
     keys C-d
     wait_until at_prompt
