@@ -120,8 +120,7 @@ Result<PopupKey, SettingsError> ReadPopupKey(const std::optional<std::string>& v
         // would be taken into the sequence.
         if (character == 'O' || character == 'P') {
             return SettingsError{"KESTRELON_HOTKEY is '" + *value +
-                                 "', which begins the "
-                                 "terminal's own key sequences; " +
+                                 "', which begins the terminal's own key sequences; " +
                                  std::string(kTakes)};
         }
         TermKeyKey decoded{};
