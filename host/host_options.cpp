@@ -73,6 +73,9 @@ Environment:
   KESTRELON_LPT1..3         file or device that receives a printer's bytes
   KESTRELON_EXIT_PATH_FILE  file that receives the directory on leaving
   KESTRELON_TRASH           on: Erase and Purge move files into the trash
+  KESTRELON_HOTKEY          the key that calls the shell up besides Ctrl+Ins: F11, F12,
+                            C-Space, C-], C-\, C-^, M- and a letter or digit (M-k),
+                            or C-Ins (the default)
   NO_COLOR                  show the page without colour
   COLORTERM                 truecolor or 24bit: the adapter's exact colours
 

@@ -124,6 +124,7 @@ Result<HostSettings, SettingsError> ReadHostSettings(const SettingLookup& lookup
         settings.printers[i] = Setting(lookup, kPrinterVariables[i]);
     }
     settings.exitPathFile = Setting(lookup, "KESTRELON_EXIT_PATH_FILE");
+    settings.popupKey = Setting(lookup, "KESTRELON_HOTKEY");
 
     if (std::optional<std::string> trash = Setting(lookup, "KESTRELON_TRASH")) {
         const TrashName* found = FindByName(kTrashNames, *trash);

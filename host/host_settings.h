@@ -30,6 +30,8 @@ struct HostSettings {
     ColourSupport colours = ColourSupport::Ansi16;                   // COLORTERM, NO_COLOR
     LongNames longNames = LongNames::Shown;                          // KESTRELON_LONG_NAMES
     std::optional<TrashConfig> trash;                                // KESTRELON_TRASH=on
+    // KESTRELON_HOTKEY as it stands: only the resident run reads it (popup_key.h).
+    std::optional<std::string> popupKey;
 };
 
 // The settings from variables looked up by name (unset and empty alike mean the default); the

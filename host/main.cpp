@@ -20,6 +20,7 @@
 #include "host/host_pc.h"
 #include "host/host_settings.h"
 #include "host/key_decoder.h"
+#include "host/popup_key.h"
 #include "host/program_run.h"
 #include "host/resident_run.h"
 #include "host/terminal.h"
@@ -80,7 +81,7 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
 // Both runs: the same terminal check, key decoder and PC; the execute-only run on the
 // alternate screen, the resident run on the screen the user sees.
 RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& settings,
-                         KeyDecoder decoder) {
+                         const PopupKey& popupKey, KeyDecoder decoder) {
     const bool executeOnly = ExecuteOnlyRequested(options.commandTail);
     std::optional<termios> userSettings;
     if (const host::SysResult<termios> current = host::GetTerminalSettings(STDIN_FILENO);
@@ -112,6 +113,7 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     resident.longNames = settings.longNames;
     resident.userSettings = userSettings;
     resident.bell = &pc.GetBell();
+    resident.popupKey = popupKey;
     resident.inputFd = STDIN_FILENO;
     resident.outputFd = STDOUT_FILENO;
     ResidentOutcome ended = RunResident(resident, pc.Get(), output, std::move(decoder));
@@ -143,6 +145,16 @@ int Main(const std::vector<std::string>& arguments) {
         Complain(settings.error().message);
         return kUsageExitStatus;
     }
+    // The pop-up key is the resident run's: the execute-only run ignores it.
+    PopupKey popupKey;
+    if (!ExecuteOnlyRequested(options.commandTail)) {
+        const Result<PopupKey, SettingsError> read = ReadPopupKey(settings.value().popupKey);
+        if (!read.ok()) {
+            Complain(read.error().message);
+            return kUsageExitStatus;
+        }
+        popupKey = read.value();
+    }
     if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return kNoTerminalExitStatus;
@@ -155,7 +167,7 @@ int Main(const std::vector<std::string>& arguments) {
     }
 
     const HostSettings& host = settings.value();
-    const RunOutcome outcome = RunOnTerminal(options, host, std::move(*decoder));
+    const RunOutcome outcome = RunOnTerminal(options, host, popupKey, std::move(*decoder));
     if (outcome.message) {
         Complain(*outcome.message);
         return outcome.status;

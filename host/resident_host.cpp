@@ -28,8 +28,9 @@ constexpr std::string_view kLeaveAlternateScreenOnly = "\x1b[?1049l";
 // The terminal shown dark while the display is blanked over the child.
 constexpr std::string_view kBlankTerminal = "\x1b[m\x1b[H\x1b[2J\x1b[?25l";
 
-bool IsHotkey(const DecodedKey& key) {
-    return key.keystroke && key.keystroke->key == KeyScan::Ins && key.keystroke->modifiers.ctrl;
+// Ins with Ctrl held, as the keyboard hook sees it (Shift or Alt held too make no difference).
+bool IsHotkey(const std::optional<PcKeystroke>& keystroke) {
+    return keystroke && keystroke->key == KeyScan::Ins && keystroke->modifiers.ctrl;
 }
 
 }  // namespace
@@ -65,6 +66,10 @@ void ResidentHost::ShowSignOn() {
     bytes += "\x1b[" + std::to_string(display.cursorRow + 1) + ";" +
              std::to_string(display.cursorColumn + 1) + "H";
     bytes += kShowCursor;
+    // A pop-up key of the user's own is named below the sign-on, which names Ctrl+Ins.
+    if (terminal_.popupKey.keystroke != kCtrlIns) {
+        bytes += "Pop-up key: " + terminal_.popupKey.name + "\r\n";
+    }
     shadow_.Write(bytes);
     output_.Append(bytes);
     FlushOutput();
@@ -293,13 +298,14 @@ void ResidentHost::ReadInput() {
 
 // While the shell is up, keys queue for it; otherwise each goes to the child unchanged (but
 // the hotkey, which belongs to the resident program) and to the modelled keyboard at once, so
-// that the keyboard hook sees it.
+// that the keyboard hook sees it. The pop-up key is the PC's Ctrl+Ins on both ways.
 void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
     bool overflowRung = false;  // once for a burst
     for (const DecodedKey& key : keys) {
+        const std::optional<PcKeystroke> keystroke = KeystrokeForProgram(terminal_.popupKey, key);
         if (status_.PopupActive()) {
-            if (key.keystroke) {
-                const PcKeystroke stroke = *key.keystroke;
+            if (keystroke) {
+                const PcKeystroke stroke = *keystroke;
                 if (loop_.Queue().Offer({&stroke, 1}) == KeyQueue::Offered::Overflowed &&
                     terminal_.bell != nullptr && !overflowRung) {
                     terminal_.bell->Ring();
@@ -308,7 +314,7 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
             }
             continue;
         }
-        if (!IsHotkey(key)) {
+        if (!IsHotkey(keystroke)) {
             pendingInput_ += key.bytes;
             shell_.Input(key.bytes);
             // What the child was sent comes back as its echo: not quiet yet.
@@ -316,8 +322,8 @@ void ResidentHost::FeedKeys(const std::vector<DecodedKey>& keys) {
         } else if (notices_ != nullptr) {
             notices_->HotkeyTyped();
         }
-        if (key.keystroke) {
-            pc_.Keyboard().PushScanCodes(key.keystroke->ScanCodes());
+        if (keystroke) {
+            pc_.Keyboard().PushScanCodes(keystroke->ScanCodes());
         }
         // The keyboard hook sees the key now; the bridge reads no keys, so what went to the
         // child leaves the BIOS buffer (which would overflow and beep).

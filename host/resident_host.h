@@ -20,6 +20,7 @@
 #include "host/child_end_watch.h"
 #include "host/event_loop.h"
 #include "host/foreground_process.h"
+#include "host/popup_key.h"
 #include "host/pty_child.h"
 #include "host/screen_cover.h"
 #include "host/shadow_page.h"
@@ -43,6 +44,7 @@ struct ResidentTerminal {
     Bell* bell = nullptr;  // rings when keys typed for the shell had to be dropped
     // Where the terminal has one, the pop-up over a child on the normal screen is drawn there.
     std::optional<AlternateScreenCodes> alternateScreen;
+    PopupKey popupKey;  // the key that pops the shell up, besides Ctrl+Ins
 };
 
 // What the resident handlers tell the bridge as they see it.
@@ -61,7 +63,8 @@ class ResidentHost final : public MachineHost {
                  KeyDecoder decoder, ColourSupport colours, ChildEndWatch& childEnd,
                  ResidentTerminal terminal);
 
-    // What the terminal shows at the start: the sign-on screen, with the cursor below it.
+    // What the terminal shows at the start: the sign-on screen, with the cursor below it, and
+    // below that the pop-up key where it is not Ctrl+Ins.
     void ShowSignOn();
     void SetNotices(BridgeNotices* notices) { notices_ = notices; }
 

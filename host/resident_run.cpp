@@ -75,7 +75,8 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, child,
                       std::move(decoder), options.colours, childEnd,
                       ResidentTerminal{options.inputFd, options.outputFd, resizes.ok() ? resizes.value().get() : nullptr, size,
-                                       options.bell, AlternateScreenOf(std::getenv("TERM"))});
+                                       options.bell, AlternateScreenOf(std::getenv("TERM")),
+                                       options.popupKey});
     BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, child);
     bridge.RegisterPrograms();
     host.ShowSignOn();

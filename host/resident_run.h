@@ -15,6 +15,7 @@
 #include "host/bell.h"
 #include "host/cell_style.h"
 #include "host/key_decoder.h"
+#include "host/popup_key.h"
 #include "host/terminal_output.h"
 #include "platform/pc/pc.h"
 
@@ -27,6 +28,7 @@ struct ResidentOptions {
     LongNames longNames = LongNames::Shown;
     std::optional<termios> userSettings;  // the terminal as the user had it, for the child
     Bell* bell = nullptr;
+    PopupKey popupKey;
     int inputFd = 0;
     int outputFd = 1;
 };

@@ -4,6 +4,8 @@
 
 CHILD_ENV="SHELL=/bin/sh ENV= PS1='\$ '"
 SHELL_UP="Press <Alt> <F10>"
+# The key (tmux's name) that pops the shell up; a test that sets KESTRELON_HOTKEY sets it too.
+POPUP_KEY=C-IC
 
 # start_resident [VARIABLE=VALUE...] [-- COMMAND]: kestrelon (or COMMAND) in a fresh pane, up
 # to the child's first prompt; bells are recorded in $WORK/bell.
@@ -45,14 +47,14 @@ has_line() { screen_text | grep -qxF -- "$1"; }
 screen_is() { [ "$(screen_text "${@:2}")" = "$1" ]; }
 no_bell() { [ ! -e "$WORK/bell" ]; }
 
-# Ctrl+Ins, up to the shell's status line.
+# The pop-up key, up to the shell's status line.
 pop_up() {
-    keys C-IC
+    keys "$POPUP_KEY"
     wait_for "$SHELL_UP"
 }
 
-# Ctrl+Ins until the shell comes, as a user presses it again after a refusal.
-pop_up_again_until_it_comes() { press_until_shown "$SHELL_UP" C-IC; }
+# The pop-up key until the shell comes, as a user presses it again after a refusal.
+pop_up_again_until_it_comes() { press_until_shown "$SHELL_UP" "$POPUP_KEY"; }
 
 # pane_cells: every cell of the pane, one a line: row, column, then the character, foreground,
 # background, bold, underline and reverse, tab-separated; the cursor's place last. A cell never

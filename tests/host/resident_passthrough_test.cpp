@@ -91,7 +91,7 @@ TEST(ResidentPassThroughTest, EveryByteReachesASlowTerminalInOrder) {
     ASSERT_TRUE(decoder);
     ResidentHost host(pc, ResidentStatus(*kestrelon.resident), output, *spawned.value(),
                       std::move(*decoder), ColourSupport::Ansi16, childEnd,
-                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt});
+                      ResidentTerminal{slave, slave, nullptr, TerminalSize{}, nullptr, std::nullopt, PopupKey{}});
     BridgeProgram bridge(pc, ResidentStatus(*kestrelon.resident), host, *spawned.value());
     bridge.RegisterPrograms();
     host.ShowSignOn();
