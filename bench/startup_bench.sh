@@ -9,7 +9,7 @@
 # full screen and the peak resident memory. Times and memory are medians of STARTS launches,
 # the programs taking turns round by round so that a change of the machine's load falls on all
 # of them alike. Bytes and timings come from script's timing file, which holds the program's
-# output only (not script's own header line); the memory is the program's own VmHWM, read once
+# output and keys only (not script's own header line); the memory is the program's own VmHWM, read once
 # the screen is complete, not script's. The peers are installed from Debian when missing.
 #
 #   bench/startup_bench.sh [path/to/kestrelon]      (default: build/kestrelon)
@@ -22,61 +22,17 @@ kestrelon=$(realpath "${1:-$root/build/kestrelon}")
 
 peers=(mc nnn vifm lf)
 large_peers=(nnn mc)
-missing=()
-for package in tmux "${peers[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+LIMIT_S=60
+work=$(mktemp -d)
+. "$root/bench/pane_lib.sh"
+trap 'end_launch; rm -rf "$work"' EXIT
+install_missing tmux "${peers[@]}"
 
 STARTS=${STARTS:-7}         # launches per program and directory
 SIZES=${SIZES:-"255 10000 100000"}
 KEYS=20                     # cursor-down keys per program
 QUIET_MS=${QUIET_MS:-1000}  # output quiet this long: the screen is complete
 KEY_QUIET_MS=300            # the same after a key
-LIMIT_S=60
-
-work=$(mktemp -d)
-socket="kestrelon-bench-$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-
-# The processes of the pane being measured: script(1), the program it runs and theirs. tmux's
-# kill-server hangs up the pane, which script(1) outlives, so each launch ends them itself.
-descendants() {
-    local child
-    for child in $(pgrep -P "$1" || true); do
-        echo "$child"
-        descendants "$child"
-    done
-}
-any_alive() {
-    local pid
-    for pid; do
-        kill -0 "$pid" 2>/dev/null && return 0
-    done
-    return 1
-}
-end_launch() {
-    local pid pids=() deadline
-    for pid in $(cat "$work/launched" 2>/dev/null); do
-        pids+=("$pid" $(descendants "$pid"))
-    done
-    rm -f "$work/launched"
-    tmx kill-server 2>/dev/null || true
-    ((${#pids[@]})) || return 0
-    kill -TERM "${pids[@]}" 2>/dev/null || true
-    deadline=$(($(date +%s) + 5))
-    while any_alive "${pids[@]}" && (($(date +%s) < deadline)); do
-        sleep 0.05
-    done
-    kill -KILL "${pids[@]}" 2>/dev/null || true
-}
-trap 'end_launch; rm -rf "$work"' EXIT
 
 # make_directory COUNT: 255 files of growing sizes with 8.3 names, or COUNT empty files with
 # long names (each needs an alias: the most work a directory's names can cost).
@@ -91,30 +47,6 @@ make_directory() {
         (cd "$dir" && seq -f 'file%06g.txt' 1 "$count" | xargs touch)
     fi
 }
-
-now_ms() { date +%s%3N; }
-
-# wait_quiet FILE MS: until FILE has not grown for MS milliseconds.
-wait_quiet() {
-    local file=$1 quiet=$2 size last changed
-    last=-1
-    changed=$(now_ms)
-    local deadline=$(($(now_ms) + LIMIT_S * 1000))
-    while (($(now_ms) < deadline)); do
-        size=$(stat -c %s "$file" 2>/dev/null || echo 0)
-        if [ "$size" != "$last" ]; then
-            last=$size
-            changed=$(now_ms)
-        elif (($(now_ms) - changed >= quiet)); then
-            return 0
-        fi
-        sleep 0.02
-    done
-    echo "output of $file never went quiet" >&2
-    return 1
-}
-
-median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 # program_pid BINARY: the process under the pane's script(1) that runs BINARY.
 program_pid() {
@@ -133,30 +65,15 @@ program_pid() {
     return 1
 }
 
-# launch NAME DIR COMMAND: a new pane in DIR running COMMAND under script(1); waits for the
-# first screen.
-launch() {
-    local name=$1 dir=$2 command=$3
-    : >"$work/$name.log"
-    end_launch
-    tmx new-session -d -s bench -x 80 -y 25 -c "$dir" \
-        "env -i HOME=$work/home-$name PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 \
-         SHELL=/bin/sh script -q -f -E never --log-out '$work/$name.log' \
-         --log-timing '$work/$name.timing' -c '$command'"
-    tmx display-message -p -t bench '#{pane_pid}' >"$work/launched"
-    wait_quiet "$work/$name.log" "$QUIET_MS"
-}
-
 # start NAME BINARY DIR COMMAND: one launch; prints "ms bytes peak_kib".
 start() {
-    local name=$1 binary=$2 dir=$3 command=$4 pid peak
-    launch "$name" "$dir" "$command"
+    local name=$1 binary=$2 dir=$3 command=$4 pid peak ms bytes
+    launch "$name" "$dir" "$command" "$QUIET_MS"
     pid=$(program_pid "$binary")
     peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
-    # Each line of the timing file gives a chunk's delay after the one before and its bytes:
-    # their sums up to the last chunk are the time to the complete first screen and its bytes.
-    awk -v peak="$peak" '{t += $1; b += $2} END {printf "%.1f %d %d\n", t * 1000, b, peak}' \
-        "$work/$name.timing"
+    # The output up to its last chunk: the time to the complete first screen and its bytes.
+    read -r ms bytes <<<"$(output_since "$name" 0)"
+    echo "$ms $bytes $peak"
 }
 
 # key_bytes NAME: the median bytes written for one cursor-down key in the running pane.
@@ -178,9 +95,7 @@ command_of[kestrelon]="KESTRELON_SOUND=off $kestrelon X"
 for peer in "${peers[@]}"; do
     binary_of[$peer]=$(realpath "$(command -v "$peer")")
     command_of[$peer]=$peer
-    mkdir -p "$work/home-$peer"
 done
-mkdir -p "$work/home-kestrelon"
 
 declare -A ms bytes peak keys
 for size in $SIZES; do

@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -169,6 +170,38 @@ uint8_t Machine::In(uint16_t port) {
     DeliverPendingInterrupts();
     PortDevice* device = ports_[port & kPortAddressMask];
     return device == nullptr ? 0xFF : device->In(port);
+}
+
+uint8_t Machine::PollPort(uint16_t port, uint8_t mask, uint8_t want, int limit) {
+    uint8_t value = 0xFF;
+    for (int reads = 0; reads < limit;) {
+        value = In(port);
+        ++reads;
+        if ((value & mask) == want) {
+            break;
+        }
+        const PortDevice* device = ports_[port & kPortAddressMask];
+        std::optional<Nanoseconds> until =
+            device == nullptr ? std::nullopt : device->SteadyUntil(port, mask, now_);
+        if (!until) {
+            continue;
+        }
+        // A tick that falls due first is taken by the read that would take it; one already
+        // due is held back (interrupts off, masked or in service) and stays so while polling.
+        if (nextTickDue_ > now_) {
+            until = std::min(*until, nextTickDue_);
+        }
+        // The reads before the first at or after `until` answer as this one did in the bits of
+        // `mask`; the loop's last read is made, for the whole of its answer.
+        const int64_t same =
+            std::min<int64_t>((*until - now_ + kPortReadTime - Nanoseconds{1}) / kPortReadTime - 1,
+                              limit - reads - 1);
+        if (same > 0) {
+            now_ += same * kPortReadTime;
+            reads += static_cast<int>(same);
+        }
+    }
+    return value;
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {

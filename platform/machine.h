@@ -99,6 +99,11 @@ class Machine {
     // 4.77 MHz PC: each read moves the clock on by that much, so polling loops see time pass.
     uint8_t In(uint16_t port);
     void Out(uint16_t port, uint8_t value);
+    // The loop `IN AL,DX / AND AL,mask / CMP AL,want / JNE back` of a program that waits for
+    // the bits of `mask` to read `want`, for at most `limit` reads; returns the last answer.
+    // The clock, the interrupts taken and the answers are those of the loop read by read, but
+    // the reads the port's device can tell would answer as the one before are passed over.
+    uint8_t PollPort(uint16_t port, uint8_t mask, uint8_t want, int limit);
     uint16_t In16(uint16_t port);
     void Out16(uint16_t port, uint16_t value);
     void ConnectPort(uint16_t port, PortDevice* device);

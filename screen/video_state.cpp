@@ -9,20 +9,15 @@
 namespace kestrelon {
 namespace {
 
-// A frame lasts about 16,700 status reads; a status port that never changes ends the wait here
+// A frame lasts about 4,200 status reads; a status port that never changes ends the wait here
 // instead of hanging the shell.
 constexpr int kRetracePollLimit = 100'000;
+constexpr uint8_t kRetraceBit = static_cast<uint8_t>(StatusBit::VerticalRetrace);
 
-bool InRetrace(Machine& machine) {
-    return (machine.In(kColourStatusPort) & static_cast<uint8_t>(StatusBit::VerticalRetrace)) != 0;
-}
-
-// Waits out a retrace in progress, then for the next one to begin.
+// Waits out a retrace in progress, then for the next one to begin: two loops on the status port.
 void WaitRetraceStart(Machine& machine) {
-    for (int i = 0; i < kRetracePollLimit && InRetrace(machine); ++i) {
-    }
-    for (int i = 0; i < kRetracePollLimit && !InRetrace(machine); ++i) {
-    }
+    machine.PollPort(kColourStatusPort, kRetraceBit, 0, kRetracePollLimit);
+    machine.PollPort(kColourStatusPort, kRetraceBit, kRetraceBit, kRetracePollLimit);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/devices/video_adapter.h"
 
+#include <algorithm>
+
 namespace kestrelon {
 
 namespace {
@@ -39,6 +41,33 @@ uint8_t VideoAdapter::StatusAt(Nanoseconds time) {
         status |= static_cast<uint8_t>(StatusBit::DisplayInactive);
     }
     return status;
+}
+
+Nanoseconds VideoAdapter::NextStatusChange(Nanoseconds time, uint8_t mask) {
+    const Nanoseconds inFrame = time % kFrameTime;
+    const Nanoseconds frameStart = time - inFrame;
+    constexpr Nanoseconds kRetraceStart = kFrameTime - kVerticalRetraceTime;
+    if (inFrame >= kRetraceStart) {
+        return frameStart + kFrameTime;
+    }
+    if ((mask & static_cast<uint8_t>(StatusBit::DisplayInactive)) == 0) {
+        return frameStart + kRetraceStart;  // the lines' retraces show in bit 0 only
+    }
+    const Nanoseconds lineStart = inFrame - inFrame % kLineTime;
+    const Nanoseconds horizontalStart = lineStart + kLineTime - kHorizontalRetraceTime;
+    const Nanoseconds next = inFrame < horizontalStart ? horizontalStart : lineStart + kLineTime;
+    return frameStart + std::min(next, kRetraceStart);
+}
+
+std::optional<Nanoseconds> VideoAdapter::SteadyUntil(uint16_t port, uint8_t mask,
+                                                     Nanoseconds time) const {
+    constexpr uint8_t kLiveBits = static_cast<uint8_t>(StatusBit::DisplayInactive) |
+                                  static_cast<uint8_t>(StatusBit::VerticalRetrace);
+    if (static_cast<AdapterPort>(port - crtcPort_) != AdapterPort::Status ||
+        (mask & kLiveBits) == 0) {
+        return std::nullopt;
+    }
+    return NextStatusChange(time, mask);
 }
 
 uint8_t VideoAdapter::In(uint16_t port) {

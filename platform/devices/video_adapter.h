@@ -84,6 +84,9 @@ class VideoAdapter : public PortDevice {
 
     uint8_t In(uint16_t port) override;
     void Out(uint16_t port, uint8_t value) override;
+    // The status port's bits follow the clock: a polling loop is taken to their next change.
+    std::optional<Nanoseconds> SteadyUntil(uint16_t port, uint8_t mask,
+                                           Nanoseconds time) const override;
 
     Adapter Kind() const { return adapter_; }
     uint16_t CrtcPort() const { return crtcPort_; }
@@ -93,8 +96,10 @@ class VideoAdapter : public PortDevice {
     uint8_t ColourSelect() const { return colourSelect_; }
     AdapterState State() const;
 
-    // The status bits at a machine time.
+    // The status bits at a machine time, and the next time after it at which those of `mask`
+    // may change.
     static uint8_t StatusAt(Nanoseconds time);
+    static Nanoseconds NextStatusChange(Nanoseconds time, uint8_t mask);
 
   private:
     Machine& machine_;

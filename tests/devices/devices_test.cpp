@@ -89,6 +89,101 @@ TEST(VideoAdapter, RetraceBitRisesAndFallsWithTheClockSoAWaitLoopEnds) {
     EXPECT_EQ(VideoAdapter::StatusAt(Nanoseconds{60'000}), 0x01);
 }
 
+// The status port as the adapter answers it, but without telling the machine when it changes:
+// a polling loop makes every read.
+class PlainStatus : public PortDevice {
+  public:
+    explicit PlainStatus(Machine& machine) : machine_(machine) {
+        machine.ConnectPort(0x3DA, this);
+    }
+    uint8_t In(uint16_t) override { return VideoAdapter::StatusAt(machine_.Now()); }
+    void Out(uint16_t, uint8_t) override {}
+
+  private:
+    Machine& machine_;
+};
+
+// The adapter, counting the reads that reach it.
+class CountingAdapter : public VideoAdapter {
+  public:
+    explicit CountingAdapter(Machine& machine) : VideoAdapter(machine, Adapter::Colour) {}
+    uint8_t In(uint16_t port) override {
+        ++reads;
+        return VideoAdapter::In(port);
+    }
+    int reads = 0;
+};
+
+struct Wait {
+    uint8_t mask;
+    uint8_t want;
+    int limit;
+};
+
+// What a program sees of its waits: the answer that ended each and the clock then, and the
+// times of the timer ticks taken meanwhile.
+struct Seen {
+    std::vector<std::pair<uint8_t, int64_t>> ends;
+    std::vector<int64_t> ticks;
+};
+
+template <typename Poll>
+Seen RunWaits(Machine& machine, const std::vector<Wait>& waits, Poll poll) {
+    Seen seen;
+    const FarPtr timer{0xF000, 0x0100};
+    machine.PlaceHandler(timer, [&seen](Machine& m) {
+        seen.ticks.push_back(m.Now().count());
+        m.Out(kPicCommandPort, kPicEndOfInterrupt);
+    });
+    machine.SetVector(8, timer);
+    machine.EnableInterrupts();
+    machine.AdvanceTo(Nanoseconds{3'000'123});  // mid-frame, off the read grid
+    for (const Wait& wait : waits) {
+        const uint8_t value = poll(machine, wait);
+        seen.ends.emplace_back(value, machine.Now().count());
+    }
+    return seen;
+}
+
+TEST(VideoAdapter, APolledWaitEndsAsTheLoopReadByReadWouldWithoutMakingTheReads) {
+    std::vector<Wait> waits;
+    for (int frame = 0; frame < 8; ++frame) {  // the shell's retrace waits: out of one, into the next
+        waits.push_back({0x08, 0x00, 100'000});
+        waits.push_back({0x08, 0x08, 100'000});
+    }
+    for (int line = 0; line < 3; ++line) {  // waits for the lines' retraces
+        waits.push_back({0x01, 0x00, 100'000});
+        waits.push_back({0x01, 0x01, 100'000});
+    }
+    waits.push_back({0x09, 0x00, 100'000});    // both bits
+    waits.push_back({0x08, 0x08, 1'000});      // cut short: 4 ms of reads, no retrace
+    waits.push_back({0x80, 0x80, 500});        // a bit that never sets: every read made
+    waits.push_back({0x08, 0x08, 0});
+
+    Machine loopMachine;
+    PlainStatus plain(loopMachine);
+    const Seen byLoop = RunWaits(loopMachine, waits, [](Machine& m, const Wait& wait) {
+        uint8_t value = 0xFF;
+        for (int i = 0; i < wait.limit; ++i) {
+            value = m.In(0x3DA);
+            if ((value & wait.mask) == wait.want) {
+                break;
+            }
+        }
+        return value;
+    });
+    Machine pollMachine;
+    CountingAdapter adapter(pollMachine);
+    const Seen byPoll = RunWaits(pollMachine, waits, [](Machine& m, const Wait& wait) {
+        return m.PollPort(0x3DA, wait.mask, wait.want, wait.limit);
+    });
+
+    EXPECT_EQ(byPoll.ends, byLoop.ends);
+    EXPECT_EQ(byPoll.ticks, byLoop.ticks);
+    ASSERT_EQ(byLoop.ticks.size(), 2u);
+    EXPECT_LT(adapter.reads, 700) << "the never-set bit's 500 reads and about two a wait";
+}
+
 struct Bus {
     Machine machine;
     Speaker speaker{machine};
