@@ -76,8 +76,8 @@ constexpr uint32_t kLargestPiece = uint32_t{8} << 20;
 constexpr uint64_t kPiecesPerFile = 16;
 
 uint32_t PieceFor(uint64_t size) {
-    return static_cast<uint32_t>(std::clamp<uint64_t>(size / kPiecesPerFile, kSmallestPiece,
-                                                      kLargestPiece));
+    return static_cast<uint32_t>(
+        std::clamp<uint64_t>(size / kPiecesPerFile, kSmallestPiece, kLargestPiece));
 }
 
 enum class PiecesEnd : uint8_t { HandOver, Stopped };
@@ -103,8 +103,8 @@ PiecesEnd CopyInPieces(CommandContext& shell, uint16_t from, uint16_t to, uint32
 }
 
 // Reads and writes through the copy buffer, as any DOS program can.
-Transferred CopyInBlocks(CommandContext& shell, uint16_t from, uint16_t to,
-                         CopyProgress& progress, uint64_t done) {
+Transferred CopyInBlocks(CommandContext& shell, uint16_t from, uint16_t to, CopyProgress& progress,
+                         uint64_t done) {
     const FarPtr buffer{shell.copyBufferSegment, 0};
     for (;;) {
         DosResult<uint16_t> read =

@@ -62,8 +62,8 @@ DosResult<uint64_t> HostFile::CopyTo(HostFile& target, uint64_t count) {
         } else {
             stop = std::min(end, from + (written - to));  // over the target's bytes: all of them
         }
-        const host::SysResult<size_t> copied = host::CopyFileRange(
-            fd_, from, target.fd_, to, static_cast<size_t>(stop - from));
+        const host::SysResult<size_t> copied =
+            host::CopyFileRange(fd_, from, target.fd_, to, static_cast<size_t>(stop - from));
         if (!copied.ok()) {
             if (from == fromStart.value() && copied.error() != ENOSPC) {
                 (void)host::SeekFd(fd_, fromStart.value(), SEEK_SET);  // the hole searches moved it

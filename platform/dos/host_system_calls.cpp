@@ -417,8 +417,7 @@ SysResult<size_t> CopyFileRange(int from, off_t& fromOffset, int to, off_t& toOf
                                 size_t count) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t copied =
-            copy_file_range(from, &fromOffset, to, &toOffset, count - done, 0);
+        const ssize_t copied = copy_file_range(from, &fromOffset, to, &toOffset, count - done, 0);
         if (copied < 0) {
             if (errno == EINTR) {
                 continue;
