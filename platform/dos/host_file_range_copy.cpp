@@ -24,10 +24,11 @@ off_t DataStart(int fd, off_t at, off_t end) {
     return std::min(data.value(), end);
 }
 
-// Where the data of `fd` that starts at `at` ends (the next hole, or the end of the file).
+// Where the data of `fd` that starts at `at` ends (the next hole, or the end of the file); past
+// `at` even when a hole was punched there meanwhile, so that the copy always moves on.
 off_t DataEnd(int fd, off_t at, off_t end) {
     const host::SysResult<off_t> hole = host::SeekFd(fd, at, SEEK_HOLE);
-    return hole.ok() ? std::clamp(hole.value(), at, end) : end;
+    return hole.ok() && hole.value() > at ? std::min(hole.value(), end) : end;
 }
 
 }  // namespace
