@@ -1,7 +1,6 @@
 // Copy: its prompts, targets, the safe replace, and the faults that must never cost data.
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -105,11 +104,7 @@ bool HostCopiesRanges(const fs::path& file) {
     return copies;
 }
 
-uint64_t AllocatedBytes(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-    return static_cast<uint64_t>(info.st_blocks) * 512;
-}
+using testing_support::AllocatedBytes;
 
 TEST_F(CopyCommandTest, PromptsOfOneFileOfADirectoryAndOfMarkedFiles) {
     struct Case {

@@ -2,7 +2,6 @@
 // the source's holes kept where the target grows, a short count on a full disk, and a refusal
 // wherever the host cannot copy so.
 #include <sys/mount.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -14,6 +13,7 @@ namespace kestrelon::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::AllocatedBytes;
 
 constexpr uint32_t kMiB = 1 << 20;
 
@@ -77,11 +77,6 @@ class KernelRangeCopy : public KernelTest {
         std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
         out.seekp(static_cast<std::streamoff>(offset));
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static uint64_t AllocatedBytes(const fs::path& path) {
-        struct stat info {};
-        EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-        return static_cast<uint64_t>(info.st_blocks) * 512;
     }
 };
 
