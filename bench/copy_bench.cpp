@@ -1,6 +1,7 @@
 // Copying a 1 GiB file that sits in the page cache: through Kestrelon's own copy path as the
-// shell runs it (DOS open, create, read, write, date and time, close and the replace, on the
-// modelled PC) against cp(1) on the same file, side by side in one run.
+// shell runs it (DOS open, create, the kernel's range copy in pieces, date and time, close and
+// the name, on the modelled PC) against cp(1) on the same file, side by side in one run; and
+// the same for a 5 GiB file that is all hole but a MiB at each end, which both copy sparse.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ namespace kestrelon {
 namespace {
 
 constexpr uint64_t kFileSize = uint64_t{1} << 30;
+constexpr uint64_t kSparseSize = uint64_t{5} << 30;
 
 // The source file, made once (and read once, so that it is in the page cache).
 class Fixture {
@@ -37,6 +39,10 @@ class Fixture {
         for (uint64_t written = 0; written < kFileSize; written += block.size()) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
+        std::ofstream sparse(directory_ / "SPARSE.BIN", std::ios::binary);
+        sparse.write(block.data(), static_cast<std::streamsize>(block.size()));
+        sparse.seekp(static_cast<std::streamoff>(kSparseSize - block.size()));
+        sparse.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     ~Fixture() {
         std::error_code ignored;
@@ -58,7 +64,7 @@ class NoonClock : public WallClock {
     LocalDateTime Now() override { return LocalDateTime{2024, 2, 29, 12, 0, 0, 0}; }
 };
 
-void BM_KestrelonCopy(benchmark::State& state) {
+void KestrelonCopy(benchmark::State& state, const char* source, uint64_t size) {
     const std::filesystem::path& directory = Files().Directory();
     NoonClock clock;
     DriveConfig drives;
@@ -77,18 +83,18 @@ void BM_KestrelonCopy(benchmark::State& state) {
         std::filesystem::remove(directory / "TARGET.BIN");
         state.ResumeTiming();
         CopyProgress progress(shell, 1);
-        CopyOutcome outcome = CopyOneFile(shell, "SOURCE.BIN", "TARGET.BIN", progress, 1);
+        CopyOutcome outcome = CopyOneFile(shell, source, "TARGET.BIN", progress, 1);
         if (!outcome.ok() || outcome.value() != CopyStatus::Copied) {
             state.SkipWithError("the copy failed");
             return;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void BM_Cp(benchmark::State& state) {
+void Cp(benchmark::State& state, const char* source, uint64_t size) {
     const std::filesystem::path& directory = Files().Directory();
-    const std::string source = (directory / "SOURCE.BIN").string();
+    const std::string from = (directory / source).string();
     const std::string target = (directory / "CP.BIN").string();
     for (auto _ : state) {
         state.PauseTiming();
@@ -96,7 +102,7 @@ void BM_Cp(benchmark::State& state) {
         state.ResumeTiming();
         pid_t child = fork();
         if (child == 0) {
-            execlp("cp", "cp", source.c_str(), target.c_str(), static_cast<char*>(nullptr));
+            execlp("cp", "cp", from.c_str(), target.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -106,11 +112,26 @@ void BM_Cp(benchmark::State& state) {
             return;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_KestrelonCopy(benchmark::State& state) {
+    KestrelonCopy(state, "SOURCE.BIN", kFileSize);
+}
+void BM_Cp(benchmark::State& state) {
+    Cp(state, "SOURCE.BIN", kFileSize);
+}
+void BM_KestrelonCopySparse(benchmark::State& state) {
+    KestrelonCopy(state, "SPARSE.BIN", kSparseSize);
+}
+void BM_CpSparse(benchmark::State& state) {
+    Cp(state, "SPARSE.BIN", kSparseSize);
 }
 
 BENCHMARK(BM_KestrelonCopy)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_KestrelonCopySparse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_CpSparse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 }  // namespace kestrelon

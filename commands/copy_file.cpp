@@ -2,6 +2,7 @@
 // files safe.
 #include "commands/copy_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -68,9 +69,43 @@ class MadeFile {
 
 enum class Transferred : uint8_t { All, DiskFull, ReadFailed, Stopped };
 
-Transferred Transfer(CommandContext& shell, uint16_t from, uint16_t to, CopyProgress& progress) {
+// The host copies a sixteenth of the file at a time, between 256 KiB and 8 MiB (a few
+// milliseconds from the page cache), so that the progress and Esc are looked at in between.
+constexpr uint32_t kSmallestPiece = uint32_t{256} << 10;
+constexpr uint32_t kLargestPiece = uint32_t{8} << 20;
+constexpr uint64_t kPiecesPerFile = 16;
+
+uint32_t PieceFor(uint64_t size) {
+    return static_cast<uint32_t>(
+        std::clamp<uint64_t>(size / kPiecesPerFile, kSmallestPiece, kLargestPiece));
+}
+
+enum class PiecesEnd : uint8_t { HandOver, Stopped };
+
+// The kernel copies piece by piece (6Fh) until a piece comes back short (the end of the source,
+// a full disk) or is refused (a device, another file system, a kernel without 6Fh); the blocks
+// go on from where the pieces stopped and tell the end from a full disk.
+PiecesEnd CopyInPieces(CommandContext& shell, uint16_t from, uint16_t to, uint32_t piece,
+                       CopyProgress& progress, uint64_t& done) {
+    for (;;) {
+        DosResult<uint32_t> copied = DosCopyRange(shell.services, from, to, piece);
+        if (!copied.ok()) {
+            return PiecesEnd::HandOver;
+        }
+        done += copied.value();
+        if (copied.value() < piece) {
+            return PiecesEnd::HandOver;
+        }
+        if (progress.Advance(done) == CopyGoesOn::Stop) {
+            return PiecesEnd::Stopped;
+        }
+    }
+}
+
+// Reads and writes through the copy buffer, as any DOS program can.
+Transferred CopyInBlocks(CommandContext& shell, uint16_t from, uint16_t to, CopyProgress& progress,
+                         uint64_t done) {
     const FarPtr buffer{shell.copyBufferSegment, 0};
-    uint64_t done = 0;
     for (;;) {
         DosResult<uint16_t> read =
             DosRead(shell.services, from, buffer, shell_data::kCopyBufferBytes);
@@ -91,6 +126,71 @@ Transferred Transfer(CommandContext& shell, uint16_t from, uint16_t to, CopyProg
     }
 }
 
+Transferred Transfer(CommandContext& shell, uint16_t from, uint16_t to, uint64_t size,
+                     CopyProgress& progress) {
+    uint64_t done = 0;
+    if (CopyInPieces(shell, from, to, PieceFor(size), progress, done) == PiecesEnd::Stopped) {
+        return Transferred::Stopped;
+    }
+    return CopyInBlocks(shell, from, to, progress, done);
+}
+
+enum class TargetNow : uint8_t { Exists, Free };
+
+// An existing target: never the source itself (by any name: a link, ".\", another case),
+// never a directory or a read-only file. A new name is checked before any data moves: a DOS
+// name, and not a device's.
+Result<TargetNow, FileError> CheckTarget(CommandContext& shell, std::string_view target,
+                                         const FileIdentity& source) {
+    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
+    if (attributes.ok()) {
+        if ((attributes.value() & (FileAttribute::Directory | FileAttribute::ReadOnly)) != 0) {
+            return FileError::fileCreationError;
+        }
+        OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));
+        if (existing.IsOpen()) {
+            DosResult<FileIdentity> identity = DosFileIdentity(shell.services, existing.Get());
+            if (!identity.ok() || identity.value().SameFile(source)) {
+                return FileError::fileCreationError;
+            }
+        }
+        return TargetNow::Exists;
+    }
+    if (attributes.error() != DosError::FileNotFound) {
+        return FileError::fileCreationError;  // no such directory, or a bad name
+    }
+    if (!IsValidDosName(LastPathName(target))) {
+        return FileError::fileCreationError;
+    }
+    if (OpenHandle device(shell, DosOpen(shell.services, target, OpenMode::Read));
+        device.IsOpen()) {
+        return FileError::fileCreationError;  // a name only a device answers to
+    }
+    return TargetNow::Free;
+}
+
+// The complete copy takes the target's name, with the source's date and time. A new name is
+// given without replacing, so a file that took it meanwhile keeps it. (A replacing rename would
+// also have the host write the whole copy out before it returns, ext4's auto_da_alloc, a
+// safeguard for the old data that a new name has no need of.)
+CopyOutcome PutInPlace(CommandContext& shell, uint16_t from, OpenHandle& to, MadeFile& temporary,
+                       std::string_view target, TargetNow now) {
+    if (DosResult<FileStamp> stamp = DosGetFileStamp(shell.services, from); stamp.ok()) {
+        (void)DosSetFileStamp(shell.services, to.Get(), stamp.value());
+    }
+    if (!to.Close()) {
+        return FileError::diskFull;  // the data could not all be put on the disk
+    }
+    const DosResult<void> named = now == TargetNow::Exists
+                                      ? DosReplace(shell.services, temporary.Name(), target)
+                                      : DosRename(shell.services, temporary.Name(), target);
+    if (!named.ok()) {
+        return FileError::fileCreationError;
+    }
+    temporary.Keep();  // it is the target now
+    return CopyStatus::Copied;
+}
+
 }  // namespace
 
 std::string_view DirectoryOf(std::string_view path) {
@@ -108,36 +208,7 @@ CopyOutcome CopyOneFile(CommandContext& shell, std::string_view source, std::str
     if (!sourceIdentity.ok()) {
         return FileError::fileNotFound;
     }
-
-    // An existing target: never the source itself (by any name: a link, ".\", another case),
-    // never a directory or a read-only file.
-    DosResult<uint8_t> attributes = DosGetAttributes(shell.services, target);
-    const bool targetExists = attributes.ok();
-    if (targetExists) {
-        if ((attributes.value() & (FileAttribute::Directory | FileAttribute::ReadOnly)) != 0) {
-            return FileError::fileCreationError;
-        }
-        OpenHandle existing(shell, DosOpen(shell.services, target, OpenMode::Read));
-        if (existing.IsOpen()) {
-            DosResult<FileIdentity> identity = DosFileIdentity(shell.services, existing.Get());
-            if (!identity.ok() || identity.value().SameFile(sourceIdentity.value())) {
-                return FileError::fileCreationError;
-            }
-        }
-    } else if (attributes.error() != DosError::FileNotFound) {
-        return FileError::fileCreationError;  // no such directory, or a bad name
-    }
-
-    // A new name is checked before any data moves: a DOS name, and not a device's.
-    if (!targetExists) {
-        if (!IsValidDosName(LastPathName(target))) {
-            return FileError::fileCreationError;
-        }
-        if (OpenHandle device(shell, DosOpen(shell.services, target, OpenMode::Read));
-            device.IsOpen()) {
-            return FileError::fileCreationError;  // a name only a device answers to
-        }
-    }
+    const TargetNow now = TRY(CheckTarget(shell, target, sourceIdentity.value()));
 
     DosResult<TemporaryFileHandle> made =
         DosCreateTemporary(shell.services, DirectoryOf(target), kNormalFile);
@@ -147,8 +218,9 @@ CopyOutcome CopyOneFile(CommandContext& shell, std::string_view source, std::str
     MadeFile temporary(shell, made.value().path);
     OpenHandle to(shell, made.value().handle);
 
-    progress.StartFile(fileNumber, sourceIdentity.value().size);
-    switch (Transfer(shell, from.Get(), to.Get(), progress)) {
+    const uint64_t size = sourceIdentity.value().size;
+    progress.StartFile(fileNumber, size);
+    switch (Transfer(shell, from.Get(), to.Get(), size, progress)) {
         case Transferred::All:
             break;
         case Transferred::DiskFull:
@@ -158,23 +230,7 @@ CopyOutcome CopyOneFile(CommandContext& shell, std::string_view source, std::str
         case Transferred::Stopped:
             return CopyStatus::Stopped;
     }
-    if (DosResult<FileStamp> stamp = DosGetFileStamp(shell.services, from.Get()); stamp.ok()) {
-        (void)DosSetFileStamp(shell.services, to.Get(), stamp.value());
-    }
-    if (!to.Close()) {
-        return FileError::diskFull;  // the data could not all be put on the disk
-    }
-    // A new name is given without replacing, so a file that took it meanwhile keeps it. (A
-    // replacing rename would also have the host write the whole copy out before it returns,
-    // ext4's auto_da_alloc, a safeguard for the old data that a new name has no need of.)
-    const DosResult<void> named = targetExists
-                                      ? DosReplace(shell.services, temporary.Name(), target)
-                                      : DosRename(shell.services, temporary.Name(), target);
-    if (!named.ok()) {
-        return FileError::fileCreationError;
-    }
-    temporary.Keep();  // it is the target now
-    return CopyStatus::Copied;
+    return PutInPlace(shell, from.Get(), to, temporary, target, now);
 }
 
 }  // namespace kestrelon

@@ -1,6 +1,7 @@
 // The copy's progress on the message line. The machine's clock moves on only when the host has
-// a look (a wait), so every few blocks the copy lets the host bring it up to date without
-// waiting; a few times a second it shows the figures and lets the keys typed meanwhile in.
+// a look (a wait), so every few blocks, and after each piece the kernel copies, the copy lets
+// the host bring it up to date without waiting; a few times a second it shows the figures and
+// lets the keys typed meanwhile in.
 #include "commands/copy_progress.h"
 
 #include <optional>
@@ -15,7 +16,10 @@ namespace {
 
 constexpr Nanoseconds kShowInterval = std::chrono::milliseconds(250);
 constexpr Nanoseconds kKeyLook = std::chrono::milliseconds(1);
-constexpr uint32_t kBlocksPerSync = 8;
+constexpr uint32_t kStepsPerSync = 8;
+// A step of the copy: a block of the buffer, or a piece the kernel copies, which lets the host
+// catch up at once.
+constexpr uint64_t kBytesPerSync = uint64_t{kStepsPerSync} * shell_data::kCopyBufferBytes;
 constexpr size_t kMessageWidth = 76;
 constexpr std::string_view kStopHint = " - Esc stops";
 
@@ -64,6 +68,7 @@ void CopyProgress::StartFile(uint16_t fileNumber, uint64_t size) {
     fileNumber_ = fileNumber;
     size_ = size;
     done_ = 0;
+    syncedAt_ = 0;
     if (fileCount_ > 1) {
         Advance(0);  // a copy of many small files counts them as it goes
     }
@@ -72,8 +77,9 @@ void CopyProgress::StartFile(uint16_t fileNumber, uint64_t size) {
 CopyGoesOn CopyProgress::Advance(uint64_t bytesDone) {
     done_ = bytesDone;
     Machine& machine = shell_.machine;
-    if (++blocksSinceSync_ >= kBlocksPerSync) {
-        blocksSinceSync_ = 0;
+    if (++stepsSinceSync_ >= kStepsPerSync || bytesDone >= syncedAt_ + kBytesPerSync) {
+        stepsSinceSync_ = 0;
+        syncedAt_ = bytesDone;
         LetHostCatchUp(machine, Nanoseconds{0});
     }
     const Nanoseconds now = machine.Now();

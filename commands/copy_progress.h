@@ -18,7 +18,7 @@ class CopyProgress {
     CopyProgress(CommandContext& shell, uint16_t fileCount);
 
     void StartFile(uint16_t fileNumber, uint64_t size);  // fileNumber from 1
-    // After each block of the transfer: Stop once Esc has been pressed.
+    // After each block or piece of the transfer: Stop once Esc has been pressed.
     CopyGoesOn Advance(uint64_t bytesDone);
     // Whether the message line shows the progress (the caller then shows the status again).
     bool Shown() const { return shown_; }
@@ -32,7 +32,8 @@ class CopyProgress {
     uint16_t fileNumber_ = 0;
     uint64_t size_ = 0;
     uint64_t done_ = 0;
-    uint32_t blocksSinceSync_ = 0;
+    uint32_t stepsSinceSync_ = 0;
+    uint64_t syncedAt_ = 0;  // the bytes done when the host last caught up
     Nanoseconds started_;
     Nanoseconds lastShown_;
     bool shown_ = false;

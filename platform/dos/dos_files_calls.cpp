@@ -1,7 +1,8 @@
 // Drives, directories and file handles: the typed functions behind INT 21h 0Eh, 19h, 36h,
-// 39h-43h, 47h, 56h, 57h, 5Ah and 5Bh. Handles index the running program's handle table in its
-// PSP, which holds indexes into the system file table; device names open DOS's devices. Every
-// back-end call goes through the critical-error path.
+// 39h-43h, 47h, 56h, 57h, 5Ah, 5Bh and the kernel's own 6Eh and 6Fh. Handles index the running
+// program's handle table in its PSP, which holds indexes into the system file table; device
+// names open DOS's devices. Every back-end call goes through the critical-error path but 6Fh's,
+// which refuses instead, so that the read and write that stand in for it raise the fault.
 #include <algorithm>
 #include <vector>
 
@@ -246,6 +247,25 @@ DosResult<uint32_t> Dos::SeekFile(uint16_t handle, int32_t offset, SeekOrigin or
     const uint64_t position = TRY(open->file->Seek(offset, origin));
     // DOS positions are 32 bits; a host file past 4 GiB - 1 shows its position clamped.
     return static_cast<uint32_t>(std::min<uint64_t>(position, 0xFFFFFFFFu));
+}
+
+DosResult<uint32_t> Dos::CopyRange(uint16_t from, uint16_t to, uint32_t count) {
+    OpenFileEntry* source = FileOf(from);
+    OpenFileEntry* target = FileOf(to);
+    if (source == nullptr || target == nullptr) {
+        return DosError::InvalidHandle;
+    }
+    if (!Readable(source->access) || !Writable(target->access)) {
+        return DosError::AccessDenied;
+    }
+    if (!source->file || !target->file) {
+        return DosError::InvalidFunction;  // a device: only 3Fh and 40h reach it
+    }
+    const uint64_t copied = TRY(source->file->CopyTo(*target->file, count));
+    if (copied > 0) {
+        target->written = true;
+    }
+    return static_cast<uint32_t>(copied);
 }
 
 DosResult<std::pair<uint16_t, uint16_t>> Dos::GetFileTime(uint16_t handle) {

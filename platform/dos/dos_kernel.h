@@ -125,6 +125,11 @@ class Dos {
     // The kernel's own function 6Eh: `from` takes the place of the existing file `to` of the
     // same directory in one step (FileSystem::Replace).
     DosResult<void> ReplaceFile(std::string_view from, std::string_view to);
+    // The kernel's own function 6Fh: up to `count` bytes from handle `from`'s position to
+    // handle `to`'s, copied by the host (HostFile::CopyTo), both positions moved on as by 3Fh
+    // and 40h; fewer at the end of the source or on a full disk. InvalidFunction where the host
+    // will not copy (a device, another file system, a fault): 3Fh and 40h then do it.
+    DosResult<uint32_t> CopyRange(uint16_t from, uint16_t to, uint32_t count);
     DosResult<HandleFileInfo> FileInfo(uint16_t handle);
     // IOCTL 4400h: a device's information word, or for a file its drive (bits 0-5, 0 = A) with
     // bit 6 set while nothing was written through the handle.

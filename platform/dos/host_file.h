@@ -46,6 +46,12 @@ class HostFile {
     // Cuts the file at the current position (DOS: a write of 0 bytes).
     DosResult<void> Truncate();
     uint64_t Size() const;
+    // What a read of `count` bytes here and a write of them at `target`'s position would do,
+    // done by the host (copy_file_range) without the bytes passing through the PC: both
+    // positions move on by the count copied, fewer at the end of this file or when the disk
+    // fills. A hole of this file that falls beyond the target's end stays a hole there.
+    // InvalidFunction, with both positions as they were, where the host will not copy.
+    DosResult<uint64_t> CopyTo(HostFile& target, uint64_t count);
     // DOS time, date of the last write.
     DosResult<std::pair<uint16_t, uint16_t>> GetTimestamp() const;
     DosResult<void> SetTimestamp(uint16_t time, uint16_t date);

@@ -413,6 +413,28 @@ SysResult<off_t> SeekFd(int fd, off_t offset, int whence) {
     return position;
 }
 
+SysResult<size_t> CopyFileRange(int from, off_t& fromOffset, int to, off_t& toOffset,
+                                size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t copied = copy_file_range(from, &fromOffset, to, &toOffset, count - done, 0);
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (done > 0) {
+                break;  // the bytes copied stand; the error comes again on the next call
+            }
+            return Failure(errno);
+        }
+        if (copied == 0) {
+            break;
+        }
+        done += static_cast<size_t>(copied);
+    }
+    return done;
+}
+
 SysStatus TruncateFd(int fd, off_t length) {
     if (ftruncate(fd, length) != 0) {
         return Failure(errno);

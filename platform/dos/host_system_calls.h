@@ -107,6 +107,10 @@ SysResult<int64_t> FileSystemType(int fd);
 SysResult<size_t> ReadFd(int fd, std::span<uint8_t> buffer);
 SysResult<size_t> WriteFd(int fd, std::span<const uint8_t> bytes);
 SysResult<off_t> SeekFd(int fd, off_t offset, int whence);
+// copy_file_range(2) from `from` at `fromOffset` to `to` at `toOffset`, both offsets moved on
+// by the bytes copied; neither file position moves. Fewer than `count` at the end of `from`, or
+// when the disk fills after some bytes (the errno comes on the next call).
+SysResult<size_t> CopyFileRange(int from, off_t& fromOffset, int to, off_t& toOffset, size_t count);
 SysStatus TruncateFd(int fd, off_t length);
 SysStatus SetModificationTime(int fd, time_t when);
 SysStatus ClearNonBlocking(int fd);

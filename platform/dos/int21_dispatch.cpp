@@ -524,6 +524,17 @@ void ReplaceFile(Dos& dos, Registers& cpu) {
     CallOnTwoPaths(dos, cpu, &Dos::ReplaceFile);
 }
 
+// 6Fh: BX the source handle, SI the target handle, CX:DX the bytes to copy; DX:AX the bytes
+// copied, fewer at the end of the source or on a full disk (Dos::CopyRange).
+void CopyRange(Dos& dos, Registers& cpu) {
+    const uint32_t count = (uint32_t{cpu.cx} << 16) | cpu.dx;
+    DosResult<uint32_t> copied = dos.CopyRange(cpu.bx, cpu.si, count);
+    if (Check(dos, cpu, copied)) {
+        cpu.ax = static_cast<uint16_t>(copied.value());
+        cpu.dx = static_cast<uint16_t>(copied.value() >> 16);
+    }
+}
+
 // 71A6h: the file behind a handle (BX), into the record at DS:DX.
 void FileInfoByHandle(Dos& dos, Registers& cpu) {
     DosResult<HandleFileInfo> info = dos.FileInfo(cpu.bx);
@@ -757,6 +768,7 @@ constexpr Function kFunctions[] = {
     {0x5B, &CreateNewFile},
     {0x62, &GetPsp},
     {0x6E, &ReplaceFile},  // the kernel's own: no DOS version defines 6Eh
+    {0x6F, &CopyRange},    // the kernel's own: no DOS version defines 6Fh
     {0x71, &LongNameFunctions},
     {0x73, &ExtendedDriveFunctions},
 };

@@ -55,6 +55,7 @@ enum class DosFunction : uint8_t {
     CreateTemporaryFile = 0x5A,
     CreateNewFile = 0x5B,
     ReplaceFile = 0x6E,  // the kernel's own: a finished file takes an existing one's place
+    CopyRange = 0x6F,    // the kernel's own: bytes from one handle to another, host to host
     // DOS 7; AL 60h CL 02h: the long path; AL A6h: the file behind a handle; AL 4Eh, 4Fh, A1h:
     // the long-name search
     LongNameFunctions = 0x71,

@@ -94,6 +94,20 @@ DosResult<uint32_t> DosSeek(const Services& services, uint16_t handle, int32_t o
     return (uint32_t{out.dx} << 16) | out.ax.x;
 }
 
+DosResult<uint32_t> DosCopyRange(const Services& services, uint16_t from, uint16_t to,
+                                 uint32_t count) {
+    Registers out = CallDos(services, DosFunction::CopyRange, [&](Registers& cpu) {
+        cpu.bx = from;
+        cpu.si = to;
+        cpu.cx = static_cast<uint16_t>(count >> 16);
+        cpu.dx = static_cast<uint16_t>(count);
+    });
+    if (out.Carry()) {
+        return ErrorOf(out);
+    }
+    return (uint32_t{out.dx} << 16) | out.ax.x;
+}
+
 DosResult<HandleTarget> DosHandleTarget(const Services& services, uint16_t handle) {
     Registers out = CallDos(services, DosFunction::DeviceControl, [&](Registers& cpu) {
         cpu.ax.SetLow(0x00);

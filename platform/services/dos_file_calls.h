@@ -55,6 +55,12 @@ DosResult<void> DosClose(const Services& services, uint16_t handle);
 // 42h: the new position from the start of the file.
 DosResult<uint32_t> DosSeek(const Services& services, uint16_t handle, int32_t offset,
                             SeekFrom from);
+// 6Fh, the kernel's own: up to `count` bytes from the position of handle `from` to that of
+// handle `to`, copied by the host, both positions moved on as by 3Fh and 40h. Fewer than asked
+// at the end of the source or on a full disk; InvalidFunction where the kernel will not copy
+// so (a device, another file system, a kernel without 6Fh): copy through 3Fh and 40h instead.
+DosResult<uint32_t> DosCopyRange(const Services& services, uint16_t from, uint16_t to,
+                                 uint32_t count);
 // 41h, 56h (the rename never replaces an existing name and never crosses drives).
 DosResult<void> DosDelete(const Services& services, std::string_view path);
 DosResult<void> DosRename(const Services& services, std::string_view from, std::string_view to);

@@ -1,4 +1,5 @@
 // Copy: its prompts, targets, the safe replace, and the faults that must never cost data.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "commands/copy_progress.h"
 #include "tests/commands/file_command_fixture.h"
 #include "tests/dos/file_system_mount.h"
+#include "tests/support/sparse_file.h"
 
 namespace kestrelon {
 namespace {
@@ -24,7 +26,85 @@ class CopyCommandTest : public FileCommandTest {
                             fs::file_time_type::clock::now() - std::chrono::hours(48));
         Show();
     }
+    // A file system of 64 KiB over the directory SMALL of drive C:, or why there is none.
+    std::optional<std::string> MountSmallDisk(std::optional<testing::PrivateMount>& mount) {
+        MakeDirectory("SMALL");
+        mount.emplace(C("SMALL"), "tmpfs");
+        if (!mount->Mounted()) {
+            return mount->Why();
+        }
+        EXPECT_EQ(::mount(nullptr, C("SMALL").c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
+        return std::nullopt;
+    }
+    CopyOutcome CopyFile(std::string_view source, std::string_view target) {
+        CopyProgress progress(shell, 1);
+        return CopyOneFile(shell, source, target, progress, 1);
+    }
 };
+
+// Bytes that differ from one offset to the next, so that a piece out of place shows.
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+    }
+    return bytes;
+}
+
+// On the way to DOS: counts the kernel's range copies (6Fh) and those it answered, and from a
+// given call on refuses them as a kernel without 6Fh would.
+class RangeCopyHook {
+  public:
+    static constexpr int kNever = 0;
+    explicit RangeCopyHook(Machine& machine, int refuseFrom = kNever)
+        : machine_(machine), previous_(machine.GetVector(0x21)) {
+        machine.PlaceHandler(kEntry, [this, refuseFrom](Machine& m) {
+            if (m.cpu.ax.High() != 0x6F) {
+                m.SimulateInterrupt(previous_);
+                return;
+            }
+            ++calls_;
+            if (refuseFrom != kNever && calls_ >= refuseFrom) {
+                m.cpu.SetCarry(true);
+                m.cpu.ax = 0x01;
+                return;
+            }
+            m.SimulateInterrupt(previous_);
+            answered_ += m.cpu.Carry() ? 0 : 1;
+        });
+        machine.SetVector(0x21, kEntry);
+    }
+    ~RangeCopyHook() { machine_.SetVector(0x21, previous_); }
+    RangeCopyHook(const RangeCopyHook&) = delete;
+    RangeCopyHook& operator=(const RangeCopyHook&) = delete;
+    int Calls() const { return calls_; }
+    int Answered() const { return answered_; }
+
+  private:
+    static constexpr FarPtr kEntry{0xE000, 0x0100};
+    Machine& machine_;
+    FarPtr previous_;
+    int calls_ = 0;
+    int answered_ = 0;
+};
+
+// Whether copy_file_range(2) works beside `file` (an older kernel, a sandbox may refuse it).
+bool HostCopiesRanges(const fs::path& file) {
+    const fs::path probe = file.parent_path() / "PROBE.BIN";
+    const int from = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const bool copies =
+        from >= 0 && to >= 0 && copy_file_range(from, nullptr, to, nullptr, 1, 0) == 1;
+    for (int fd : {from, to}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    fs::remove(probe);
+    return copies;
+}
+
+using testing_support::AllocatedBytes;
 
 TEST_F(CopyCommandTest, PromptsOfOneFileOfADirectoryAndOfMarkedFiles) {
     struct Case {
@@ -203,12 +283,10 @@ TEST_F(CopyCommandTest, ReportsAMissingSourceAndADirectoryThatCannotBeMade) {
 
 // A file system of 64 KiB over a directory of drive C: the copy fills it up.
 TEST_F(CopyCommandTest, ADiskThatFillsUpLeavesTheSourceAndNoPartialTarget) {
-    MakeDirectory("SMALL");
-    testing::PrivateMount mount(C("SMALL"), "tmpfs");
-    if (!mount.Mounted()) {
-        GTEST_SKIP() << mount.Why();
+    std::optional<testing::PrivateMount> mount;
+    if (std::optional<std::string> why = MountSmallDisk(mount)) {
+        GTEST_SKIP() << *why;
     }
-    ASSERT_EQ(::mount(nullptr, C("SMALL").c_str(), nullptr, MS_REMOUNT, "size=64k"), 0);
     Make("BIG.BIN", std::string(512 * 1024, 'b'));
     Make("SMALL/OLD.BIN", "old");
     Show();
@@ -222,6 +300,75 @@ TEST_F(CopyCommandTest, ADiskThatFillsUpLeavesTheSourceAndNoPartialTarget) {
         EXPECT_EQ(HostNames(C("SMALL")), (std::vector<std::string>{"OLD.BIN"}));
         EXPECT_EQ(Content(C("SMALL/OLD.BIN")), "old") << "a replaced file stays as it was";
         Show();
+    }
+}
+
+// Within one file system the kernel copies the range itself; the full disk it meets there ends
+// the copy as the blocks' short write does.
+TEST_F(CopyCommandTest, ADiskFilledByTheKernelsRangeCopyLeavesNoPartialTarget) {
+    std::optional<testing::PrivateMount> mount;
+    if (std::optional<std::string> why = MountSmallDisk(mount)) {
+        GTEST_SKIP() << *why;
+    }
+    Make("SMALL/SOURCE.BIN", std::string(40 * 1024, 's'));
+    Make("SMALL/OLD.BIN", "old");
+    for (const char* target : {"SMALL\\NEW.BIN", "SMALL\\OLD.BIN"}) {
+        SCOPED_TRACE(target);
+        RangeCopyHook range(pc.pc.machine);
+        const CopyOutcome outcome = CopyFile("SMALL\\SOURCE.BIN", target);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error(), FileError::diskFull);
+        EXPECT_GE(range.Answered(), 1) << "the kernel copied until the disk was full";
+        EXPECT_EQ(HostNames(C("SMALL")), (std::vector<std::string>{"OLD.BIN", "SOURCE.BIN"}));
+        EXPECT_EQ(Content(C("SMALL/OLD.BIN")), "old");
+    }
+}
+
+// A source of 5 GiB that is nearly all hole, with bytes past 4 GiB: the copy is as sparse.
+TEST_F(CopyCommandTest, ALargeSparseSourceCopiesSparse) {
+    constexpr uint64_t kSize = (uint64_t{5} << 30) + 3;
+    if (std::optional<std::string> refused =
+            testing_support::MakeSparseFile(C("SPARSE.BIN"), kSize)) {
+        GTEST_SKIP() << *refused;
+    }
+    {
+        std::fstream out(C("SPARSE.BIN"), std::ios::binary | std::ios::in | std::ios::out);
+        out << "head";
+        out.seekp(static_cast<std::streamoff>(kSize - 4));
+        out << "tail";
+    }
+    if (AllocatedBytes(C("SPARSE.BIN")) > (1 << 20) || !HostCopiesRanges(C("README.TXT"))) {
+        GTEST_SKIP() << "the host keeps no holes or copies no ranges here";
+    }
+    const CopyOutcome outcome = CopyFile("SPARSE.BIN", "COPY.BIN");
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value(), CopyStatus::Copied);
+    EXPECT_EQ(fs::file_size(C("COPY.BIN")), kSize);
+    EXPECT_LT(AllocatedBytes(C("COPY.BIN")), uint64_t{1} << 20);
+    std::ifstream in(C("COPY.BIN"), std::ios::binary);
+    std::string head(8, '\0');
+    std::string tail(8, '\0');
+    in.read(head.data(), 8);
+    in.seekg(static_cast<std::streamoff>(kSize - 8));
+    in.read(tail.data(), 8);
+    EXPECT_EQ(head, std::string("head\0\0\0\0", 8));
+    EXPECT_EQ(tail, std::string("\0\0\0\0tail", 8));
+}
+
+// Where the kernel refuses its range copy (from the first piece, or after two), the blocks go on
+// from where the pieces stopped.
+TEST_F(CopyCommandTest, WhereTheKernelRefusesItsRangeCopyTheBlocksGoOnFromThere) {
+    const std::string bytes = Pattern(4 << 20);  // 16 pieces
+    Make("ZBIG.BIN", bytes);
+    for (int refuseFrom : {1, 3}) {
+        SCOPED_TRACE(refuseFrom);
+        fs::remove(C("COPY.BIN"));
+        RangeCopyHook range(pc.pc.machine, refuseFrom);
+        const CopyOutcome outcome = CopyFile("ZBIG.BIN", "COPY.BIN");
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.value(), CopyStatus::Copied);
+        EXPECT_EQ(range.Calls(), refuseFrom) << "no piece asked for after the refusal";
+        EXPECT_TRUE(Content(C("COPY.BIN")) == bytes);
     }
 }
 
@@ -265,9 +412,11 @@ TEST_F(CopyCommandTest, ALongCopyShowsHowFarItIsAndEscStopsItLeavingNoPartialTar
     std::string progress;
     SlowHost host(pc.pc, pc.keyboard, 8, [&] { progress = MessageLine(); });
     pc.pc.machine.SetHost(&host);
+    RangeCopyHook range(pc.pc.machine);
     TypeKeys(pc, "out<Enter>");
     CopyCommand(shell);
     pc.pc.machine.SetHost(&pc.keyboard);
+    EXPECT_GE(range.Answered(), 3) << "Esc came between the pieces the kernel copied";
     EXPECT_EQ(progress.substr(0, 21), "Copying file 2 of 2: ") << progress;
     EXPECT_NE(progress.find(" of 4,194,304 bytes - Esc stops"), std::string::npos) << progress;
     EXPECT_EQ(HostNames(C("OUT")), (std::vector<std::string>{"README.TXT"}))

@@ -5,13 +5,14 @@
 # a temporary file, on a file system that cannot make one without a name).
 . "$(dirname "$0")/lib.sh"
 
-# start_big_copy NAME: kestrelon copying a sparse 2 GiB C:...\BIG.BIN to D:\NAME, until its
-# progress shows; the target directory's host path is OUT, kestrelon's process PID.
+# start_big_copy NAME: kestrelon copying a sparse 4 TiB C:...\BIG.BIN to D:\NAME, until its
+# progress shows; the target directory's host path is OUT, kestrelon's process PID. (The copy
+# skips the holes, which stay holes: only a file of this size takes long enough to end it.)
 start_big_copy() {
     local source=$DRIVE/$1-source
     OUT=$DRIVE/$1
     mkdir -p "$source" "$OUT"
-    truncate -s 2G "$source/BIG.BIN"
+    truncate -s 4T "$source/BIG.BIN"
     start_kestrelon "$source"
     PID=$(child_of "$(pane_pid)")
     keys c
@@ -21,7 +22,7 @@ start_big_copy() {
     keys Enter
     keys -l "D:\\$1"
     keys Enter
-    wait_for " of 2,147,483,648 bytes - Esc stops"
+    wait_for " of 4,398,046,511,104 bytes - Esc stops"
     expect_eq "$(names_given)" ""
 }
 
