@@ -30,16 +30,25 @@ bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The directory's names, counted first so that the list is allocated once at its size (a
-// directory of many names would otherwise hold up to twice their room while it grows).
+// The directory's names in one pass: packed together as they come (each name, a NUL and its
+// type), then placed in a list allocated once at its size, so that a directory of many names
+// never holds a list growing to twice their room.
 SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
+    std::string packed;
     size_t count = 0;
-    TRY(ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; }));
-    std::vector<AliasEntry> names;
-    names.reserve(count + count / 64 + 4);  // room for a few added between the two readings
     TRY(ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
-        names.push_back({std::string(name), {}, false, type});
+        packed.append(name);
+        packed.push_back('\0');
+        packed.push_back(static_cast<char>(type));
+        ++count;
     }));
+    std::vector<AliasEntry> names;
+    names.reserve(count);
+    for (size_t at = 0; at < packed.size();) {
+        const size_t end = packed.find('\0', at);
+        names.push_back({packed.substr(at, end - at), {}, false, static_cast<uint8_t>(packed[end + 1])});
+        at = end + 2;
+    }
     return names;
 }
 

@@ -4,7 +4,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/dos/dos_devices.h"
 
 namespace kestrelon::host {
 namespace {
@@ -73,8 +76,68 @@ DosResult<UniqueFd> OpenDriveRoot(const Walk& walk) {
     return std::move(root.value());
 }
 
+bool IsOwnDosName(std::string_view name) {
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return false;
+    }
+    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    return form && FromFcbName(*form) == name && !DeviceNamed(name);
+}
+
+namespace {
+
+// The directory a step names directly, with no listing: the name is its own DOS name, the
+// directory holding it has no table kept (a kept table may give that DOS name to a case twin
+// or to nothing, from the directory's history), and the host has a directory of exactly that
+// name. Nothing otherwise: the step is looked up in the table.
+std::optional<UniqueFd> OpenOwnName(const Walk& walk, const OpenDirectory& directory,
+                                    const PathStep& step) {
+    if (!IsOwnDosName(step.name) ||
+        walk.cache.Find({directory.info.st_dev, directory.info.st_ino}) != nullptr) {
+        return std::nullopt;
+    }
+    SysResult<UniqueFd> next =
+        OpenBeneath(directory.fd.get(), step.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!next.ok()) {
+        return std::nullopt;
+    }
+    return std::move(next.value());
+}
+
+// The host name and DOS name a step reaches, and the directory's descriptor; through the table
+// of `directory`, read when it is not yet.
+struct Reached {
+    UniqueFd fd;
+    std::string hostName;
+    std::string shown;
+};
+
+DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, const PathStep& step,
+                             int root, const CallContext& onTheWay) {
+    if (std::optional<UniqueFd> own = OpenOwnName(walk, directory, step)) {
+        return Reached{std::move(*own), step.name, step.name};
+    }
+    if (directory.cache == nullptr) {
+        const SysResult<CachedDirectory*> table =
+            walk.cache.TableOf(directory.fd.get(), directory.info, walk.now);
+        if (!table.ok()) {
+            return FailureFromErrno(table.error(), onTheWay);
+        }
+        directory.cache = table.value();
+    }
+    const AliasTable& aliases = directory.cache->table;
+    const AliasEntry& entry = aliases.Entries()[TRY(FindStep(aliases, step))];
+    std::string hostName = entry.hostName;
+    UniqueFd fd = TRY(OpenStep(directory, hostName, root, JoinRelative(directory.relative, hostName),
+                               onTheWay));
+    return Reached{std::move(fd), std::move(hostName), FromFcbName(entry.dosName)};
+}
+
+}  // namespace
+
 DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
-                                         std::span<const PathStep> steps) {
+                                         std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
     SysResult<UniqueFd> opened = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
@@ -88,29 +151,30 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
             return FailureFromErrno(info.error(), onTheWay);
         }
         directory.info = info.value();
+        directory.cache = nullptr;
+        if (i == steps.size()) {
+            break;
+        }
+        Reached reached = TRY(ReachStep(walk, directory, steps[i], root, onTheWay));
+        std::string text = directory.dosText.empty() ? reached.shown
+                                                     : directory.dosText + "\\" + reached.shown;
+        if (text.size() > kMostDirectoryText) {
+            return DosError::PathNotFound;
+        }
+        directory.fd = std::move(reached.fd);
+        directory.relative = JoinRelative(directory.relative, reached.hostName);
+        directory.dosText = std::move(text);
+        directory.hostNames.push_back(std::move(reached.hostName));
+    }
+    if (lastTable == LastTable::Read) {
         const SysResult<CachedDirectory*> table =
             walk.cache.TableOf(directory.fd.get(), directory.info, walk.now);
         if (!table.ok()) {
             return FailureFromErrno(table.error(), onTheWay);
         }
         directory.cache = table.value();
-        if (i == steps.size()) {
-            return directory;
-        }
-        const AliasTable& aliases = directory.cache->table;
-        const size_t index = TRY(FindStep(aliases, steps[i]));
-        const AliasEntry& entry = aliases.Entries()[index];
-        const std::string shown = FromFcbName(entry.dosName);
-        std::string text = directory.dosText.empty() ? shown : directory.dosText + "\\" + shown;
-        if (text.size() > kMostDirectoryText) {
-            return DosError::PathNotFound;
-        }
-        std::string relative = JoinRelative(directory.relative, entry.hostName);
-        directory.fd = TRY(OpenStep(directory, entry.hostName, root, relative, onTheWay));
-        directory.relative = std::move(relative);
-        directory.dosText = std::move(text);
-        directory.hostNames.push_back(entry.hostName);
     }
+    return directory;
 }
 
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
@@ -118,7 +182,8 @@ DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> 
     resolved.root = TRY(OpenDriveRoot(walk));
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories));
+    resolved.parent =
+        TRY(OpenDirectories(walk, resolved.root.get(), directories, LastTable::Read));
     if (steps.empty()) {
         return resolved;
     }
