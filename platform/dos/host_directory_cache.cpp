@@ -92,6 +92,33 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     return &found->second;
 }
 
+const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& parent,
+                                                      const std::string& name) {
+    const auto found = descriptors_.find({parent, name});
+    if (found == descriptors_.end()) {
+        return nullptr;
+    }
+    found->second.lastUse = ++uses_;
+    return &found->second;
+}
+
+int DirectoryCache::KeepDescriptor(const DirectoryKey& parent, const std::string& name,
+                                   UniqueFd fd, const DirectoryKey& key) {
+    if (descriptors_.size() >= kMostKeptDescriptors) {
+        const auto oldest = std::min_element(
+            descriptors_.begin(), descriptors_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        descriptors_.erase(oldest);
+    }
+    KeptDescriptor& kept = descriptors_[{parent, name}];
+    kept = {std::move(fd), key, ++uses_};
+    return kept.fd.get();
+}
+
+void DirectoryCache::ForgetDescriptor(const DirectoryKey& parent, const std::string& name) {
+    descriptors_.erase({parent, name});
+}
+
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {
     const auto found = directories_.find(key);
     return found == directories_.end() ? nullptr : &found->second;

@@ -45,8 +45,24 @@ struct AttributeSource {
     int directory = -1;
 };
 
+// The open descriptor of a directory a walk went through, kept for the walks that come back:
+// the directory's identity as it was opened, checked against its name each time it is reused.
+struct KeptDescriptor {
+    UniqueFd fd;
+    DirectoryKey key;
+    uint64_t lastUse = 0;
+};
+
 class DirectoryCache {
   public:
+    // The descriptor kept for `name` in the directory `parent`, else null.
+    const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
+    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, still
+    // owned here; the least recently used go past kMostKeptDescriptors.
+    int KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
+                       const DirectoryKey& key);
+    void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
+
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
     // reading it. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
@@ -68,7 +84,11 @@ class DirectoryCache {
     void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
+    // Far above the depth of a walk's path, far below a process's descriptors.
+    static constexpr size_t kMostKeptDescriptors = 64;
+
     std::map<DirectoryKey, CachedDirectory> directories_;
+    std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
     uint64_t uses_ = 0;
     size_t names_ = 0;  // the names of all kept tables
 };

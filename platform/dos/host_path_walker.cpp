@@ -31,24 +31,12 @@ DosResult<size_t> FindStep(const AliasTable& aliases, const PathStep& step) {
     return *index;
 }
 
-// The directory a step reaches. The name, one component, is opened from its open parent
-// without following a link, so no path is walked again from the root; a link is followed from
-// the root, below it.
-DosResult<UniqueFd> OpenStep(const OpenDirectory& parent, const std::string& hostName, int root,
-                             const std::string& relative, const CallContext& onTheWay) {
-    SysResult<UniqueFd> next =
-        OpenBeneath(parent.fd.get(), hostName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (!next.ok() && (next.error() == ELOOP || next.error() == ENOTDIR)) {
-        next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+DosResult<UniqueFd> DuplicateOrFail(int fd, const CallContext& onTheWay) {
+    SysResult<UniqueFd> copy = DuplicateFd(fd);
+    if (!copy.ok()) {
+        return FailureFromErrno(copy.error(), onTheWay);
     }
-    if (!next.ok()) {
-        const int error = next.error();
-        if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
-            return DosError::PathNotFound;
-        }
-        return FailureFromErrno(error, onTheWay);
-    }
-    return std::move(next.value());
+    return std::move(copy.value());
 }
 
 }  // namespace
@@ -87,40 +75,82 @@ bool IsOwnDosName(std::string_view name) {
 
 namespace {
 
-// The directory a step names directly, with no listing: the name is its own DOS name, the
-// directory holding it has no table kept (a kept table may give that DOS name to a case twin
-// or to nothing, from the directory's history), and the host has a directory of exactly that
-// name. Nothing otherwise: the step is looked up in the table.
-std::optional<UniqueFd> OpenOwnName(const Walk& walk, const OpenDirectory& directory,
-                                    const PathStep& step) {
-    if (!IsOwnDosName(step.name) ||
-        walk.cache.Find({directory.info.st_dev, directory.info.st_ino}) != nullptr) {
-        return std::nullopt;
-    }
-    SysResult<UniqueFd> next =
-        OpenBeneath(directory.fd.get(), step.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (!next.ok()) {
-        return std::nullopt;
-    }
-    return std::move(next.value());
+DirectoryKey KeyOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
 }
 
-// The host name and DOS name a step reaches, and the directory's descriptor; through the table
-// of `directory`, read when it is not yet.
+// A directory on the walk: a kept descriptor, or one opened for this walk alone.
+struct Level {
+    UniqueFd owned;
+    int fd = -1;
+    struct stat info {};
+};
+
+// The directory `name` names in the open directory `at` (whose stat is `atInfo`), by that name
+// alone, a link not followed. A descriptor kept from an earlier walk serves while the name
+// still names the same directory; one opened is kept for the next walk.
+SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo,
+                             const std::string& name) {
+    const DirectoryKey parent = KeyOf(atInfo);
+    if (const KeptDescriptor* kept = walk.cache.KeptDescriptorOf(parent, name)) {
+        const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
+        if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == kept->key) {
+            return Level{{}, kept->fd.get(), now.value()};
+        }
+        walk.cache.ForgetDescriptor(parent, name);
+    }
+    UniqueFd opened = TRY(OpenBeneath(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+    const struct stat info = TRY(StatFd(opened.get()));
+    return Level{{}, walk.cache.KeepDescriptor(parent, name, std::move(opened), KeyOf(info)),
+                 info};
+}
+
+// The directory a listed entry reaches: by its name, or, for a link, from the root, below it.
+DosResult<Level> EnterEntry(const Walk& walk, int at, const struct stat& atInfo,
+                            const std::string& hostName, int root, const std::string& relative,
+                            const CallContext& onTheWay) {
+    SysResult<Level> level = EnterByName(walk, at, atInfo, hostName);
+    int error = level.ok() ? 0 : level.error();
+    if (error == ELOOP || error == ENOTDIR) {
+        SysResult<UniqueFd> linked = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        error = linked.ok() ? 0 : linked.error();
+        if (linked.ok()) {
+            const SysResult<struct stat> info = StatFd(linked.value().get());
+            if (!info.ok()) {
+                return FailureFromErrno(info.error(), onTheWay);
+            }
+            const int fd = linked.value().get();
+            level = Level{std::move(linked.value()), fd, info.value()};
+        }
+    }
+    if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
+        return DosError::PathNotFound;
+    }
+    if (error != 0) {
+        return FailureFromErrno(error, onTheWay);
+    }
+    return std::move(level.value());
+}
+
+// The directory reached, its host name and DOS name.
 struct Reached {
-    UniqueFd fd;
+    Level level;
     std::string hostName;
     std::string shown;
 };
 
-DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, const PathStep& step,
-                             int root, const CallContext& onTheWay) {
-    if (std::optional<UniqueFd> own = OpenOwnName(walk, directory, step)) {
-        return Reached{std::move(*own), step.name, step.name};
+// A step from the directory `at`: directly by a name that is its own DOS name while the
+// directory has no table kept (a kept table may give that DOS name to a case twin or to
+// nothing, from the directory's history); else through the table, read when it is not yet.
+DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
+                             const PathStep& step, int root, const CallContext& onTheWay) {
+    if (IsOwnDosName(step.name) && walk.cache.Find(KeyOf(directory.info)) == nullptr) {
+        if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name); own.ok()) {
+            return Reached{std::move(own.value()), step.name, step.name};
+        }
     }
     if (directory.cache == nullptr) {
-        const SysResult<CachedDirectory*> table =
-            walk.cache.TableOf(directory.fd.get(), directory.info, walk.now);
+        const SysResult<CachedDirectory*> table = walk.cache.TableOf(at, directory.info, walk.now);
         if (!table.ok()) {
             return FailureFromErrno(table.error(), onTheWay);
         }
@@ -129,9 +159,10 @@ DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, const P
     const AliasTable& aliases = directory.cache->table;
     const AliasEntry& entry = aliases.Entries()[TRY(FindStep(aliases, step))];
     std::string hostName = entry.hostName;
-    UniqueFd fd = TRY(OpenStep(directory, hostName, root, JoinRelative(directory.relative, hostName),
-                               onTheWay));
-    return Reached{std::move(fd), std::move(hostName), FromFcbName(entry.dosName)};
+    std::string shown = FromFcbName(entry.dosName);
+    Level level = TRY(EnterEntry(walk, at, directory.info, hostName, root,
+                                 JoinRelative(directory.relative, hostName), onTheWay));
+    return Reached{std::move(level), std::move(hostName), std::move(shown)};
 }
 
 }  // namespace
@@ -144,27 +175,34 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
     if (!opened.ok()) {
         return NotReady(walk.driveNumber, walk.direction);
     }
-    directory.fd = std::move(opened.value());
-    for (size_t i = 0;; ++i) {
-        const SysResult<struct stat> info = StatFd(directory.fd.get());
-        if (!info.ok()) {
-            return FailureFromErrno(info.error(), onTheWay);
-        }
-        directory.info = info.value();
+    Level level{std::move(opened.value()), -1, {}};
+    level.fd = level.owned.get();
+    const SysResult<struct stat> rootInfo = StatFd(level.fd);
+    if (!rootInfo.ok()) {
+        return FailureFromErrno(rootInfo.error(), onTheWay);
+    }
+    level.info = rootInfo.value();
+    for (const PathStep& step : steps) {
+        directory.info = level.info;
         directory.cache = nullptr;
-        if (i == steps.size()) {
-            break;
-        }
-        Reached reached = TRY(ReachStep(walk, directory, steps[i], root, onTheWay));
+        Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
         std::string text = directory.dosText.empty() ? reached.shown
                                                      : directory.dosText + "\\" + reached.shown;
         if (text.size() > kMostDirectoryText) {
             return DosError::PathNotFound;
         }
-        directory.fd = std::move(reached.fd);
+        level = std::move(reached.level);
         directory.relative = JoinRelative(directory.relative, reached.hostName);
         directory.dosText = std::move(text);
         directory.hostNames.push_back(std::move(reached.hostName));
+    }
+    directory.info = level.info;
+    directory.cache = nullptr;
+    // The caller's own descriptor: a kept one is duplicated, never handed over.
+    if (level.owned.get() == level.fd) {
+        directory.fd = std::move(level.owned);
+    } else {
+        directory.fd = TRY(DuplicateOrFail(level.fd, onTheWay));
     }
     if (lastTable == LastTable::Read) {
         const SysResult<CachedDirectory*> table =
