@@ -171,12 +171,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
                                          std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
-    SysResult<UniqueFd> opened = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
-    if (!opened.ok()) {
-        return NotReady(walk.driveNumber, walk.direction);
-    }
-    Level level{std::move(opened.value()), -1, {}};
-    level.fd = level.owned.get();
+    Level level{{}, root, {}};  // the root, the caller's
     const SysResult<struct stat> rootInfo = StatFd(level.fd);
     if (!rootInfo.ok()) {
         return FailureFromErrno(rootInfo.error(), onTheWay);
@@ -198,7 +193,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
     }
     directory.info = level.info;
     directory.cache = nullptr;
-    // The caller's own descriptor: a kept one is duplicated, never handed over.
+    // The caller's own descriptor: a kept one (or the root) is duplicated, never handed over.
     if (level.owned.get() == level.fd) {
         directory.fd = std::move(level.owned);
     } else {
