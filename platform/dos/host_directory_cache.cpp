@@ -119,6 +119,25 @@ void DirectoryCache::ForgetDescriptor(const DirectoryKey& parent, const std::str
     descriptors_.erase({parent, name});
 }
 
+const std::string* DirectoryCache::LoneHostName(const struct stat& info,
+                                                const std::string& dosName) const {
+    const auto found = loneNames_.find({{info.st_dev, info.st_ino}, dosName});
+    if (found == loneNames_.end() || !found->second.settled ||
+        !Same(found->second.modified, info.st_mtim)) {
+        return nullptr;
+    }
+    return &found->second.hostName;
+}
+
+void DirectoryCache::KeepLoneHostName(const struct stat& info, const std::string& dosName,
+                                      std::string hostName, int64_t now) {
+    if (loneNames_.size() >= kMostLoneNames) {
+        loneNames_.clear();
+    }
+    loneNames_[{{info.st_dev, info.st_ino}, dosName}] = {std::move(hostName), info.st_mtim,
+                                                         Settled(info.st_mtim, now)};
+}
+
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {
     const auto found = directories_.find(key);
     return found == directories_.end() ? nullptr : &found->second;

@@ -63,6 +63,12 @@ class DirectoryCache {
                        const DirectoryKey& key);
     void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
 
+    // The host name found alone for a DOS name in a directory whose table is not kept (see
+    // host_path_walker.cpp), while the directory (whose stat is `info`) has not changed since.
+    const std::string* LoneHostName(const struct stat& info, const std::string& dosName) const;
+    void KeepLoneHostName(const struct stat& info, const std::string& dosName,
+                          std::string hostName, int64_t now);
+
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
     // reading it. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
@@ -89,6 +95,13 @@ class DirectoryCache {
 
     std::map<DirectoryKey, CachedDirectory> directories_;
     std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
+    struct LoneName {
+        std::string hostName;
+        timespec modified{};
+        bool settled = false;
+    };
+    static constexpr size_t kMostLoneNames = 4096;
+    std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
     size_t names_ = 0;  // the names of all kept tables
 };

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/dos/dos_devices.h"
 
@@ -132,6 +136,72 @@ DosResult<Level> EnterEntry(const Walk& walk, int at, const struct stat& atInfo,
     return std::move(level.value());
 }
 
+// A directory whose listing would cost more than looking its name up in every case: on ext4
+// past four blocks of names, on tmpfs or Btrfs several hundred names.
+constexpr off_t kListedUpTo = 16384;
+// Names of at most this many letters are looked up in every case (64 spellings, and as many
+// again with a trailing dot for a name without extension).
+constexpr size_t kMostCasedLetters = 6;
+
+// The one host name of a directory that a DOS name stands for where the directory's table is
+// not kept: every spelling the host could hold under it (each letter in either case, and a
+// trailing dot where the name has no extension) looked up, and exactly one found. Alone, that
+// name keeps its 8.3 form in the table, so the DOS name is its own. Nothing where it has a
+// twin, where the spellings reach one entry (a file system that ignores case), for a name of
+// many letters, or where the directory is small enough to list.
+std::optional<std::string> LoneHostName(const Walk& walk, int at, const struct stat& atInfo,
+                                        const std::string& name) {
+    if (atInfo.st_size <= kListedUpTo ||
+        !std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return std::nullopt;
+    }
+    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    if (!form) {
+        return std::nullopt;
+    }
+    const std::string dosName = FromFcbName(*form);
+    if (DeviceNamed(dosName)) {
+        return std::nullopt;
+    }
+    if (const std::string* kept = walk.cache.LoneHostName(atInfo, dosName)) {
+        return *kept;
+    }
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < dosName.size(); ++i) {
+        if (dosName[i] >= 'A' && dosName[i] <= 'Z') {
+            letters.push_back(i);
+        }
+    }
+    if (letters.size() > kMostCasedLetters) {
+        return std::nullopt;
+    }
+    const bool trailingDot = dosName.find('.') == std::string::npos;
+    std::optional<std::string> found;
+    for (uint32_t cases = 0; cases < (1u << letters.size()); ++cases) {
+        std::string spelling = dosName;
+        for (size_t bit = 0; bit < letters.size(); ++bit) {
+            if ((cases >> bit & 1) != 0) {
+                spelling[letters[bit]] = static_cast<char>(spelling[letters[bit]] - 'A' + 'a');
+            }
+        }
+        for (int dot = 0; dot < (trailingDot ? 2 : 1); ++dot) {
+            const std::string candidate = dot == 0 ? spelling : spelling + ".";
+            const SysResult<struct stat> seen = StatAt(at, candidate, Follow::NotLinks);
+            if (seen.ok() || (seen.error() != ENOENT && seen.error() != ENOTDIR)) {
+                if (found) {
+                    return std::nullopt;
+                }
+                found = candidate;
+            }
+        }
+    }
+    if (found) {
+        walk.cache.KeepLoneHostName(atInfo, dosName, *found, walk.now);
+    }
+    return found;
+}
+
 // The directory reached, its host name and DOS name.
 struct Reached {
     Level level;
@@ -144,9 +214,20 @@ struct Reached {
 // nothing, from the directory's history); else through the table, read when it is not yet.
 DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
                              const PathStep& step, int root, const CallContext& onTheWay) {
-    if (IsOwnDosName(step.name) && walk.cache.Find(KeyOf(directory.info)) == nullptr) {
-        if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name); own.ok()) {
-            return Reached{std::move(own.value()), step.name, step.name};
+    if (walk.cache.Find(KeyOf(directory.info)) == nullptr) {
+        if (IsOwnDosName(step.name)) {
+            if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name);
+                own.ok()) {
+                return Reached{std::move(own.value()), step.name, step.name};
+            }
+        }
+        if (const std::optional<std::string> lone =
+                LoneHostName(walk, at, directory.info, step.name);
+            lone && (!step.isHostName || *lone == step.name)) {
+            if (SysResult<Level> own = EnterByName(walk, at, directory.info, *lone); own.ok()) {
+                return Reached{std::move(own.value()), *lone,
+                               FromFcbName(*ToFcbName(*lone, Wildcards::Refused))};
+            }
         }
     }
     if (directory.cache == nullptr) {
