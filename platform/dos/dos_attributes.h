@@ -40,7 +40,8 @@ inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 // 40h: the search returns directories only (with 10h), for a walk that learns the
 // subdirectories of a directory whose files it looks for by name. The start's listing tells
 // the entries' types (d_type), so the files are passed over unread; a directory is read as it
-// is when the search reaches it, and left out if it is no longer one. No volume label.
+// is when the search reaches it, and left out if it is no longer one. No volume label, and no
+// "." and ".." (a walk never enters them).
 inline constexpr uint8_t kSearchDirectoriesOnly = 0x40;
 
 }  // namespace kestrelon

@@ -191,7 +191,8 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
-    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0) {
+    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 &&
+        (searchAttribute & kSearchDirectoriesOnly) == 0) {
         AddDotEntries(search, path);
     }
     TakeDirectory(search, path);

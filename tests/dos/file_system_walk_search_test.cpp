@@ -78,7 +78,7 @@ TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
          {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
         {"C:\\*.*", kDirectories | kSearchWithoutLinks,
          {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TURNED"}},
-        {"C:\\GAMMA\\*.*", kDirectories, {".", "..", "INNER"}},
+        {"C:\\GAMMA\\*.*", kDirectories, {"INNER"}},  // no "." and ".."
         {"C:\\G*", kDirectories, {"GAMMA"}},
         {"C:\\FILE.TXT", kDirectories, {"<error 2>"}},             // a file: not found
         {"C:\\*.*", kSearchDirectoriesOnly, {"<error 18>"}},       // without 10h: nothing
