@@ -1,9 +1,12 @@
 // The walk of a whole drive behind Find. Each level of directory has its own DTA in the shell's
 // data (the Tree command's per-level DTAs: the two commands never run at once), so a parent's
-// search resumes where it stopped once its subdirectory is done, and no list of pending directories
-// grows with the drive. The walk never goes deeper than DOS's 63-character directory text, and
-// never into a directory through a symbolic link.
+// search resumes where it stopped once its subdirectory is done; what a level holds besides is
+// the list of its own matching files still to report. The walk never goes deeper than DOS's
+// 63-character directory text, and never into a directory through a symbolic link.
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "browser/browser_context.h"
 #include "browser/find.h"
@@ -15,19 +18,60 @@
 namespace kestrelon {
 namespace {
 
-// Read-only, hidden, system and directory entries: every file, and the directories to enter;
-// no directory reached through a symbolic link, so the walk never follows one round a loop.
-constexpr uint16_t kWalkAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
-                                    FileAttribute::System | FileAttribute::Directory |
-                                    kSearchWithoutLinks;
+// Each directory is searched twice: for the files that match by name (read-only, hidden and
+// system ones too; only the entries of that name are read), and for its subdirectories (the
+// files passed over by their type, unread), no directory reached through a symbolic link, so
+// the walk never follows one round a loop. The two go together in directory order.
+constexpr uint16_t kFileAttribute =
+    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
+constexpr uint16_t kSubdirectoryAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                            FileAttribute::System | FileAttribute::Directory |
+                                            kSearchWithoutLinks | kSearchDirectoriesOnly;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
 FarPtr LevelDta(const BrowserContext& shell, size_t level) {
     return shell.Data(shell_data::TreeDta(level));
 }
 
-bool StartLevel(BrowserContext& shell, size_t level, const std::string& directory) {
-    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*", kWalkAttribute)
+std::string DtaName(const BrowserContext& shell, FarPtr dta) {
+    return shell.machine.memory.ReadString(dta + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
+}
+
+// The file name a pattern of 11 characters is typed as: "README  T?T" is "README.T?T".
+std::string SpecOf(std::string_view pattern) {
+    const std::string_view base = pattern.substr(0, kFcbBaseNameBytes);
+    const std::string_view extension = pattern.substr(kFcbBaseNameBytes);
+    std::string spec(base.substr(0, base.find_last_not_of(' ') + 1));
+    if (const size_t end = extension.find_last_not_of(' '); end != std::string_view::npos) {
+        spec += '.';
+        spec += extension.substr(0, end + 1);
+    }
+    return spec;
+}
+
+// The files of one directory that match the pattern, in directory order.
+std::vector<std::string> MatchingFiles(BrowserContext& shell, size_t level,
+                                       const std::string& directory, std::string_view pattern) {
+    std::vector<std::string> files;
+    const FarPtr dta = LevelDta(shell, level);
+    bool found =
+        DosFindFirstIn(shell.services, dta, directory + SpecOf(pattern), kFileAttribute).ok();
+    while (found) {
+        std::string name = DtaName(shell, dta);
+        const uint8_t attributes = shell.machine.memory.Read8(dta + DtaOffset(DtaField::Attribute));
+        // A plain name also finds a host name typed exactly: only DOS names that match count.
+        if (!HasAttribute(attributes, FileAttribute::Directory) &&
+            MatchesFcbPattern(pattern, FcbFormOf(name))) {
+            files.push_back(std::move(name));
+        }
+        found = DosFindNextIn(shell.services, dta).ok();
+    }
+    return files;
+}
+
+bool StartSubdirectories(BrowserContext& shell, size_t level, const std::string& directory) {
+    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*",
+                          kSubdirectoryAttribute)
         .ok();
 }
 
@@ -35,6 +79,28 @@ bool StartLevel(BrowserContext& shell, size_t level, const std::string& director
 // ends, and without the root's.
 size_t ChildTextLength(const std::string& directory, std::string_view name) {
     return directory.size() - kDrivePrefix + name.size();
+}
+
+// One level of the walk: its directory's matching files, and how many are reported.
+struct LevelFiles {
+    std::vector<std::string> names;
+    size_t reported = 0;
+};
+
+// Reports the level's files that come before `until` in directory order (all, for none).
+WalkStep ReportFiles(const DriveSearch& search, const std::string& directory, LevelFiles& files,
+                     std::optional<std::string_view> until) {
+    const std::string limit = until ? FcbFormOf(*until) : std::string();
+    for (; files.reported < files.names.size(); ++files.reported) {
+        const std::string& name = files.names[files.reported];
+        if (until && FcbFormOf(name) > limit) {
+            break;
+        }
+        if (search.file(directory, name) == WalkStep::Stop) {
+            return WalkStep::Stop;
+        }
+    }
+    return WalkStep::Continue;
 }
 
 }  // namespace
@@ -65,17 +131,27 @@ bool MatchesFcbPattern(std::string_view pattern, std::string_view fcbName) {
 
 SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view pattern,
                       const DriveSearch& search) {
-    const Memory& memory = shell.machine.memory;
     std::string directory{driveLetter, ':', '\\'};
     // Length of the directory's path before each level's own name.
     std::array<size_t, kTreeLevels> parentLength{};
+    std::vector<LevelFiles> files(kTreeLevels);
     size_t level = 0;
-    if (search.directory(directory) == WalkStep::Stop) {
+    const auto enter = [&]() {
+        if (search.directory(directory) == WalkStep::Stop) {
+            return false;
+        }
+        files[level] = {MatchingFiles(shell, level, directory, pattern), 0};
+        return true;
+    };
+    if (!enter()) {
         return SearchEnd::Stopped;
     }
-    bool found = StartLevel(shell, level, directory);
+    bool found = StartSubdirectories(shell, level, directory);
     for (;;) {
         if (!found) {
+            if (ReportFiles(search, directory, files[level], std::nullopt) == WalkStep::Stop) {
+                return SearchEnd::Stopped;
+            }
             if (level == 0) {
                 return SearchEnd::Finished;
             }
@@ -84,28 +160,23 @@ SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view 
             found = DosFindNextIn(shell.services, LevelDta(shell, level)).ok();
             continue;
         }
-        const FarPtr dta = LevelDta(shell, level);
-        const std::string name =
-            memory.ReadString(dta + DtaOffset(DtaField::Name), kDtaNameBytes - 1);
-        const uint8_t attributes = memory.Read8(dta + DtaOffset(DtaField::Attribute));
-        if (HasAttribute(attributes, FileAttribute::Directory)) {
-            if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
-                ChildTextLength(directory, name) <= kLongestDirectoryText) {
-                ++level;
-                parentLength[level] = directory.size();
-                directory += name;
-                directory += '\\';
-                if (search.directory(directory) == WalkStep::Stop) {
-                    return SearchEnd::Stopped;
-                }
-                found = StartLevel(shell, level, directory);
-                continue;
+        const std::string name = DtaName(shell, LevelDta(shell, level));
+        if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
+            ChildTextLength(directory, name) <= kLongestDirectoryText) {
+            if (ReportFiles(search, directory, files[level], name) == WalkStep::Stop) {
+                return SearchEnd::Stopped;
             }
-        } else if (MatchesFcbPattern(pattern, FcbFormOf(name)) &&
-                   search.file(directory, name) == WalkStep::Stop) {
-            return SearchEnd::Stopped;
+            ++level;
+            parentLength[level] = directory.size();
+            directory += name;
+            directory += '\\';
+            if (!enter()) {
+                return SearchEnd::Stopped;
+            }
+            found = StartSubdirectories(shell, level, directory);
+            continue;
         }
-        found = DosFindNext(shell.services).ok();
+        found = DosFindNextIn(shell.services, LevelDta(shell, level)).ok();
     }
 }
 

@@ -121,8 +121,10 @@ void AscendTreePath(TreeState& tree) {
     path.replace(cut == std::string::npos ? 0 : cut + 1, std::string::npos, kAllFiles);
 }
 
-ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
-    TreeState& tree = shell.tree;
+namespace {
+
+// The table emptied, with the root's record and the search path of the root.
+void StartScan(TreeState& tree) {
     tree.treeRecords.clear();
     tree.treeRecords.reserve(kTreeCapacity);
     tree.treeMaxIndent = 0;
@@ -130,60 +132,96 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
     tree.treeSearchPath = "\\";
     tree.treeSearchPath += kAllFiles;
     AppendTreeRecord(tree, kRootName);
+}
 
-    Memory& memory = shell.machine.memory;
-    std::vector<size_t> owner = {0};  // the record each level's files count into
+// Where the scan stands: the record each level's files count into, the directories entered.
+struct ScanWalk {
+    std::vector<size_t> owner = {0};
     size_t directories = 0;
+};
+
+enum class Descent : uint8_t { Entered, Passed, Full, Stopped };
+
+// A subdirectory found at `level`: its record, and the scan goes into it where DOS can; a table
+// that is full, or a progress call that says so, ends the scan.
+Descent EnterFound(CommandContext& shell, ScanWalk& walk, const std::string& name,
+                   const ScanProgress& progress) {
+    TreeState& tree = shell.tree;
+    const size_t level = walk.owner.size() - 1;
+    const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
+    if (tree.treeRecords.size() == kTreeCapacity) {
+        return Descent::Full;
+    }
+    tree.treeIndent = static_cast<uint8_t>(kIndentStep * (level + 1));
+    AppendTreeRecord(tree, name);
+    if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
+        // Shown in its place, and not entered: DOS could not reach it.
+        tree.treeRecords.back().kind = TreeRecordKind::TooDeep;
+        return Descent::Passed;
+    }
+    DescendTreePath(tree, name);
+    walk.owner.push_back(tree.treeRecords.size() - 1);
+    if (++walk.directories % kScanProgressStep == 0 && progress &&
+        !progress(shell, tree.treeRecords.size())) {
+        return Descent::Stopped;
+    }
+    return Descent::Entered;
+}
+
+bool FindFirstAt(CommandContext& shell, size_t level) {
+    return DosFindFirstIn(shell.services, shell.Data(LevelDta(level)), shell.tree.treeSearchPath,
+                          kTreeSearchAttribute)
+        .ok();
+}
+
+void MeasureStatusWidth(TreeState& tree) {
+    tree.treeStatusWidth = 0;
+    for (const TreeRecord& record : tree.treeRecords) {
+        tree.treeStatusWidth = std::max(tree.treeStatusWidth, StatusWidth(record));
+    }
+}
+
+}  // namespace
+
+ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
+    TreeState& tree = shell.tree;
+    StartScan(tree);
+    ScanWalk walk;
     ScanEnd end = ScanEnd::Complete;
-    bool found = DosFindFirstIn(shell.services, shell.Data(LevelDta(0)), tree.treeSearchPath,
-                                kTreeSearchAttribute)
-                     .ok();
-    for (;;) {
-        const size_t level = owner.size() - 1;
+    bool found = FindFirstAt(shell, 0);
+    while (end == ScanEnd::Complete) {
+        const size_t level = walk.owner.size() - 1;
         if (!found) {
             if (level == 0) {
                 break;
             }
-            owner.pop_back();
+            walk.owner.pop_back();
             AscendTreePath(tree);
             found = DosFindNextIn(shell.services, shell.Data(LevelDta(level - 1))).ok();
             continue;
         }
         const uint16_t dta = LevelDta(level);
-        TreeRecord& record = tree.treeRecords[owner.back()];
+        TreeRecord& record = tree.treeRecords[walk.owner.back()];
         if (CountTreeEntry(shell, dta, CountSize::Yes, record) == FoundKind::Subdirectory) {
-            const std::string name =
-                memory.ReadString(DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
-            const size_t below = DirectoryLength(tree) + (level == 0 ? 0 : 1) + name.size();
-            if (tree.treeRecords.size() == kTreeCapacity) {
-                end = ScanEnd::Full;
-                break;
-            }
-            tree.treeIndent = static_cast<uint8_t>(kIndentStep * (level + 1));
-            AppendTreeRecord(tree, name);
-            if (below > kLongestDirectory || level + 1 >= kTreeLevels) {
-                // Shown in its place, and not entered: DOS could not reach it.
-                tree.treeRecords.back().kind = TreeRecordKind::TooDeep;
-            } else {
-                DescendTreePath(tree, name);
-                owner.push_back(tree.treeRecords.size() - 1);
-                if (++directories % kScanProgressStep == 0 && progress &&
-                    !progress(shell, tree.treeRecords.size())) {
-                    end = ScanEnd::Stopped;
-                    break;
-                }
-                found = DosFindFirstIn(shell.services, shell.Data(LevelDta(level + 1)),
-                                       tree.treeSearchPath, kTreeSearchAttribute)
-                            .ok();
+            const std::string name = shell.machine.memory.ReadString(
+                DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
+            switch (EnterFound(shell, walk, name, progress)) {
+            case Descent::Entered:
+                found = FindFirstAt(shell, level + 1);
                 continue;
+            case Descent::Full:
+                end = ScanEnd::Full;
+                continue;
+            case Descent::Stopped:
+                end = ScanEnd::Stopped;
+                continue;
+            case Descent::Passed:
+                break;
             }
         }
         found = DosFindNextIn(shell.services, shell.Data(dta)).ok();
     }
-    tree.treeStatusWidth = 0;
-    for (const TreeRecord& record : tree.treeRecords) {
-        tree.treeStatusWidth = std::max(tree.treeStatusWidth, StatusWidth(record));
-    }
+    MeasureStatusWidth(tree);
     return end;
 }
 

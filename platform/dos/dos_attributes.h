@@ -29,10 +29,19 @@ constexpr bool HasAttribute(uint8_t attributes, FileAttribute attribute) {
     return (attributes & AttributeBit(attribute)) != 0;
 }
 
-// A search attribute bit of this kernel, above the DOS ones, for the walk of a tree: the search
+// The search attribute bits of this kernel, above the DOS ones, for the walk of a tree.
+//
+// 80h: the search
 // leaves out directories reached through a symbolic link, so a walk never follows one (or
 // loops), and the directories of the kernel's pseudo file systems (host_pseudo_file_systems.h).
 // A link to a file inside the drive is found as that file, as the directory's listing shows it.
 inline constexpr uint8_t kSearchWithoutLinks = 0x80;
+
+// 40h: the search returns directories only (with 10h), for a walk that learns the
+// subdirectories of a directory whose files it looks for by name. The start's listing tells
+// the entries' types (d_type), so the files are passed over unread; a directory is read as it
+// is when the search reaches it, and left out if it is no longer one. No volume label, and no
+// "." and ".." (a walk never enters them).
+inline constexpr uint8_t kSearchDirectoriesOnly = 0x40;
 
 }  // namespace kestrelon

@@ -288,8 +288,18 @@ void AliasTable::KeepGivenNames(std::vector<AliasEntry>& names, DosNameSet& used
     }
 }
 
-// New names that keep themselves: valid 8.3, unique among the new ones once upper-cased, and
-// not held by another. The DOS name of a name that is gone goes to a new host name only when it
+// Whether own[i] keeps its 8.3 form among the names of the same form (`own` sorted by form):
+// the name alone of that form, or the one that is that form exactly ("README.TXT" beside
+// "readme.txt"), so that an exact name's DOS name needs no look at its case twins.
+bool AliasTable::OwnsAmongTwins(const std::vector<std::pair<FcbName, uint32_t>>& own, size_t i,
+                                const std::vector<AliasEntry>& names) {
+    const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
+                        (i + 1 == own.size() || own[i + 1].first != own[i].first);
+    return unique || names[own[i].second].hostName == FromFcbName(own[i].first);
+}
+
+// New names that keep themselves: valid 8.3, unique among the new ones once upper-cased (or
+// that form exactly), and not held by another. The DOS name of a name that is gone goes to a new host name only when it
 // was that name's own: the same name in DOS's eyes, in another case. An alias that went is
 // given to no other name.
 void AliasTable::GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used) {
@@ -303,9 +313,7 @@ void AliasTable::GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used) 
     }
     std::sort(own.begin(), own.end());
     for (size_t i = 0; i < own.size(); ++i) {
-        const bool unique = (i == 0 || own[i - 1].first != own[i].first) &&
-                            (i + 1 == own.size() || own[i + 1].first != own[i].first);
-        if (!unique || used.Contains(own[i].first)) {
+        if (!OwnsAmongTwins(own, i, names) || used.Contains(own[i].first)) {
             continue;
         }
         const auto gone = retired_.empty() ? retired_.end() : retired_.find(Key(own[i].first));

@@ -1,10 +1,11 @@
 // The 8.3 names of one host directory. A host name that is a valid 8.3 name once upper-cased,
-// and unique so, keeps itself; every other gets a short alias by the character rules of the
-// VFAT short name with a "~N" tail, numbered in the sorted order of the host names so that the
-// same directory gives the same aliases on every run. When the directory changes, every name
-// keeps the DOS name it was given, a new name takes its own name or the lowest free tail, and
-// the DOS name of a name that is gone is not given to another, so that a listing and a call by
-// a name it showed reach the same file. Pure: names in, table out.
+// and unique so or that 8.3 name exactly ("README.TXT" beside "readme.txt"), keeps itself;
+// every other gets a short alias by the character rules of the VFAT short name with a "~N"
+// tail, numbered in the sorted order of the host names so that the same directory gives the
+// same aliases on every run. When the directory changes, every name keeps the DOS name it was
+// given, a new name takes its own name or the lowest free tail, and the DOS name of a name
+// that is gone is not given to another, so that a listing and a call by a name it showed reach
+// the same file. Pure: names in, table out.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_names.h"
@@ -85,6 +87,8 @@ class AliasTable {
     void AssignDosNames(std::vector<AliasEntry>& names);
     void KeepGivenNames(std::vector<AliasEntry>& names, DosNameSet& used);
     void GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used);
+    static bool OwnsAmongTwins(const std::vector<std::pair<FcbName, uint32_t>>& own, size_t i,
+                               const std::vector<AliasEntry>& names);
     void GiveTailAliases(std::vector<AliasEntry>& names, DosNameSet& used) const;
     void PlaceInDosOrder(std::vector<AliasEntry>& names);
     std::optional<size_t> FindDosName(const FcbName& name) const;

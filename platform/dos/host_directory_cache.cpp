@@ -30,16 +30,25 @@ bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The directory's names, counted first so that the list is allocated once at its size (a
-// directory of many names would otherwise hold up to twice their room while it grows).
+// The directory's names in one pass: packed together as they come (each name, a NUL and its
+// type), then placed in a list allocated once at its size, so that a directory of many names
+// never holds a list growing to twice their room.
 SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
+    std::string packed;
     size_t count = 0;
-    TRY(ForEachDirectoryName(fd, [&](std::string_view, uint8_t) { ++count; }));
-    std::vector<AliasEntry> names;
-    names.reserve(count + count / 64 + 4);  // room for a few added between the two readings
     TRY(ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
-        names.push_back({std::string(name), {}, false, type});
+        packed.append(name);
+        packed.push_back('\0');
+        packed.push_back(static_cast<char>(type));
+        ++count;
     }));
+    std::vector<AliasEntry> names;
+    names.reserve(count);
+    for (size_t at = 0; at < packed.size();) {
+        const size_t end = packed.find('\0', at);
+        names.push_back({packed.substr(at, end - at), {}, false, static_cast<uint8_t>(packed[end + 1])});
+        at = end + 2;
+    }
     return names;
 }
 
@@ -81,6 +90,52 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     found->second.modified = info.st_mtim;
     found->second.settled = Settled(info.st_mtim, now);
     return &found->second;
+}
+
+const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& parent,
+                                                      const std::string& name) {
+    const auto found = descriptors_.find({parent, name});
+    if (found == descriptors_.end()) {
+        return nullptr;
+    }
+    found->second.lastUse = ++uses_;
+    return &found->second;
+}
+
+int DirectoryCache::KeepDescriptor(const DirectoryKey& parent, const std::string& name,
+                                   UniqueFd fd, const DirectoryKey& key) {
+    if (descriptors_.size() >= kMostKeptDescriptors) {
+        const auto oldest = std::min_element(
+            descriptors_.begin(), descriptors_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        descriptors_.erase(oldest);
+    }
+    KeptDescriptor& kept = descriptors_[{parent, name}];
+    kept = {std::move(fd), key, ++uses_};
+    return kept.fd.get();
+}
+
+void DirectoryCache::ForgetDescriptor(const DirectoryKey& parent, const std::string& name) {
+    descriptors_.erase({parent, name});
+}
+
+const std::string* DirectoryCache::LoneHostName(const struct stat& info,
+                                                const std::string& dosName) const {
+    const auto found = loneNames_.find({{info.st_dev, info.st_ino}, dosName});
+    if (found == loneNames_.end() || !found->second.settled ||
+        !Same(found->second.modified, info.st_mtim)) {
+        return nullptr;
+    }
+    return &found->second.hostName;
+}
+
+void DirectoryCache::KeepLoneHostName(const struct stat& info, const std::string& dosName,
+                                      std::string hostName, int64_t now) {
+    if (loneNames_.size() >= kMostLoneNames) {
+        loneNames_.clear();
+    }
+    loneNames_[{{info.st_dev, info.st_ino}, dosName}] = {std::move(hostName), info.st_mtim,
+                                                         Settled(info.st_mtim, now)};
 }
 
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {

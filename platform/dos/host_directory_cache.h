@@ -45,8 +45,30 @@ struct AttributeSource {
     int directory = -1;
 };
 
+// The open descriptor of a directory a walk went through, kept for the walks that come back:
+// the directory's identity as it was opened, checked against its name each time it is reused.
+struct KeptDescriptor {
+    UniqueFd fd;
+    DirectoryKey key;
+    uint64_t lastUse = 0;
+};
+
 class DirectoryCache {
   public:
+    // The descriptor kept for `name` in the directory `parent`, else null.
+    const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
+    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, still
+    // owned here; the least recently used go past kMostKeptDescriptors.
+    int KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
+                       const DirectoryKey& key);
+    void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
+
+    // The host name found alone for a DOS name in a directory whose table is not kept (see
+    // host_path_walker.cpp), while the directory (whose stat is `info`) has not changed since.
+    const std::string* LoneHostName(const struct stat& info, const std::string& dosName) const;
+    void KeepLoneHostName(const struct stat& info, const std::string& dosName,
+                          std::string hostName, int64_t now);
+
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
     // reading it. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
@@ -68,7 +90,18 @@ class DirectoryCache {
     void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
+    // Far above the depth of a walk's path, far below a process's descriptors.
+    static constexpr size_t kMostKeptDescriptors = 64;
+
     std::map<DirectoryKey, CachedDirectory> directories_;
+    std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
+    struct LoneName {
+        std::string hostName;
+        timespec modified{};
+        bool settled = false;
+    };
+    static constexpr size_t kMostLoneNames = 4096;
+    std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
     size_t names_ = 0;  // the names of all kept tables
 };

@@ -1,6 +1,7 @@
 // Directory searches: the entries of a directory that match a DOS pattern and search
 // attribute, in directory order, with "." and ".." and the volume label where DOS shows them.
 // The start takes the names; each entry is read when the search reaches it.
+#include <dirent.h>
 #include <fcntl.h>
 
 #include <algorithm>
@@ -91,6 +92,20 @@ bool OnPseudoFileSystem(const DirectorySearch& search, const AliasEntry& entry,
     return mounted.ok() && OnKernelPseudoFileSystem(mounted.value().get());
 }
 
+// Whether an entry of the type its listing gave may be a directory the search returns: a
+// link only where links are followed, an entry of no given type always.
+bool MayBeDirectory(const DirectorySearch& search, const AliasEntry& entry) {
+    switch (entry.type) {
+    case DT_DIR:
+    case DT_UNKNOWN:
+        return true;
+    case DT_LNK:
+        return (search.searchAttribute & kSearchWithoutLinks) == 0;
+    default:
+        return false;
+    }
+}
+
 bool Shown(uint8_t attributes, uint8_t searchAttribute) {
     return (attributes & (kHidden | kSystem | kDirectory) & ~searchAttribute) == 0;
 }
@@ -169,13 +184,15 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     }
     const bool inRoot = path.parent.hostNames.empty();
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
-    if (inRoot && (searchAttribute & kVolumeLabel) != 0 && drive.label) {
+    if (inRoot && (searchAttribute & kVolumeLabel) != 0 &&
+        (searchAttribute & kSearchDirectoriesOnly) == 0 && drive.label) {
         AddLabel(search, path, *drive.label);
     }
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
-    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0) {
+    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 &&
+        (searchAttribute & kSearchDirectoriesOnly) == 0) {
         AddDotEntries(search, path);
     }
     TakeDirectory(search, path);
@@ -195,8 +212,13 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
         if (search.pattern && !MatchesFcbPattern(*search.pattern, entry.dosName)) {
             continue;
         }
+        const bool directoriesOnly = (search.searchAttribute & kSearchDirectoriesOnly) != 0;
+        if (directoriesOnly && !MayBeDirectory(search, entry)) {
+            continue;
+        }
         const std::optional<EntryNow> seen = LookAt(search, entry);
-        if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode))) {
+        if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode)) ||
+            (directoriesOnly && !S_ISDIR(seen->info.st_mode))) {
             continue;
         }
         if ((search.searchAttribute & kSearchWithoutLinks) != 0 && S_ISDIR(seen->info.st_mode) &&

@@ -4,7 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos_devices.h"
 
 namespace kestrelon::host {
 namespace {
@@ -28,24 +35,12 @@ DosResult<size_t> FindStep(const AliasTable& aliases, const PathStep& step) {
     return *index;
 }
 
-// The directory a step reaches. The name, one component, is opened from its open parent
-// without following a link, so no path is walked again from the root; a link is followed from
-// the root, below it.
-DosResult<UniqueFd> OpenStep(const OpenDirectory& parent, const std::string& hostName, int root,
-                             const std::string& relative, const CallContext& onTheWay) {
-    SysResult<UniqueFd> next =
-        OpenBeneath(parent.fd.get(), hostName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (!next.ok() && (next.error() == ELOOP || next.error() == ENOTDIR)) {
-        next = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+DosResult<UniqueFd> DuplicateOrFail(int fd, const CallContext& onTheWay) {
+    SysResult<UniqueFd> copy = DuplicateFd(fd);
+    if (!copy.ok()) {
+        return FailureFromErrno(copy.error(), onTheWay);
     }
-    if (!next.ok()) {
-        const int error = next.error();
-        if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
-            return DosError::PathNotFound;
-        }
-        return FailureFromErrno(error, onTheWay);
-    }
-    return std::move(next.value());
+    return std::move(copy.value());
 }
 
 }  // namespace
@@ -73,44 +68,227 @@ DosResult<UniqueFd> OpenDriveRoot(const Walk& walk) {
     return std::move(root.value());
 }
 
+bool IsOwnDosName(std::string_view name) {
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return false;
+    }
+    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    return form && FromFcbName(*form) == name && !DeviceNamed(name);
+}
+
+namespace {
+
+DirectoryKey KeyOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
+}
+
+// A directory on the walk: a kept descriptor, or one opened for this walk alone.
+struct Level {
+    UniqueFd owned;
+    int fd = -1;
+    struct stat info {};
+};
+
+// The directory `name` names in the open directory `at` (whose stat is `atInfo`), by that name
+// alone, a link not followed. A descriptor kept from an earlier walk serves while the name
+// still names the same directory; one opened is kept for the next walk.
+SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo,
+                             const std::string& name) {
+    const DirectoryKey parent = KeyOf(atInfo);
+    if (const KeptDescriptor* kept = walk.cache.KeptDescriptorOf(parent, name)) {
+        const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
+        if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == kept->key) {
+            return Level{{}, kept->fd.get(), now.value()};
+        }
+        walk.cache.ForgetDescriptor(parent, name);
+    }
+    UniqueFd opened = TRY(OpenBeneath(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+    const struct stat info = TRY(StatFd(opened.get()));
+    return Level{{}, walk.cache.KeepDescriptor(parent, name, std::move(opened), KeyOf(info)),
+                 info};
+}
+
+// The directory a listed entry reaches: by its name, or, for a link, from the root, below it.
+DosResult<Level> EnterEntry(const Walk& walk, int at, const struct stat& atInfo,
+                            const std::string& hostName, int root, const std::string& relative,
+                            const CallContext& onTheWay) {
+    SysResult<Level> level = EnterByName(walk, at, atInfo, hostName);
+    int error = level.ok() ? 0 : level.error();
+    if (error == ELOOP || error == ENOTDIR) {
+        SysResult<UniqueFd> linked = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        error = linked.ok() ? 0 : linked.error();
+        if (linked.ok()) {
+            const SysResult<struct stat> info = StatFd(linked.value().get());
+            if (!info.ok()) {
+                return FailureFromErrno(info.error(), onTheWay);
+            }
+            const int fd = linked.value().get();
+            level = Level{std::move(linked.value()), fd, info.value()};
+        }
+    }
+    if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
+        return DosError::PathNotFound;
+    }
+    if (error != 0) {
+        return FailureFromErrno(error, onTheWay);
+    }
+    return std::move(level.value());
+}
+
+// A directory whose listing would cost more than looking its name up in every case: on ext4
+// past four blocks of names, on tmpfs or Btrfs several hundred names.
+constexpr off_t kListedUpTo = 16384;
+// Names of at most this many letters are looked up in every case (64 spellings, and as many
+// again with a trailing dot for a name without extension).
+constexpr size_t kMostCasedLetters = 6;
+
+// The one host name of a directory that a DOS name stands for where the directory's table is
+// not kept: every spelling the host could hold under it (each letter in either case, and a
+// trailing dot where the name has no extension) looked up, and exactly one found. Alone, that
+// name keeps its 8.3 form in the table, so the DOS name is its own. Nothing where it has a
+// twin, where the spellings reach one entry (a file system that ignores case), for a name of
+// many letters, or where the directory is small enough to list.
+std::optional<std::string> LoneHostName(const Walk& walk, int at, const struct stat& atInfo,
+                                        const std::string& name) {
+    if (atInfo.st_size <= kListedUpTo ||
+        !std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return std::nullopt;
+    }
+    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    if (!form) {
+        return std::nullopt;
+    }
+    const std::string dosName = FromFcbName(*form);
+    if (DeviceNamed(dosName)) {
+        return std::nullopt;
+    }
+    if (const std::string* kept = walk.cache.LoneHostName(atInfo, dosName)) {
+        return *kept;
+    }
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < dosName.size(); ++i) {
+        if (dosName[i] >= 'A' && dosName[i] <= 'Z') {
+            letters.push_back(i);
+        }
+    }
+    if (letters.size() > kMostCasedLetters) {
+        return std::nullopt;
+    }
+    const bool trailingDot = dosName.find('.') == std::string::npos;
+    std::optional<std::string> found;
+    for (uint32_t cases = 0; cases < (1u << letters.size()); ++cases) {
+        std::string spelling = dosName;
+        for (size_t bit = 0; bit < letters.size(); ++bit) {
+            if ((cases >> bit & 1) != 0) {
+                spelling[letters[bit]] = static_cast<char>(spelling[letters[bit]] - 'A' + 'a');
+            }
+        }
+        for (int dot = 0; dot < (trailingDot ? 2 : 1); ++dot) {
+            const std::string candidate = dot == 0 ? spelling : spelling + ".";
+            const SysResult<struct stat> seen = StatAt(at, candidate, Follow::NotLinks);
+            if (seen.ok() || (seen.error() != ENOENT && seen.error() != ENOTDIR)) {
+                if (found) {
+                    return std::nullopt;
+                }
+                found = candidate;
+            }
+        }
+    }
+    if (found) {
+        walk.cache.KeepLoneHostName(atInfo, dosName, *found, walk.now);
+    }
+    return found;
+}
+
+// The directory reached, its host name and DOS name.
+struct Reached {
+    Level level;
+    std::string hostName;
+    std::string shown;
+};
+
+// A step from the directory `at`: directly by a name that is its own DOS name while the
+// directory has no table kept (a kept table may give that DOS name to a case twin or to
+// nothing, from the directory's history); else through the table, read when it is not yet.
+DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
+                             const PathStep& step, int root, const CallContext& onTheWay) {
+    if (walk.cache.Find(KeyOf(directory.info)) == nullptr) {
+        if (IsOwnDosName(step.name)) {
+            if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name);
+                own.ok()) {
+                return Reached{std::move(own.value()), step.name, step.name};
+            }
+        }
+        if (const std::optional<std::string> lone =
+                LoneHostName(walk, at, directory.info, step.name);
+            lone && (!step.isHostName || *lone == step.name)) {
+            if (SysResult<Level> own = EnterByName(walk, at, directory.info, *lone); own.ok()) {
+                return Reached{std::move(own.value()), *lone,
+                               FromFcbName(*ToFcbName(*lone, Wildcards::Refused))};
+            }
+        }
+    }
+    if (directory.cache == nullptr) {
+        const SysResult<CachedDirectory*> table = walk.cache.TableOf(at, directory.info, walk.now);
+        if (!table.ok()) {
+            return FailureFromErrno(table.error(), onTheWay);
+        }
+        directory.cache = table.value();
+    }
+    const AliasTable& aliases = directory.cache->table;
+    const AliasEntry& entry = aliases.Entries()[TRY(FindStep(aliases, step))];
+    std::string hostName = entry.hostName;
+    std::string shown = FromFcbName(entry.dosName);
+    Level level = TRY(EnterEntry(walk, at, directory.info, hostName, root,
+                                 JoinRelative(directory.relative, hostName), onTheWay));
+    return Reached{std::move(level), std::move(hostName), std::move(shown)};
+}
+
+}  // namespace
+
 DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
-                                         std::span<const PathStep> steps) {
+                                         std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
-    SysResult<UniqueFd> opened = OpenBeneath(root, "", O_RDONLY | O_DIRECTORY);
-    if (!opened.ok()) {
-        return NotReady(walk.driveNumber, walk.direction);
+    Level level{{}, root, {}};  // the root, the caller's
+    const SysResult<struct stat> rootInfo = StatFd(level.fd);
+    if (!rootInfo.ok()) {
+        return FailureFromErrno(rootInfo.error(), onTheWay);
     }
-    directory.fd = std::move(opened.value());
-    for (size_t i = 0;; ++i) {
-        const SysResult<struct stat> info = StatFd(directory.fd.get());
-        if (!info.ok()) {
-            return FailureFromErrno(info.error(), onTheWay);
+    level.info = rootInfo.value();
+    for (const PathStep& step : steps) {
+        directory.info = level.info;
+        directory.cache = nullptr;
+        Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
+        std::string text = directory.dosText.empty() ? reached.shown
+                                                     : directory.dosText + "\\" + reached.shown;
+        if (text.size() > kMostDirectoryText) {
+            return DosError::PathNotFound;
         }
-        directory.info = info.value();
+        level = std::move(reached.level);
+        directory.relative = JoinRelative(directory.relative, reached.hostName);
+        directory.dosText = std::move(text);
+        directory.hostNames.push_back(std::move(reached.hostName));
+    }
+    directory.info = level.info;
+    directory.cache = nullptr;
+    // The caller's own descriptor: a kept one (or the root) is duplicated, never handed over.
+    if (level.owned.get() == level.fd) {
+        directory.fd = std::move(level.owned);
+    } else {
+        directory.fd = TRY(DuplicateOrFail(level.fd, onTheWay));
+    }
+    if (lastTable == LastTable::Read) {
         const SysResult<CachedDirectory*> table =
             walk.cache.TableOf(directory.fd.get(), directory.info, walk.now);
         if (!table.ok()) {
             return FailureFromErrno(table.error(), onTheWay);
         }
         directory.cache = table.value();
-        if (i == steps.size()) {
-            return directory;
-        }
-        const AliasTable& aliases = directory.cache->table;
-        const size_t index = TRY(FindStep(aliases, steps[i]));
-        const AliasEntry& entry = aliases.Entries()[index];
-        const std::string shown = FromFcbName(entry.dosName);
-        std::string text = directory.dosText.empty() ? shown : directory.dosText + "\\" + shown;
-        if (text.size() > kMostDirectoryText) {
-            return DosError::PathNotFound;
-        }
-        std::string relative = JoinRelative(directory.relative, entry.hostName);
-        directory.fd = TRY(OpenStep(directory, entry.hostName, root, relative, onTheWay));
-        directory.relative = std::move(relative);
-        directory.dosText = std::move(text);
-        directory.hostNames.push_back(entry.hostName);
     }
+    return directory;
 }
 
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
@@ -118,7 +296,8 @@ DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> 
     resolved.root = TRY(OpenDriveRoot(walk));
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories));
+    resolved.parent =
+        TRY(OpenDirectories(walk, resolved.root.get(), directories, LastTable::Read));
     if (steps.empty()) {
         return resolved;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_result.h"
@@ -33,7 +34,7 @@ struct DriveState {
 struct OpenDirectory {
     UniqueFd fd;
     struct stat info {};
-    CachedDirectory* cache = nullptr;
+    CachedDirectory* cache = nullptr;    // its table, when it was read
     std::string relative;                // host path below the root, "" for the root
     std::string dosText;                 // "DOS\UTIL", "" for the root
     std::vector<std::string> hostNames;  // host names from the root
@@ -51,8 +52,21 @@ struct Walk {
 // The drive's root, or the "not ready" fault when its directory is missing or unreadable.
 DosResult<UniqueFd> OpenDriveRoot(const Walk& walk);
 
+// Whether a name is its own DOS name: a valid 8.3 name of ASCII characters in DOS's upper case
+// ("README.TXT", "DOS"), and no device's. Where a directory's table is not kept, such a host
+// name has that DOS name (the table gives an exact name its 8.3 form beside its case twins),
+// and a program's name of that form reaches the host entry of exactly that name.
+bool IsOwnDosName(std::string_view name);
+
+// Whether the directory reached last has its table read (the caller looks names up in it).
+enum class LastTable : uint8_t { Read, Skipped };
+
+// Each step's directory opened from the one before. A step whose name is its own DOS name is
+// opened directly where its directory's table is not kept, so no directory is listed for it;
+// any other step is looked up in its directory's table, read then and kept.
 DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
-                                         std::span<const PathStep> steps);
+                                         std::span<const PathStep> steps,
+                                         LastTable lastTable = LastTable::Skipped);
 
 // A path resolved up to its last name: the directory holding it, and the name's entry there.
 struct ResolvedPath {

@@ -125,35 +125,29 @@ SysResult<struct stat> StatAt(int directory, const std::string& name, Follow fol
 
 SysStatus ForEachDirectoryName(int directory,
                                const std::function<void(std::string_view, uint8_t)>& each) {
-    const int copy = fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
+    // getdents64 on the descriptor itself, from its start: one pass, no second descriptor.
+    if (lseek(directory, 0, SEEK_SET) < 0) {
         return Failure(errno);
     }
-    DIR* stream = fdopendir(copy);
-    if (stream == nullptr) {
-        const int error = errno;
-        close(copy);
-        return Failure(error);
-    }
-    rewinddir(stream);
+    alignas(dirent64) char buffer[32768];
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(stream);
-        if (entry == nullptr) {
-            break;
+        const ssize_t length = getdents64(directory, buffer, sizeof buffer);
+        if (length < 0) {
+            return Failure(errno);
         }
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
+        if (length == 0) {
+            return {};
         }
-        each(name, entry->d_type);
+        for (ssize_t at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                continue;
+            }
+            each(name, entry->d_type);
+        }
     }
-    const int error = errno;
-    closedir(stream);
-    if (error != 0) {
-        return Failure(error);
-    }
-    return {};
 }
 
 SysResult<std::vector<DirectoryName>> ReadDirectory(int directory) {

@@ -38,6 +38,8 @@ const std::vector<AliasCase> kAliasCases = {
     {"archive.tar.gz", "ARCHIV~1.GZ"},        // the extension after the last dot
     {"CASE.txt", "CASE~1.TXT"},               // case twins: neither keeps the name,
     {"Case.TXT", "CASE~2.TXT"},               // numbered in sorted host order
+    {"TWIN.TXT", "TWIN.TXT"},                 // the exact 8.3 form keeps itself
+    {"twin.txt", "TWIN~1.TXT"},               // ... and its case twin takes a tail
     {".bashrc", "BASHRC~1"},                  // the leading dot dropped (and hidden)
     {"...", "_~1"},                           // nothing left of the basis
     {"caf\xc3\xa9.txt", "CAF_~1.TXT"},        // one '_' for a UTF-8 character
@@ -103,6 +105,85 @@ TEST(FileSystemNames, LookupsIgnoreCaseAndReachLongNames) {
     for (const char* typed : {"ALONGN~1.TXT", "a long name.TXT", "A long name.txt"}) {
         EXPECT_EQ(ReadThrough(fs, typed), "long") << typed;
     }
+}
+
+// A directory named by its own 8.3 form, or by the one host name of that form, is entered
+// without its parent's listing while no table of the parent is kept; every answer is the one
+// the table gives, in a small parent and in one of a thousand names more.
+TEST(FileSystemNames, DirectoriesReachedWithoutTheTableAsByTheTable) {
+    ScratchDirectory root;
+    for (const char* name : {"SUB", "sub", "dos", "nul", "SUB~1", "lone", "dotted", "dotted.",
+                             "twin", "Twin", "manyletters"}) {
+        root.MakeDirectories(name);
+        root.Write(std::string(name) + "/WHO", name);
+    }
+    std::filesystem::create_directory_symlink("dos", root / "LINK");
+    struct Case {
+        const char* path;
+        const char* text;  // the current directory's text after entering it
+        const char* who;   // the directory reached
+    };
+    const Case cases[] = {
+        {"C:\\SUB", "SUB", "SUB"},             // the exact name, beside its case twin
+        {"C:\\sub", "SUB", "SUB"},             // in any other case: the DOS name
+        {"C:\\SUB~1", "SUB~1", "SUB~1"},       // a host name that looks like an alias keeps it
+        {"C:\\SUB~2", "SUB~2", "sub"},         // the twin's alias
+        {"C:\\DOS", "DOS", "dos"},             // a lower-case host name, alone of its form
+        {"C:\\lone", "LONE", "lone"},
+        {"C:\\LONE\\..\\Lone", "LONE", "lone"},
+        {"C:\\DOTTED~2", "DOTTED~2", "dotted."},  // a trailing dot: a twin of the same form
+        {"C:\\DOTTED", "DOTTED~1", "dotted"},
+        {"C:\\TWIN~2", "TWIN~2", "twin"},
+        {"C:\\TWIN", nullptr, nullptr},        // twins of another case: neither
+        {"C:\\MANYLE~1", "MANYLE~1", "manyletters"},
+        {"C:\\NUL", nullptr, nullptr},         // a device's name never reaches the directory
+        {"C:\\NUL~1", "NUL~1", "nul"},         // ... its alias does
+        {"C:\\LINK", "LINK", "dos"},           // a link to a directory, followed below the root
+        {"C:\\LINK\\..\\SUB", "SUB", "SUB"},
+    };
+    const auto check = [&](const char* parent) {
+        for (const bool listedFirst : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string where = std::string(c.path) + " in " + parent +
+                                          (listedFirst ? ", listed first" : "");
+                FileSystem fs(DriveOver(root.Path()));
+                if (listedFirst) {
+                    (void)Names(fs, "C:\\*.*", kEverything);  // the root's table kept
+                }
+                const DosResult<void> entered = fs.ChangeDirectory(c.path);
+                if (c.text == nullptr) {
+                    EXPECT_FALSE(entered.ok()) << where;
+                    continue;
+                }
+                ASSERT_TRUE(entered.ok()) << where;
+                EXPECT_EQ(fs.CurrentDirectory(0).value(), c.text) << where;
+                EXPECT_EQ(ReadThrough(fs, "WHO"), c.who) << where;
+            }
+        }
+    };
+    check("a small parent");
+    for (int i = 0; i < 1000; ++i) {
+        root.Write("F" + std::to_string(i), "");
+    }
+    check("a large parent");
+}
+
+// A kept table gives a DOS name to the name it was first shown for: an exact name added later
+// is its case twin, reached through its own alias.
+TEST(FileSystemNames, AKeptTableDecidesOverAnExactNameAddedLater) {
+    ScratchDirectory root;
+    root.MakeDirectories("hist");
+    root.Write("hist/WHO", "hist");
+    FileSystem fs(DriveOver(root.Path()));
+    EXPECT_EQ(Names(fs, "C:\\*.*", kEverything), (std::vector<std::string>{"HIST"}));
+    std::thread([&] {
+        root.MakeDirectories("HIST");
+        root.Write("HIST/WHO", "HIST");
+    }).join();
+    EXPECT_EQ(ReadThrough(fs, "C:\\HIST\\WHO"), "hist");
+    EXPECT_EQ(ReadThrough(fs, "C:\\HIST~1\\WHO"), "HIST");
+    FileSystem fresh(DriveOver(root.Path()));
+    EXPECT_EQ(ReadThrough(fresh, "C:\\HIST\\WHO"), "HIST");
 }
 
 TEST(FileSystemNames, AnAliasKeepsItsNameWhileTheDirectoryChanges) {

@@ -1,9 +1,11 @@
-// The walk's search (attribute bit 80h) and the kernel's pseudo file systems: a mounted proc
-// is left out, a tmpfs beside it is not, and a drive that is /proc itself lists its files but
-// none of its directories. The listing's own search shows them all.
+// The walk's searches (attribute bits 80h and 40h) and the kernel's pseudo file systems: a
+// mounted proc is left out, a tmpfs beside it is not, and a drive that is /proc itself lists its
+// files but none of its directories. The listing's own search shows them all. 40h returns the
+// directories only, each as it is when reached.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/dos/file_system_fixture.h"
 #include "tests/dos/file_system_mount.h"
@@ -51,6 +53,51 @@ TEST(WalkSearch, ADriveThatIsProcListsItsFilesButNoDirectory) {
     ASSERT_TRUE(AnyDirectory(fs, "P:\\*.*", kEverything)) << "the process directories";
     EXPECT_FALSE(AnyDirectory(fs, "P:\\*.*", kWalk));
     EXPECT_EQ(Names(fs, "P:\\MEMINFO", kWalk), std::vector<std::string>{"MEMINFO"});
+}
+
+TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
+    ScratchDirectory root;
+    for (const char* name : {"ALPHA", "beta", "GAMMA/INNER", "TURNED"}) {
+        root.MakeDirectories(name);
+    }
+    for (const char* name : {"FILE.TXT", "GAMMA/IN.TXT", ".hidden/X"}) {
+        std::filesystem::create_directories((root / name).parent_path());
+        root.Write(name, "x");
+    }
+    std::filesystem::create_directory_symlink("ALPHA", root / "TOALPHA");
+    std::filesystem::create_symlink("FILE.TXT", root / "TOFILE");
+    FileSystem fs(DriveOver(root.Path()));
+    constexpr uint8_t kDirectories = kEverything | kSearchDirectoriesOnly;
+    struct Case {
+        const char* pattern;
+        uint8_t searchAttribute;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"C:\\*.*", kDirectories,
+         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\*.*", kDirectories | kSearchWithoutLinks,
+         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TURNED"}},
+        {"C:\\GAMMA\\*.*", kDirectories, {"INNER"}},  // no "." and ".."
+        {"C:\\G*", kDirectories, {"GAMMA"}},
+        {"C:\\FILE.TXT", kDirectories, {"<error 2>"}},             // a file: not found
+        {"C:\\*.*", kSearchDirectoriesOnly, {"<error 18>"}},       // without 10h: nothing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Names(fs, c.pattern, c.searchAttribute), c.names)
+            << c.pattern << " " << static_cast<int>(c.searchAttribute);
+    }
+    // A directory that became a file after the start is left out; its stat is the one now.
+    DosResult<DirectorySearch> search = fs.StartSearch("C:\\*.*", kDirectories);
+    ASSERT_TRUE(search.ok());
+    std::filesystem::remove(root / "TURNED");
+    root.Write("TURNED", "now a file");
+    std::vector<std::string> names;
+    uint32_t position = 0;
+    while (std::optional<FoundEntry> entry = fs.NextFound(search.value(), position)) {
+        names.push_back(entry->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA"}));
 }
 
 }  // namespace
