@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
-#include "screen/screen_context.h"
 #include "data/shell_texts.h"
 #include "screen/draw_primitives.h"
 #include "screen/keyboard_input.h"
+#include "screen/screen_context.h"
 #include "screen/tones.h"
 #include "screen/windows.h"
 
