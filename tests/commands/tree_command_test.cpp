@@ -52,7 +52,7 @@ class TreeCommandTest : public ListFixture {
     // n directories D000, D001, ... in the root.
     void MakeDirectories(int count) {
         for (int i = 0; i < count; ++i) {
-            char name[8];
+            char name[12];  // room for any int the format could be handed
             std::snprintf(name, sizeof name, "D%03d", i);
             fs::create_directory(C() / name);
         }
