@@ -162,6 +162,10 @@ struct KeyFramer::Tables {
         kInGround, kAfterEscape, kInCsi, kKeyEnd, kKeyEnd, kInString, kInMouse,
     };
     static_assert(std::size(kOfState) == static_cast<size_t>(Mouse) + 1);
+    // Each table ends with the whole range, so that every byte finds a transition.
+    static_assert(std::ranges::all_of(kOfState, [](std::span<const Transition> table) {
+        return table.back().first == 0x00 && table.back().last == 0xFF;
+    }));
 };
 
 const KeyFramer::Transition& KeyFramer::TransitionOf(State state, unsigned char byte) {

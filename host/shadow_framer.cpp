@@ -10,6 +10,7 @@
 #include "host/shadow_framer.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -201,24 +202,49 @@ struct ShadowFramer::Tables {
         kCsiIntermediates, kDropped,     kDroppedEscape,
     };
     static_assert(std::size(kOfState) == static_cast<size_t>(DroppedEscape) + 1);
+    // Each table ends with the whole range, so that every byte finds a transition.
+    static_assert(std::ranges::all_of(kOfState, [](std::span<const Transition> table) {
+        return table.back().first == 0x00 && table.back().last == 0xFF;
+    }));
 };
 
-// The controls come first in every state but a cancelled string's, which takes them as libvterm
-// takes them in a string.
+namespace {
+
+// Where the first transition whose range holds the byte stands in the table (its size if none).
+template <typename Transition>
+constexpr size_t FirstHolding(std::span<const Transition> table, unsigned char byte) {
+    size_t at = 0;
+    while (at < table.size() && (byte < table[at].first || byte > table[at].last)) {
+        ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+// Every state's transition for every byte, found once: the child's output is framed byte by
+// byte wherever it is not plain text. The controls come first in every state but a cancelled
+// string's, which takes them as libvterm takes them in a string.
 const ShadowFramer::Transition& ShadowFramer::TransitionOf(State state, unsigned char byte) {
-    const auto find = [byte](std::span<const Transition> table) -> const Transition* {
-        for (const Transition& transition : table) {
-            if (byte >= transition.first && byte <= transition.last) {
-                return &transition;
+    using ByByte = std::array<std::array<const Transition*, 256>, std::size(Tables::kOfState)>;
+    static constexpr ByByte kByByte = [] {
+        const std::span<const Transition> controls = Tables::kControls;
+        ByByte byByte{};
+        for (size_t row = 0; row < byByte.size(); ++row) {
+            const bool controlsFirst = row != static_cast<size_t>(State::Dropped) &&
+                                       row != static_cast<size_t>(State::DroppedEscape);
+            for (size_t value = 0; value < 256; ++value) {
+                const auto c = static_cast<unsigned char>(value);
+                const size_t control = controlsFirst ? FirstHolding(controls, c) : controls.size();
+                const std::span<const Transition> table = Tables::kOfState[row];
+                byByte[row][value] = control < controls.size()
+                                         ? controls.data() + control
+                                         : table.data() + FirstHolding(table, c);
             }
         }
-        return nullptr;
-    };
-    const bool controlsFirst = state != State::Dropped && state != State::DroppedEscape;
-    if (const Transition* control = controlsFirst ? find(Tables::kControls) : nullptr) {
-        return *control;
-    }
-    return *find(Tables::kOfState[static_cast<size_t>(state)]);
+        return byByte;
+    }();
+    return *kByByte[static_cast<size_t>(state)][byte];
 }
 
 // After a printable ASCII character taken as text, each printable ASCII byte that follows
