@@ -6,6 +6,9 @@
 #include "host/key_framer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "host/utf8_lead.h"
@@ -60,10 +63,6 @@ bool SafeKeySequence(std::string_view body, unsigned char final) {
     return true;
 }
 
-bool IsFinal(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0x7E;
-}
-
 }  // namespace
 
 std::vector<FramedInput> KeyFramer::Push(std::string_view bytes) {
@@ -105,7 +104,7 @@ std::vector<FramedInput> KeyFramer::Flush() {
     return out;
 }
 
-void KeyFramer::Decode(std::string_view bytes, std::vector<FramedInput>& out) {
+void KeyFramer::Decode(std::string_view bytes, Out& out) {
     if (!out.empty() && out.back().kind == FramedInput::Kind::Decode) {
         out.back().bytes += bytes;
         return;
@@ -113,128 +112,186 @@ void KeyFramer::Decode(std::string_view bytes, std::vector<FramedInput>& out) {
     out.push_back(FramedInput{FramedInput::Kind::Decode, std::string(bytes)});
 }
 
-void KeyFramer::Unknown(std::string_view bytes, std::vector<FramedInput>& out) {
+void KeyFramer::Unknown(std::string_view bytes, Out& out) {
     out.push_back(FramedInput{FramedInput::Kind::Unknown, std::string(bytes)});
 }
 
-bool KeyFramer::StartsSequence(unsigned char byte) {
-    switch (byte) {
-        case kEscape:
-            state_ = State::Escape;
-            break;
-        case kCsi8:
-            state_ = State::Csi;
-            break;
-        case kSs3Eight:
-            state_ = State::Ss3;
-            break;
-        case kDcs8:
-        case kOsc8:
-            state_ = State::String;
-            break;
-        default:
-            return false;
+// For a byte from first to last in its state: the action, and the state the framer goes to
+// before the action runs (none: it stays). The action may go on from there: take the byte
+// again in that state, or go where the sequence so far decides.
+struct KeyFramer::Transition {
+    unsigned char first;
+    unsigned char last;
+    void (KeyFramer::*action)(unsigned char byte, Out& out);
+    std::optional<State> next;
+};
+
+// Each state's transitions, of which a byte takes the first whose range holds it.
+struct KeyFramer::Tables {
+    using K = KeyFramer;
+    using enum State;
+    static constexpr Transition kInGround[] = {
+        {kEscape, kEscape, &K::Start, Escape}, {kSs3Eight, kSs3Eight, &K::Introduce, Ss3},
+        {kDcs8, kDcs8, &K::Introduce, String}, {kCsi8, kCsi8, &K::Introduce, Csi},
+        {kOsc8, kOsc8, &K::Introduce, String}, {0x00, 0xFF, &K::Print, {}},
+    };
+    // Esc before anything but a sequence's introducer is its Alt prefix.
+    static constexpr Transition kAfterEscape[] = {
+        {'[', '[', &K::Keep, Csi},           {'O', 'O', &K::Keep, Ss3},
+        {'P', 'P', &K::Keep, String},        {']', ']', &K::Keep, String},
+        {0x00, 0xFF, &K::AltPrefix, Ground},
+    };
+    static constexpr Transition kInCsi[] = {
+        {'[', '[', &K::OpenLinuxKey, Ground},
+        {0x40, 0x7F, &K::EndCsi, Ground},
+        {0x00, 0xFF, &K::KeepCsiByte, {}},
+    };
+    // The one byte after SS3, or after CSI [ (the Linux console's function keys).
+    static constexpr Transition kKeyEnd[] = {
+        {0x40, 0x7E, &K::EndKey, Ground},
+        {0x00, 0xFF, &K::AbandonKey, Ground},
+    };
+    static constexpr Transition kInString[] = {
+        {kBell, kBell, &K::EndString, Ground},
+        {kStringTerminator8, kStringTerminator8, &K::EndString, Ground},
+        {'\\', '\\', &K::Backslash, {}},
+        {0x00, 0xFF, &K::KeepStringByte, {}},
+    };
+    static constexpr Transition kInMouse[] = {{0x00, 0xFF, &K::KeepMouseByte, {}}};
+    static constexpr std::span<const Transition> kOfState[] = {
+        kInGround, kAfterEscape, kInCsi, kKeyEnd, kKeyEnd, kInString, kInMouse,
+    };
+    static_assert(std::size(kOfState) == static_cast<size_t>(Mouse) + 1);
+    // Each table ends with the whole range, so that every byte finds a transition.
+    static_assert(std::ranges::all_of(kOfState, [](std::span<const Transition> table) {
+        return table.back().first == 0x00 && table.back().last == 0xFF;
+    }));
+};
+
+const KeyFramer::Transition& KeyFramer::TransitionOf(State state, unsigned char byte) {
+    return *std::ranges::find_if(Tables::kOfState[static_cast<size_t>(state)],
+                                 [byte](const Transition& transition) {
+                                     return byte >= transition.first && byte <= transition.last;
+                                 });
+}
+
+void KeyFramer::Take(unsigned char byte, Out& out) {
+    const Transition& transition = TransitionOf(state_, byte);
+    state_ = transition.next.value_or(state_);
+    (this->*transition.action)(byte, out);
+}
+
+void KeyFramer::Print(unsigned char byte, Out& out) {
+    if (utf8Needed_ > 0 && byte >= 0x80 && byte <= 0xBF) {
+        --utf8Needed_;
+    } else {
+        utf8Needed_ = ContinuationsAfter(byte);
     }
+    const auto c = static_cast<char>(byte);
+    Decode(std::string_view(&c, 1), out);
+}
+
+// An 8-bit introducer starts a sequence only where a character starts.
+void KeyFramer::Introduce(unsigned char byte, Out& out) {
+    if (utf8Needed_ > 0) {
+        state_ = State::Ground;
+        Print(byte, out);
+        return;
+    }
+    Start(byte, out);
+}
+
+void KeyFramer::Start(unsigned char byte, Out&) {
+    utf8Needed_ = 0;
     kept_.assign(1, static_cast<char>(byte));
-    return true;
 }
 
-void KeyFramer::Take(unsigned char byte, std::vector<FramedInput>& out) {
-    const char c = static_cast<char>(byte);
-    switch (state_) {
-        case State::Ground:
-            if (utf8Needed_ > 0 && byte >= 0x80 && byte <= 0xBF) {
-                --utf8Needed_;
-                Decode(std::string_view(&c, 1), out);
-                return;
-            }
-            utf8Needed_ = 0;
-            if (StartsSequence(byte)) {
-                return;
-            }
-            utf8Needed_ = ContinuationsAfter(byte);
-            Decode(std::string_view(&c, 1), out);
-            return;
-        case State::Escape:
-            if (byte == '[' || byte == 'O' || byte == 'P' || byte == ']') {
-                kept_ += c;
-                state_ = byte == '[' ? State::Csi : byte == 'O' ? State::Ss3 : State::String;
-                return;
-            }
-            // Esc before another sequence is its Alt prefix, which libtermkey reads with it.
-            Decode(std::exchange(kept_, {}), out);
-            state_ = State::Ground;
-            Take(byte, out);
-            return;
-        case State::Csi:
-            if (!continued_ && kept_ == "\x1b[" && byte == '[') {
-                kept_ += c;
-                state_ = State::LinuxKey;
-                return;
-            }
-            if (byte >= 0x40 && byte <= 0x7F) {
-                EndCsi(byte, out);
-                return;
-            }
-            kept_ += c;
-            if (kept_.size() > kLongestCsi) {
-                Unknown(std::exchange(kept_, {}), out);
-                continued_ = true;
-            }
-            return;
-        case State::LinuxKey:
-        case State::Ss3:
-            if (IsFinal(byte)) {
-                kept_ += c;
-                Decode(std::exchange(kept_, {}), out);
-                state_ = State::Ground;
-                return;
-            }
-            Unknown(std::exchange(kept_, {}), out);
-            state_ = State::Ground;
-            Take(byte, out);
-            return;
-        case State::String: {
-            const bool afterEscape = !kept_.empty() && kept_.back() == static_cast<char>(kEscape);
-            kept_ += c;
-            if (byte == kBell || byte == kStringTerminator8 || (afterEscape && byte == '\\')) {
-                Unknown(std::exchange(kept_, {}), out);
-                continued_ = false;
-                state_ = State::Ground;
-            } else if (kept_.size() >= kLongestStringPiece && byte != kEscape) {
-                Unknown(std::exchange(kept_, {}), out);
-                continued_ = true;
-            }
-            return;
-        }
-        case State::Mouse:
-            kept_ += c;
-            if (kept_.size() == (kept_[0] == static_cast<char>(kEscape) ? 6u : 5u)) {
-                Unknown(std::exchange(kept_, {}), out);
-                state_ = State::Ground;
-            }
-            return;
+void KeyFramer::Keep(unsigned char byte, Out&) {
+    kept_ += static_cast<char>(byte);
+}
+
+// libtermkey reads the Alt prefix with what follows it.
+void KeyFramer::AltPrefix(unsigned char byte, Out& out) {
+    Decode(std::exchange(kept_, {}), out);
+    Take(byte, out);
+}
+
+void KeyFramer::KeepCsiByte(unsigned char byte, Out& out) {
+    kept_ += static_cast<char>(byte);
+    if (kept_.size() > kLongestCsi) {
+        Unknown(std::exchange(kept_, {}), out);
+        continued_ = true;
     }
 }
 
-void KeyFramer::EndCsi(unsigned char final, std::vector<FramedInput>& out) {
+void KeyFramer::OpenLinuxKey(unsigned char byte, Out& out) {
+    if (continued_ || kept_ != "\x1b[") {
+        EndCsi(byte, out);
+        return;
+    }
+    kept_ += static_cast<char>(byte);
+    state_ = State::LinuxKey;
+}
+
+void KeyFramer::EndCsi(unsigned char byte, Out& out) {
     const size_t introducer = kept_.starts_with(static_cast<char>(kEscape)) ? 2 : 1;
     const bool whole = !continued_;
     const bool noParameters = kept_.size() == introducer;
-    kept_ += static_cast<char>(final);
+    kept_ += static_cast<char>(byte);
     continued_ = false;
-    if (whole && noParameters && final == 'M') {
+    if (whole && noParameters && byte == 'M') {
         state_ = State::Mouse;  // X10 mouse report: three more bytes
         return;
     }
-    state_ = State::Ground;
     const std::string sequence = std::exchange(kept_, {});
     const std::string_view body =
         std::string_view(sequence).substr(introducer, sequence.size() - introducer - 1);
-    if (whole && SafeKeySequence(body, final)) {
+    if (whole && SafeKeySequence(body, byte)) {
         Decode(sequence, out);
     } else {
         Unknown(sequence, out);
+    }
+}
+
+void KeyFramer::EndKey(unsigned char byte, Out& out) {
+    kept_ += static_cast<char>(byte);
+    Decode(std::exchange(kept_, {}), out);
+}
+
+void KeyFramer::AbandonKey(unsigned char byte, Out& out) {
+    Unknown(std::exchange(kept_, {}), out);
+    Take(byte, out);
+}
+
+void KeyFramer::KeepStringByte(unsigned char byte, Out& out) {
+    kept_ += static_cast<char>(byte);
+    if (kept_.size() >= kLongestStringPiece && byte != kEscape) {
+        Unknown(std::exchange(kept_, {}), out);
+        continued_ = true;
+    }
+}
+
+// ESC \ ends a string; a backslash after anything else is part of it.
+void KeyFramer::Backslash(unsigned char byte, Out& out) {
+    if (!kept_.ends_with(static_cast<char>(kEscape))) {
+        KeepStringByte(byte, out);
+        return;
+    }
+    state_ = State::Ground;
+    EndString(byte, out);
+}
+
+void KeyFramer::EndString(unsigned char byte, Out& out) {
+    kept_ += static_cast<char>(byte);
+    Unknown(std::exchange(kept_, {}), out);
+    continued_ = false;
+}
+
+void KeyFramer::KeepMouseByte(unsigned char byte, Out& out) {
+    kept_ += static_cast<char>(byte);
+    if (kept_.size() == (kept_[0] == static_cast<char>(kEscape) ? 6u : 5u)) {
+        Unknown(std::exchange(kept_, {}), out);
+        state_ = State::Ground;
     }
 }
 

@@ -39,11 +39,30 @@ class KeyFramer {
   private:
     enum class State : uint8_t { Ground, Escape, Csi, LinuxKey, Ss3, String, Mouse };
 
-    void Take(unsigned char byte, std::vector<FramedInput>& out);
-    void Decode(std::string_view bytes, std::vector<FramedInput>& out);
-    void Unknown(std::string_view bytes, std::vector<FramedInput>& out);
-    void EndCsi(unsigned char final, std::vector<FramedInput>& out);
-    bool StartsSequence(unsigned char byte);
+    using Out = std::vector<FramedInput>;
+    struct Transition;
+    struct Tables;
+
+    static const Transition& TransitionOf(State state, unsigned char byte);
+    void Take(unsigned char byte, Out& out);
+    void Decode(std::string_view bytes, Out& out);
+    void Unknown(std::string_view bytes, Out& out);
+
+    // The actions of the transitions.
+    void Print(unsigned char byte, Out& out);
+    void Introduce(unsigned char byte, Out& out);
+    void Start(unsigned char byte, Out& out);
+    void Keep(unsigned char byte, Out& out);
+    void AltPrefix(unsigned char byte, Out& out);
+    void KeepCsiByte(unsigned char byte, Out& out);
+    void OpenLinuxKey(unsigned char byte, Out& out);
+    void EndCsi(unsigned char byte, Out& out);
+    void EndKey(unsigned char byte, Out& out);
+    void AbandonKey(unsigned char byte, Out& out);
+    void KeepStringByte(unsigned char byte, Out& out);
+    void Backslash(unsigned char byte, Out& out);
+    void EndString(unsigned char byte, Out& out);
+    void KeepMouseByte(unsigned char byte, Out& out);
 
     State state_ = State::Ground;
     std::string kept_;        // the unfinished sequence

@@ -10,6 +10,10 @@
 #include "host/shadow_framer.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "host/utf8_lead.h"
@@ -102,59 +106,145 @@ void ShadowFramer::Interrupt(std::string& out) {
     out += static_cast<char>(kCancel);
     afterNonAscii_ = false;
     inString_ = false;
-    if (escape_ && !escapeIntermediates_.empty()) {
+    if (state_ == State::EscapeIntermediate) {
         return;  // libvterm, given the escape so far, would have left the string already
     }
-    droppingString_ = true;
-    escapeInDropped_ = escape_;
-    escape_ = false;
+    state_ = state_ == State::Escape ? State::DroppedEscape : State::Dropped;
     character_.clear();
     utf8Needed_ = 0;
 }
 
-// The rest of a cancelled string, as libvterm would take it in the string, handing on only
-// its controls.
-ShadowFramer::Taken ShadowFramer::TakeDropped(unsigned char byte, std::string& out) {
-    if (byte == 0x00 || byte == 0x7F) {
-        return Taken::Nothing;
+// For a byte from first to last in its state: the action, and the state the framer goes to
+// before the action runs (none: it stays), from which the action may take the byte again.
+struct ShadowFramer::Transition {
+    unsigned char first;
+    unsigned char last;
+    Taken (ShadowFramer::*action)(unsigned char byte, std::string& out);
+    std::optional<State> next;
+};
+
+// Each state's transitions, of which a byte takes the first whose range holds it.
+struct ShadowFramer::Tables {
+    using S = ShadowFramer;
+    using enum State;
+    static constexpr Transition kControls[] = {
+        {0x00, 0x00, &S::HandOn, {}},
+        {0x7F, 0x7F, &S::HandOn, {}},
+        {kCancel, kCancel, &S::EndString, Ground},
+        {kSubstitute, kSubstitute, &S::EndString, Ground},
+        {kEscape, kEscape, &S::StartEscape, Escape},
+        {kBell, kBell, &S::EndString, {}},
+        {0x01, 0x1F, &S::HandOnControl, {}},
+    };
+    static constexpr Transition kGround[] = {{0x00, 0xFF, &S::TakeText, {}}};
+    // libvterm starts a CSI, an OSC or a DCS at ESC [, ESC ] and ESC P even after intermediate
+    // bytes, which it then forgets (ESC # [ starts a CSI); ESC and another byte from 40h to
+    // 5Fh is a C1 control only without them (ESC ( B designates ASCII). Other bytes are
+    // dropped and the escape goes on.
+    static constexpr Transition kEscapeStart[] = {
+        {'[', '[', &S::StartCsi, CsiLeader},
+        {']', ']', &S::HandOnC1, Ground},
+        {'P', 'P', &S::HandOnC1, Ground},
+        {0x20, 0x2F, &S::KeepEscapeIntermediate, EscapeIntermediate},
+        {0x40, 0x5F, &S::HandOnC1, Ground},
+        {0x30, 0x7E, &S::EndEscape, Ground},
+        {0x00, 0xFF, &S::Ignore, {}},
+    };
+    static constexpr Transition kEscapeIntermediate[] = {
+        {'[', '[', &S::StartCsi, CsiLeader}, {']', ']', &S::HandOnC1, Ground},
+        {'P', 'P', &S::HandOnC1, Ground},    {0x20, 0x2F, &S::KeepEscapeIntermediate, {}},
+        {0x30, 0x7E, &S::EndEscape, Ground}, {0x00, 0xFF, &S::Ignore, {}},
+    };
+    // Leader bytes, then parameters, then intermediate bytes, then the final byte; any other
+    // byte abandons the sequence.
+    static constexpr Transition kCsiLeader[] = {
+        {0x3C, 0x3F, &S::KeepLeader, {}},
+        {'0', '9', &S::KeepDigit, CsiArguments},
+        {':', ';', &S::KeepSeparator, CsiArguments},
+        {0x20, 0x2F, &S::KeepCsiIntermediate, CsiIntermediates},
+        {0x40, 0x7E, &S::EndCsi, Ground},
+        {0x00, 0xFF, &S::Ignore, Ground},
+    };
+    static constexpr Transition kCsiArguments[] = {
+        {'0', '9', &S::KeepDigit, {}},
+        {':', ';', &S::KeepSeparator, {}},
+        {0x20, 0x2F, &S::KeepCsiIntermediate, CsiIntermediates},
+        {0x40, 0x7E, &S::EndCsi, Ground},
+        {0x00, 0xFF, &S::Ignore, Ground},
+    };
+    static constexpr Transition kCsiIntermediates[] = {
+        {0x20, 0x2F, &S::KeepCsiIntermediate, {}},
+        {0x40, 0x7E, &S::EndCsi, Ground},
+        {0x00, 0xFF, &S::Ignore, Ground},
+    };
+    // The rest of a cancelled string, as libvterm would take it in the string, handing on
+    // only its controls. ESC \ ends it; ESC and any other byte end it and go on as an escape.
+    static constexpr Transition kDropped[] = {
+        {kCancel, kCancel, &S::Ignore, Ground},
+        {kSubstitute, kSubstitute, &S::Ignore, Ground},
+        {kEscape, kEscape, &S::Ignore, DroppedEscape},
+        {kBell, kBell, &S::Ignore, Ground},
+        {0x01, 0x1F, &S::HandOnControl, {}},
+        {0x00, 0xFF, &S::Ignore, {}},
+    };
+    static constexpr Transition kDroppedEscape[] = {
+        {kCancel, kCancel, &S::Ignore, Ground},
+        {kSubstitute, kSubstitute, &S::Ignore, Ground},
+        {kEscape, kEscape, &S::StartEscape, Escape},
+        {0x01, 0x1F, &S::HandOnControl, {}},
+        {'\\', '\\', &S::Ignore, Ground},
+        {0x20, 0x7E, &S::RetakeEscape, Escape},
+        {0x80, 0xFF, &S::RetakeEscape, Escape},
+        {0x00, 0xFF, &S::Ignore, {}},
+    };
+    static constexpr std::span<const Transition> kOfState[] = {
+        kGround,           kEscapeStart, kEscapeIntermediate, kCsiLeader, kCsiArguments,
+        kCsiIntermediates, kDropped,     kDroppedEscape,
+    };
+    static_assert(std::size(kOfState) == static_cast<size_t>(DroppedEscape) + 1);
+    // Each table ends with the whole range, so that every byte finds a transition.
+    static_assert(std::ranges::all_of(kOfState, [](std::span<const Transition> table) {
+        return table.back().first == 0x00 && table.back().last == 0xFF;
+    }));
+};
+
+namespace {
+
+// Where the first transition whose range holds the byte stands in the table (its size if none).
+template <typename Transition>
+constexpr size_t FirstHolding(std::span<const Transition> table, unsigned char byte) {
+    size_t at = 0;
+    while (at < table.size() && (byte < table[at].first || byte > table[at].last)) {
+        ++at;
     }
-    if (byte == kCancel || byte == kSubstitute) {
-        droppingString_ = false;
-        escapeInDropped_ = false;
-        return Taken::Nothing;
-    }
-    if (byte == kEscape) {
-        if (!escapeInDropped_) {
-            escapeInDropped_ = true;
-            return Taken::Nothing;
+    return at;
+}
+
+}  // namespace
+
+// Every state's transition for every byte, found once: the child's output is framed byte by
+// byte wherever it is not plain text. The controls come first in every state but a cancelled
+// string's, which takes them as libvterm takes them in a string.
+const ShadowFramer::Transition& ShadowFramer::TransitionOf(State state, unsigned char byte) {
+    using ByByte = std::array<std::array<const Transition*, 256>, std::size(Tables::kOfState)>;
+    static constexpr ByByte kByByte = [] {
+        const std::span<const Transition> controls = Tables::kControls;
+        ByByte byByte{};
+        for (size_t row = 0; row < byByte.size(); ++row) {
+            const bool controlsFirst = row != static_cast<size_t>(State::Dropped) &&
+                                       row != static_cast<size_t>(State::DroppedEscape);
+            for (size_t value = 0; value < 256; ++value) {
+                const auto c = static_cast<unsigned char>(value);
+                const size_t control = controlsFirst ? FirstHolding(controls, c) : controls.size();
+                const std::span<const Transition> table = Tables::kOfState[row];
+                byByte[row][value] = control < controls.size()
+                                         ? controls.data() + control
+                                         : table.data() + FirstHolding(table, c);
+            }
         }
-        droppingString_ = false;  // ESC ESC: an escape after the string
-        escapeInDropped_ = false;
-        return Take(byte, out);
-    }
-    if (byte == kBell && !escapeInDropped_) {
-        droppingString_ = false;
-        return Taken::Nothing;
-    }
-    if (byte < 0x20) {
-        if (byte == 0x0E || byte == 0x0F) {
-            shiftedIn_ = byte == 0x0F ? 0 : 1;
-        }
-        out += static_cast<char>(byte);
-        return Taken::Control;
-    }
-    if (!escapeInDropped_) {
-        return Taken::Nothing;
-    }
-    // ESC \ ends the string; ESC and any other byte end it and go on as an escape.
-    droppingString_ = false;
-    escapeInDropped_ = false;
-    if (byte == '\\') {
-        return Taken::Nothing;
-    }
-    escape_ = true;
-    escapeIntermediates_.clear();
-    return Take(byte, out);
+        return byByte;
+    }();
+    return *kByByte[static_cast<size_t>(state)][byte];
 }
 
 // After a printable ASCII character taken as text, each printable ASCII byte that follows
@@ -173,10 +263,6 @@ size_t ShadowFramer::TakeAsciiRun(std::string_view rest, std::string& out) {
 }
 
 ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
-    if (droppingString_) {
-        return TakeDropped(byte, out);
-    }
-    const char c = static_cast<char>(byte);
     // A character is handed on whole: libvterm does not join one cut between writes, and
     // keeps a broken one pending across controls. One broken off by anything but its
     // continuation bytes is U+FFFD, as libvterm shows it.
@@ -187,127 +273,137 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
         repeatable_ = false;
         afterNonAscii_ = true;
     }
-    if (byte == 0x00 || byte == 0x7F) {
-        out += c;
+    const Transition& transition = TransitionOf(state_, byte);
+    state_ = transition.next.value_or(state_);
+    return (this->*transition.action)(byte, out);
+}
+
+ShadowFramer::Taken ShadowFramer::Ignore(unsigned char, std::string&) {
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::HandOn(unsigned char byte, std::string& out) {
+    out += static_cast<char>(byte);
+    return Taken::Control;
+}
+
+ShadowFramer::Taken ShadowFramer::HandOnControl(unsigned char byte, std::string& out) {
+    if (byte == 0x0E || byte == 0x0F) {
+        shiftedIn_ = byte == 0x0F ? 0 : 1;  // SI and SO invoke G0 and G1
+    }
+    return HandOn(byte, out);
+}
+
+// CAN and SUB cancel a string, BEL ends one (also after an ESC the framer still holds); outside
+// one, BEL is a control as any other.
+ShadowFramer::Taken ShadowFramer::EndString(unsigned char byte, std::string& out) {
+    inString_ = false;
+    return HandOn(byte, out);
+}
+
+ShadowFramer::Taken ShadowFramer::StartEscape(unsigned char, std::string&) {
+    escapeIntermediates_.clear();
+    return Taken::Nothing;
+}
+
+// ESC in a cancelled string and a byte that is not its end: the escape, with that byte.
+ShadowFramer::Taken ShadowFramer::RetakeEscape(unsigned char byte, std::string& out) {
+    escapeIntermediates_.clear();
+    return Take(byte, out);
+}
+
+ShadowFramer::Taken ShadowFramer::KeepEscapeIntermediate(unsigned char byte, std::string&) {
+    if (escapeIntermediates_.size() < kMostMarkers) {
+        escapeIntermediates_ += static_cast<char>(byte);
+    }
+    return Taken::Nothing;
+}
+
+// What is handed on of an escape ends a control string libvterm is in; ESC ] and ESC P start
+// one (OSC and DCS; libvterm 0.1.4 has no SOS, PM or APC strings).
+ShadowFramer::Taken ShadowFramer::HandOnC1(unsigned char byte, std::string& out) {
+    out += static_cast<char>(kEscape);
+    out += static_cast<char>(byte);
+    if (byte == 'N' || byte == 'O') {
+        singleShift_ = true;
+    }
+    inString_ = byte == ']' || byte == 'P';
+    return Taken::Control;
+}
+
+ShadowFramer::Taken ShadowFramer::EndEscape(unsigned char byte, std::string& out) {
+    inString_ = false;
+    Emit(FramedSequence{.intermediates = escapeIntermediates_, .final = static_cast<char>(byte)},
+         out);
+    return Taken::Control;
+}
+
+// A CSI that ends a control string ends it at once, as the framer may drop the CSI (or it may
+// never end).
+ShadowFramer::Taken ShadowFramer::StartCsi(unsigned char, std::string& out) {
+    leader_.clear();
+    parameters_.assign(1, std::string());
+    separators_.clear();
+    intermediates_.clear();
+    if (std::exchange(inString_, false)) {
+        out += static_cast<char>(kCancel);
         return Taken::Control;
     }
-    if (byte == kCancel || byte == kSubstitute) {
-        escape_ = false;
-        inString_ = false;
-        csi_ = Csi::None;
-        out += c;
-        return Taken::Control;
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::KeepLeader(unsigned char byte, std::string&) {
+    if (leader_.size() < kMostMarkers) {
+        leader_ += static_cast<char>(byte);
     }
-    if (byte == kEscape) {
-        csi_ = Csi::None;
-        escape_ = true;
-        escapeIntermediates_.clear();
-        return Taken::Nothing;
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::KeepDigit(unsigned char byte, std::string&) {
+    std::string& parameter = parameters_.back();
+    if (parameter == "0") {
+        parameter.clear();  // leading zeros say nothing
     }
-    if (byte == kBell && inString_) {
-        // libvterm ends the string here, also after an ESC the framer still holds.
-        inString_ = false;
-        out += c;
-        return Taken::Control;
+    if (parameter.size() < kMostDigits) {
+        parameter += static_cast<char>(byte);
+    } else {
+        parameter = kLargestParameter;
     }
-    if (byte < 0x20) {
-        if (byte == 0x0E || byte == 0x0F) {
-            shiftedIn_ = byte == 0x0F ? 0 : 1;  // SI and SO invoke G0 and G1
-        }
-        out += c;
-        return Taken::Control;
+    if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
+        parameter = kLargestParameter;
     }
-    if (escape_) {
-        // libvterm starts a CSI, an OSC or a DCS at ESC [, ESC ] and ESC P even after
-        // intermediate bytes, which it then forgets (ESC # [ starts a CSI); ESC and another
-        // byte from 40h to 5Fh is a C1 control only without them (ESC ( B designates ASCII).
-        // What is handed on of an escape ends a control string libvterm is in; a CSI that
-        // ends one ends it at once, as the framer may drop the CSI (or it may never end).
-        if (byte == '[' || byte == ']' || byte == 'P' ||
-            (escapeIntermediates_.empty() && byte >= 0x40 && byte <= 0x5F)) {
-            escape_ = false;
-            if (byte == '[') {
-                StartCsi();
-                if (std::exchange(inString_, false)) {
-                    out += static_cast<char>(kCancel);
-                    return Taken::Control;
-                }
-                return Taken::Nothing;
-            }
-            out += static_cast<char>(kEscape);
-            out += c;
-            if (byte == 'N' || byte == 'O') {
-                singleShift_ = true;
-            }
-            // OSC and DCS; libvterm 0.1.4 has no SOS, PM or APC strings.
-            inString_ = byte == ']' || byte == 'P';
-            return Taken::Control;
-        }
-        if (byte >= 0x20 && byte <= 0x2F) {
-            if (escapeIntermediates_.size() < kMostMarkers) {
-                escapeIntermediates_ += c;
-            }
-        } else if (byte >= 0x30 && byte <= 0x7E) {
-            escape_ = false;
-            inString_ = false;
-            Emit(FramedSequence{.intermediates = escapeIntermediates_, .final = c}, out);
-            return Taken::Control;
-        }
-        // Any other byte is dropped and the escape goes on, as libvterm does.
-        return Taken::Nothing;
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::KeepSeparator(unsigned char byte, std::string&) {
+    separators_ += static_cast<char>(byte);
+    parameters_.emplace_back();
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::KeepCsiIntermediate(unsigned char byte, std::string&) {
+    if (intermediates_.size() < kMostMarkers) {
+        intermediates_ += static_cast<char>(byte);
     }
-    switch (csi_) {
-        case Csi::None:
-            break;
-        case Csi::Leader:
-            if (byte >= 0x3C && byte <= 0x3F) {
-                if (leader_.size() < kMostMarkers) {
-                    leader_ += c;
-                }
-                return Taken::Nothing;
-            }
-            csi_ = Csi::Arguments;
-            [[fallthrough]];
-        case Csi::Arguments:
-            if (byte >= '0' && byte <= '9') {
-                std::string& parameter = parameters_.back();
-                if (parameter == "0") {
-                    parameter.clear();  // leading zeros say nothing
-                }
-                if (parameter.size() < kMostDigits) {
-                    parameter += c;
-                } else {
-                    parameter = kLargestParameter;
-                }
-                if (parameter.size() == kMostDigits && parameter > kLargestParameter) {
-                    parameter = kLargestParameter;
-                }
-                return Taken::Nothing;
-            }
-            if (byte == ';' || byte == ':') {
-                separators_ += c;
-                parameters_.emplace_back();
-                return Taken::Nothing;
-            }
-            csi_ = Csi::Intermediates;
-            [[fallthrough]];
-        case Csi::Intermediates:
-            if (byte >= 0x20 && byte <= 0x2F) {
-                if (intermediates_.size() < kMostMarkers) {
-                    intermediates_ += c;
-                }
-                return Taken::Nothing;
-            }
-            csi_ = Csi::None;
-            if (byte >= 0x40 && byte <= 0x7E) {
-                const size_t before = out.size();
-                EndCsi(c, out);
-                return out.size() != before ? Taken::Control : Taken::Nothing;
-            }
-            // Any other byte abandons the sequence.
-            return Taken::Nothing;
+    return Taken::Nothing;
+}
+
+ShadowFramer::Taken ShadowFramer::EndCsi(unsigned char byte, std::string& out) {
+    const auto final = static_cast<char>(byte);
+    const bool plain = leader_.empty() && intermediates_.empty();
+    if (plain && final == 'b' && !repeatable_) {
+        return Taken::Nothing;  // REP with no character of known width to repeat
     }
-    TakeText(byte, out);
+    if (plain && final == 'm' && parameters_.size() > kMostArguments) {
+        EmitSgr(out);
+    } else {
+        EmitCsi(0, std::min(parameters_.size(), kMostArguments), final, out);
+    }
+    return Taken::Control;
+}
+
+ShadowFramer::Taken ShadowFramer::TakeText(unsigned char byte, std::string& out) {
+    TakeCharacterByte(byte, out);
     if (inString_) {
         repeatable_ = false;  // nothing printed: REP is not risked on what libvterm did
         return Taken::Control;
@@ -315,15 +411,7 @@ ShadowFramer::Taken ShadowFramer::Take(unsigned char byte, std::string& out) {
     return Taken::Text;
 }
 
-void ShadowFramer::StartCsi() {
-    csi_ = Csi::Leader;
-    leader_.clear();
-    parameters_.assign(1, std::string());
-    separators_.clear();
-    intermediates_.clear();
-}
-
-void ShadowFramer::TakeText(unsigned char byte, std::string& out) {
+void ShadowFramer::TakeCharacterByte(unsigned char byte, std::string& out) {
     if (byte >= 0x80 && byte <= 0xBF) {
         if (character_.empty()) {
             out += static_cast<char>(byte);  // a stray continuation byte prints U+FFFD
@@ -401,18 +489,6 @@ void ShadowFramer::NoteEscape(std::string_view intermediates, char final) {
 void ShadowFramer::NoteCharacter(uint32_t codePoint) {
     repeatable_ = Repeatable(codePoint) && !singleShift_ && ((knownSets_ >> shiftedIn_) & 1u) != 0;
     singleShift_ = false;
-}
-
-void ShadowFramer::EndCsi(char final, std::string& out) {
-    const bool plain = leader_.empty() && intermediates_.empty();
-    if (plain && final == 'b' && !repeatable_) {
-        return;  // REP with no character of known width to repeat
-    }
-    if (plain && final == 'm' && parameters_.size() > kMostArguments) {
-        EmitSgr(out);
-        return;
-    }
-    EmitCsi(0, std::min(parameters_.size(), kMostArguments), final, out);
 }
 
 // Parameters [first, first + count) as one CSI with this sequence's leader, intermediates and

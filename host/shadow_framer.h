@@ -55,19 +55,51 @@ class ShadowFramer {
     void Interrupt(std::string& out);
 
   private:
-    enum class Csi : uint8_t { None, Leader, Arguments, Intermediates };
+    // Where the framer is in libvterm's parser: text (also inside a control string, with
+    // inString_), after ESC (and after intermediate bytes), in a CSI's leader, arguments or
+    // intermediates, or in the rest of a string cancelled by Interrupt (and after an ESC in
+    // it, as ESC \ ends it too).
+    enum class State : uint8_t {
+        Ground,
+        Escape,
+        EscapeIntermediate,
+        CsiLeader,
+        CsiArguments,
+        CsiIntermediates,
+        Dropped,
+        DroppedEscape,
+    };
     // What a byte made of the framed stream: nothing yet (or only text ended early by it),
     // text, or a control, a sequence or string contents (which end libvterm's run of text).
     enum class Taken : uint8_t { Nothing, Text, Control };
+    struct Transition;
+    struct Tables;
 
+    static const Transition& TransitionOf(State state, unsigned char byte);
     Taken Take(unsigned char byte, std::string& out);
-    Taken TakeDropped(unsigned char byte, std::string& out);
     size_t TakeAsciiRun(std::string_view rest, std::string& out);  // how many bytes it took
-    void TakeText(unsigned char byte, std::string& out);
+
+    // The actions of the transitions.
+    Taken Ignore(unsigned char byte, std::string& out);
+    Taken HandOn(unsigned char byte, std::string& out);
+    Taken HandOnControl(unsigned char byte, std::string& out);
+    Taken EndString(unsigned char byte, std::string& out);
+    Taken StartEscape(unsigned char byte, std::string& out);
+    Taken RetakeEscape(unsigned char byte, std::string& out);
+    Taken KeepEscapeIntermediate(unsigned char byte, std::string& out);
+    Taken HandOnC1(unsigned char byte, std::string& out);
+    Taken EndEscape(unsigned char byte, std::string& out);
+    Taken StartCsi(unsigned char byte, std::string& out);
+    Taken KeepLeader(unsigned char byte, std::string& out);
+    Taken KeepDigit(unsigned char byte, std::string& out);
+    Taken KeepSeparator(unsigned char byte, std::string& out);
+    Taken KeepCsiIntermediate(unsigned char byte, std::string& out);
+    Taken EndCsi(unsigned char byte, std::string& out);
+    Taken TakeText(unsigned char byte, std::string& out);
+
+    void TakeCharacterByte(unsigned char byte, std::string& out);
     void NoteCharacter(uint32_t codePoint);
     void NoteEscape(std::string_view intermediates, char final);
-    void StartCsi();
-    void EndCsi(char final, std::string& out);
     void EmitCsi(size_t first, size_t count, char final, std::string& out);
     void EmitSgr(std::string& out);
     void Emit(const FramedSequence& sequence, std::string& out);
@@ -76,13 +108,9 @@ class ShadowFramer {
 
     SequenceWatch watch_;
 
-    bool escape_ = false;  // after ESC (with escapeIntermediates_)
+    State state_ = State::Ground;
     std::string escapeIntermediates_;
     bool inString_ = false;  // libvterm, given what has been handed on, is inside OSC or DCS
-    // Inside a string cancelled by Interrupt, and after an ESC in it (ESC \ ends it too).
-    bool droppingString_ = false;
-    bool escapeInDropped_ = false;
-    Csi csi_ = Csi::None;
     std::string leader_;
     std::vector<std::string> parameters_;
     std::string separators_;  // ';' or ':' after each parameter but the last

@@ -537,64 +537,57 @@ ShadowCell VtermShadow::CellAt(int row, int column) const {
     return shadow;
 }
 
-std::string VtermShadow::PaintBack() const {
-    Settle();
-    const TerminalModes modes = Modes();
-    // libvterm shows its cells reversed in reverse video (DECSCNM); the terminal is given the
-    // cells as drawn, and the mode after them.
-    auto cellAt = [this, &modes](int row, int column) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-        if (modes.reverseVideo) {
-            cell.attrs.reverse = !cell.attrs.reverse;
-        }
-        return cell;
-    };
-    std::string out = "\x1b[?25l\x1b[m";
-    std::string lastSgr = "\x1b[0m";
-    for (int row = 0; row < size_.rows; ++row) {
-        out += "\x1b[";
-        AppendNumber(out, row + 1);
-        out += 'H';
-        // Cells up to the last that differs from a plain blank; the rest of the row is erased
-        // in the default colours.
-        int end = size_.columns;
-        while (end > 0) {
-            if (!IsPlainBlank(cellAt(row, end - 1))) {
-                break;
-            }
-            --end;
-        }
-        for (int column = 0; column < end; ++column) {
-            const VTermScreenCell cell = cellAt(row, column);
-            if (cell.chars[0] == kContinuationCell) {
-                continue;
-            }
-            std::string sgr = CellSgr(cell);
-            if (sgr != lastSgr) {
-                out += sgr;
-                lastSgr = std::move(sgr);
-            }
-            AppendCellText(out, cell);
-        }
-        if (end < size_.columns) {
-            if (lastSgr != "\x1b[0m") {
-                out += "\x1b[0m";
-                lastSgr = "\x1b[0m";
-            }
-            out += "\x1b[K";
-        }
+namespace {
+
+// libvterm shows its cells reversed in reverse video (DECSCNM); the terminal is given the cells
+// as drawn, and the mode after them.
+VTermScreenCell DrawnCell(VTermScreen* screen, int row, int column, const TerminalModes& modes) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+    if (modes.reverseVideo) {
+        cell.attrs.reverse = !cell.attrs.reverse;
     }
-    out += RestoreModes(modes);
-    // The child's pen, so that what it writes next has the colours it chose.
-    const std::string pen = PenSgr(vterm_obtain_state(vterm_));
-    if (pen != lastSgr) {
-        out += pen;
+    return cell;
+}
+
+// One row, from its first column: its cells up to the last that differs from a plain blank,
+// then the rest of the row erased in the default colours. lastSgr is the pen the terminal has.
+void PaintRow(VTermScreen* screen, int row, int columns, const TerminalModes& modes,
+              std::string& lastSgr, std::string& out) {
+    out += "\x1b[";
+    AppendNumber(out, row + 1);
+    out += 'H';
+    int end = columns;
+    while (end > 0 && IsPlainBlank(DrawnCell(screen, row, end - 1, modes))) {
+        --end;
     }
-    // In origin mode the cursor's position counts from the margins' top-left.
-    const ShadowCursor cursor = Cursor();
-    int row = std::min(cursor.row, size_.rows - 1);
-    int column = std::min(cursor.column, size_.columns - 1);
+    for (int column = 0; column < end; ++column) {
+        const VTermScreenCell cell = DrawnCell(screen, row, column, modes);
+        if (cell.chars[0] == kContinuationCell) {
+            continue;
+        }
+        std::string sgr = CellSgr(cell);
+        if (sgr != lastSgr) {
+            out += sgr;
+            lastSgr = std::move(sgr);
+        }
+        AppendCellText(out, cell);
+    }
+    if (end < columns) {
+        if (lastSgr != "\x1b[0m") {
+            out += "\x1b[0m";
+            lastSgr = "\x1b[0m";
+        }
+        out += "\x1b[K";
+    }
+}
+
+// The cursor where the child had it (in origin mode its position counts from the margins'
+// top-left), visible or not.
+void PaintCursor(const ShadowCursor& cursor, TerminalSize size, const TerminalModes& modes,
+                 std::string& out) {
+    int row = std::min(cursor.row, size.rows - 1);
+    int column = std::min(cursor.column, size.columns - 1);
     if (modes.origin) {
         row = std::max(0, row - std::max(0, modes.topMargin - 1));
         if (modes.leftRightMarginMode) {
@@ -609,6 +602,25 @@ std::string VtermShadow::PaintBack() const {
     if (cursor.visible) {
         out += "\x1b[?25h";
     }
+}
+
+}  // namespace
+
+std::string VtermShadow::PaintBack() const {
+    Settle();
+    const TerminalModes modes = Modes();
+    std::string out = "\x1b[?25l\x1b[m";
+    std::string lastSgr = "\x1b[0m";
+    for (int row = 0; row < size_.rows; ++row) {
+        PaintRow(screen_, row, size_.columns, modes, lastSgr, out);
+    }
+    out += RestoreModes(modes);
+    // The child's pen, so that what it writes next has the colours it chose.
+    const std::string pen = PenSgr(vterm_obtain_state(vterm_));
+    if (pen != lastSgr) {
+        out += pen;
+    }
+    PaintCursor(Cursor(), size_, modes, out);
     return out;
 }
 
