@@ -70,9 +70,12 @@ std::vector<FramedInput> KeyFramer::Push(std::string_view bytes) {
     for (const char c : bytes) {
         Take(static_cast<unsigned char>(c), out);
     }
-    // A sequence already partly reported goes on being reported as it comes.
-    if (continued_ && !kept_.empty()) {
-        Unknown(std::exchange(kept_, {}), out);
+    // A sequence already partly reported goes on being reported as it comes, but for an ESC
+    // at its end: a backslash in the next write ends the string with it.
+    const size_t held = kept_.ends_with(static_cast<char>(kEscape)) ? 1 : 0;
+    if (continued_ && kept_.size() > held) {
+        Unknown(std::string_view(kept_).substr(0, kept_.size() - held), out);
+        kept_.erase(0, kept_.size() - held);
     }
     return out;
 }

@@ -221,6 +221,7 @@ TEST(KeyDecoder, SequencesLibtermkeyMishandlesAreUnknownKeys) {
         manyParameters + "~",
         kEsc + "[<0;10;5M",
         kEsc + "P1$r0m" + kEsc + "\\",
+        kEsc + "P" + std::string(5000, 'a') + kEsc + "\\",  // reported in pieces as it comes
     };
     for (const char* term : {"xterm", "linux"}) {
         for (const std::string& sequence : sequences) {
