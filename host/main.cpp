@@ -123,6 +123,30 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     return outcome;
 }
 
+// The pop-up key is the resident run's: the execute-only run neither uses nor checks it.
+Result<PopupKey, SettingsError> PopupKeyOfRun(const HostOptions& options,
+                                              const HostSettings& settings) {
+    if (ExecuteOnlyRequested(options.commandTail)) {
+        return PopupKey{};
+    }
+    return ReadPopupKey(settings.popupKey);
+}
+
+// The directory the execute-only run left DOS in, into the exit path file; the run's status,
+// or a failure where the directory cannot be reached or the file written.
+int WriteExitPath(const std::string& exitPathFile, const RunOutcome& outcome) {
+    if (!outcome.exitPath) {
+        Complain("the directory left in cannot be reached, so " + exitPathFile + " is not written");
+        return kFailureExitStatus;
+    }
+    if (const host::SysStatus written = WriteExitPathFile(exitPathFile, *outcome.exitPath);
+        !written.ok()) {
+        Complain("cannot write " + exitPathFile + ": " + std::strerror(written.error()));
+        return kFailureExitStatus;
+    }
+    return outcome.status;
+}
+
 int Main(const std::vector<std::string>& arguments) {
     const HostOptions options = ParseHostOptions(arguments);
     switch (options.action) {
@@ -145,15 +169,10 @@ int Main(const std::vector<std::string>& arguments) {
         Complain(settings.error().message);
         return kUsageExitStatus;
     }
-    // The pop-up key is the resident run's: the execute-only run ignores it.
-    PopupKey popupKey;
-    if (!ExecuteOnlyRequested(options.commandTail)) {
-        const Result<PopupKey, SettingsError> read = ReadPopupKey(settings.value().popupKey);
-        if (!read.ok()) {
-            Complain(read.error().message);
-            return kUsageExitStatus;
-        }
-        popupKey = read.value();
+    const Result<PopupKey, SettingsError> popupKey = PopupKeyOfRun(options, settings.value());
+    if (!popupKey.ok()) {
+        Complain(popupKey.error().message);
+        return kUsageExitStatus;
     }
     if (std::optional<std::string> problem = CheckTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "%s\n", problem->c_str());
@@ -167,22 +186,13 @@ int Main(const std::vector<std::string>& arguments) {
     }
 
     const HostSettings& host = settings.value();
-    const RunOutcome outcome = RunOnTerminal(options, host, popupKey, std::move(*decoder));
+    const RunOutcome outcome = RunOnTerminal(options, host, popupKey.value(), std::move(*decoder));
     if (outcome.message) {
         Complain(*outcome.message);
         return outcome.status;
     }
     if (host.exitPathFile && ExecuteOnlyRequested(options.commandTail)) {
-        if (!outcome.exitPath) {
-            Complain("the directory left in cannot be reached, so " + *host.exitPathFile +
-                     " is not written");
-            return kFailureExitStatus;
-        }
-        if (const host::SysStatus written = WriteExitPathFile(*host.exitPathFile, *outcome.exitPath);
-            !written.ok()) {
-            Complain("cannot write " + *host.exitPathFile + ": " + std::strerror(written.error()));
-            return kFailureExitStatus;
-        }
+        return WriteExitPath(*host.exitPathFile, outcome);
     }
     return outcome.status;
 }
