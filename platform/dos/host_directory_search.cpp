@@ -123,7 +123,7 @@ void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std
 }
 
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
-// the stat of the directory above, or of this one when that cannot be read.
+// the stat of the directory above, as the walk down to this one found it.
 void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
     FcbName dot;
     dot.fill(' ');
@@ -133,13 +133,7 @@ void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
     }
     dot[1] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        const size_t up = path.parent.relative.rfind('/');
-        const std::string grandparent =
-            up == std::string::npos ? "." : path.parent.relative.substr(0, up);
-        const host::SysResult<struct stat> info =
-            host::StatAt(path.root.get(), grandparent, host::Follow::Links);
-        search.leading.push_back(
-            EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
+        search.leading.push_back(EntryOf("..", kDirectory, path.parent.above));
     }
 }
 

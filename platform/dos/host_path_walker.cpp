@@ -260,6 +260,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
     level.info = rootInfo.value();
     for (const PathStep& step : steps) {
         directory.info = level.info;
+        directory.above = level.info;
         directory.cache = nullptr;
         Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
         std::string text = directory.dosText.empty() ? reached.shown
@@ -271,6 +272,9 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
         directory.relative = JoinRelative(directory.relative, reached.hostName);
         directory.dosText = std::move(text);
         directory.hostNames.push_back(std::move(reached.hostName));
+    }
+    if (steps.empty()) {
+        directory.above = level.info;
     }
     directory.info = level.info;
     directory.cache = nullptr;

@@ -34,6 +34,7 @@ struct DriveState {
 struct OpenDirectory {
     UniqueFd fd;
     struct stat info {};
+    struct stat above {};                // the directory above as the walk passed it; the root's own
     CachedDirectory* cache = nullptr;    // its table, when it was read
     std::string relative;                // host path below the root, "" for the root
     std::string dosText;                 // "DOS\UTIL", "" for the root
