@@ -85,7 +85,10 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
 bool OnPseudoFileSystem(const DirectorySearch& search, const AliasEntry& entry,
                         const struct stat& info) {
     if (info.st_dev == search.key.first) {
-        return search.onPseudoFileSystem;
+        if (!search.onPseudoFileSystem) {
+            search.onPseudoFileSystem = OnKernelPseudoFileSystem(search.directory.get());
+        }
+        return *search.onPseudoFileSystem;
     }
     const SysResult<UniqueFd> mounted =
         OpenBeneath(search.directory.get(), entry.hostName, O_PATH | O_NOFOLLOW);
@@ -148,9 +151,6 @@ void TakeDirectory(DirectorySearch& search, host::ResolvedPath& path) {
         search.end = search.begin + 1;
     }
     search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
-    if ((search.searchAttribute & kSearchWithoutLinks) != 0) {
-        search.onPseudoFileSystem = OnKernelPseudoFileSystem(path.parent.fd.get());
-    }
     search.relative = path.parent.relative;
     search.directory = std::move(path.parent.fd);
     search.root = std::move(path.root);
