@@ -40,7 +40,7 @@ struct DirectorySearch {
     uint8_t searchAttribute = 0;
     uint8_t drive = 0;  // 0 = A
     host::UniqueFd root;
-    host::UniqueFd directory;
+    host::DirectoryFd directory;
     std::string relative;  // the directory below the drive's root
     host::DirectoryKey key{};
     // For a walk's search, whether the directory lies on a pseudo file system itself: asked

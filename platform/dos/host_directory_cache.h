@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,10 +46,24 @@ struct AttributeSource {
     int directory = -1;
 };
 
+// A directory's descriptor: one of its own, or one the cache keeps, shared so that it stays
+// open while a search or a call reads through it even when the cache lets go of it. Either
+// way the descriptor is the caller's to read, never to close.
+class DirectoryFd {
+  public:
+    DirectoryFd() = default;
+    explicit DirectoryFd(UniqueFd own) : fd_(std::make_shared<const UniqueFd>(std::move(own))) {}
+    explicit DirectoryFd(std::shared_ptr<const UniqueFd> kept) : fd_(std::move(kept)) {}
+    int get() const { return fd_ ? fd_->get() : -1; }
+
+  private:
+    std::shared_ptr<const UniqueFd> fd_;
+};
+
 // The open descriptor of a directory a walk went through, kept for the walks that come back:
 // the directory's identity as it was opened, checked against its name each time it is reused.
 struct KeptDescriptor {
-    UniqueFd fd;
+    std::shared_ptr<const UniqueFd> fd;
     DirectoryKey key;
     uint64_t lastUse = 0;
 };
@@ -57,9 +72,9 @@ class DirectoryCache {
   public:
     // The descriptor kept for `name` in the directory `parent`, else null.
     const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
-    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, still
-    // owned here; the least recently used go past kMostKeptDescriptors.
-    int KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
+    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, shared
+    // with the cache; the least recently used go past kMostKeptDescriptors.
+    std::shared_ptr<const UniqueFd> KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
                        const DirectoryKey& key);
     void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
 
