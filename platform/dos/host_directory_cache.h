@@ -37,6 +37,12 @@ struct CachedDirectory {
 
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
+struct DirectoryKeyHash {
+    size_t operator()(const DirectoryKey& key) const {
+        return std::hash<ino_t>{}(key.second) ^ (std::hash<dev_t>{}(key.first) * 0x9E3779B97F4A7C15u);
+    }
+};
+
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
 // name is followed; or, when `directory` is an open directory, the name `path` in it, a link
 // not followed.
@@ -108,7 +114,8 @@ class DirectoryCache {
     // Far above the depth of a walk's path, far below a process's descriptors.
     static constexpr size_t kMostKeptDescriptors = 64;
 
-    std::map<DirectoryKey, CachedDirectory> directories_;
+    // Looked up at every entry a search returns: hashed, and a node's address stays put.
+    std::unordered_map<DirectoryKey, CachedDirectory, DirectoryKeyHash> directories_;
     std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
     struct LoneName {
         std::string hostName;
