@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "commands/tree_scan.h"
 #include "commands/view_command.h"
@@ -42,6 +44,14 @@ class GeneratedTree {
                 }
             }
         }
+        // At rest, as a tree is when Tree is asked of it: the back end keeps what it learned
+        // about entries changed two seconds ago, and reads again those changed since.
+        const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+            fs::last_write_time(entry.path(), past);
+        }
+        fs::last_write_time(root_, past);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~GeneratedTree() {
         std::error_code ignored;

@@ -40,10 +40,12 @@ struct DirectorySearch {
     uint8_t searchAttribute = 0;
     uint8_t drive = 0;  // 0 = A
     host::UniqueFd root;
-    host::UniqueFd directory;
+    host::DirectoryFd directory;
     std::string relative;  // the directory below the drive's root
     host::DirectoryKey key{};
-    bool onPseudoFileSystem = false;  // for a walk's search: the directory lies on one itself
+    // For a walk's search, whether the directory lies on a pseudo file system itself: asked
+    // when the search first meets a directory on its own device (most directories have none).
+    mutable std::optional<bool> onPseudoFileSystem;
     DosError nothing = DosError::NoMoreFiles;  // what a search that finds nothing answers
 
     // Positions run over the leading entries, then over the candidates.

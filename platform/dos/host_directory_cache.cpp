@@ -102,8 +102,10 @@ const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& paren
     return &found->second;
 }
 
-int DirectoryCache::KeepDescriptor(const DirectoryKey& parent, const std::string& name,
-                                   UniqueFd fd, const DirectoryKey& key) {
+std::shared_ptr<const UniqueFd> DirectoryCache::KeepDescriptor(const DirectoryKey& parent,
+                                                               const std::string& name,
+                                                               UniqueFd fd,
+                                                               const DirectoryKey& key) {
     if (descriptors_.size() >= kMostKeptDescriptors) {
         const auto oldest = std::min_element(
             descriptors_.begin(), descriptors_.end(),
@@ -111,8 +113,8 @@ int DirectoryCache::KeepDescriptor(const DirectoryKey& parent, const std::string
         descriptors_.erase(oldest);
     }
     KeptDescriptor& kept = descriptors_[{parent, name}];
-    kept = {std::move(fd), key, ++uses_};
-    return kept.fd.get();
+    kept = {std::make_shared<const UniqueFd>(std::move(fd)), key, ++uses_};
+    return kept.fd;
 }
 
 void DirectoryCache::ForgetDescriptor(const DirectoryKey& parent, const std::string& name) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,12 @@ struct CachedDirectory {
 
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
+struct DirectoryKeyHash {
+    size_t operator()(const DirectoryKey& key) const {
+        return std::hash<ino_t>{}(key.second) ^ (std::hash<dev_t>{}(key.first) * 0x9E3779B97F4A7C15u);
+    }
+};
+
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
 // name is followed; or, when `directory` is an open directory, the name `path` in it, a link
 // not followed.
@@ -45,10 +52,24 @@ struct AttributeSource {
     int directory = -1;
 };
 
+// A directory's descriptor: one of its own, or one the cache keeps, shared so that it stays
+// open while a search or a call reads through it even when the cache lets go of it. Either
+// way the descriptor is the caller's to read, never to close.
+class DirectoryFd {
+  public:
+    DirectoryFd() = default;
+    explicit DirectoryFd(UniqueFd own) : fd_(std::make_shared<const UniqueFd>(std::move(own))) {}
+    explicit DirectoryFd(std::shared_ptr<const UniqueFd> kept) : fd_(std::move(kept)) {}
+    int get() const { return fd_ ? fd_->get() : -1; }
+
+  private:
+    std::shared_ptr<const UniqueFd> fd_;
+};
+
 // The open descriptor of a directory a walk went through, kept for the walks that come back:
 // the directory's identity as it was opened, checked against its name each time it is reused.
 struct KeptDescriptor {
-    UniqueFd fd;
+    std::shared_ptr<const UniqueFd> fd;
     DirectoryKey key;
     uint64_t lastUse = 0;
 };
@@ -57,9 +78,9 @@ class DirectoryCache {
   public:
     // The descriptor kept for `name` in the directory `parent`, else null.
     const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
-    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, still
-    // owned here; the least recently used go past kMostKeptDescriptors.
-    int KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
+    // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, shared
+    // with the cache; the least recently used go past kMostKeptDescriptors.
+    std::shared_ptr<const UniqueFd> KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
                        const DirectoryKey& key);
     void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
 
@@ -93,7 +114,8 @@ class DirectoryCache {
     // Far above the depth of a walk's path, far below a process's descriptors.
     static constexpr size_t kMostKeptDescriptors = 64;
 
-    std::map<DirectoryKey, CachedDirectory> directories_;
+    // Looked up at every entry a search returns: hashed, and a node's address stays put.
+    std::unordered_map<DirectoryKey, CachedDirectory, DirectoryKeyHash> directories_;
     std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
     struct LoneName {
         std::string hostName;

@@ -85,7 +85,10 @@ std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& 
 bool OnPseudoFileSystem(const DirectorySearch& search, const AliasEntry& entry,
                         const struct stat& info) {
     if (info.st_dev == search.key.first) {
-        return search.onPseudoFileSystem;
+        if (!search.onPseudoFileSystem) {
+            search.onPseudoFileSystem = OnKernelPseudoFileSystem(search.directory.get());
+        }
+        return *search.onPseudoFileSystem;
     }
     const SysResult<UniqueFd> mounted =
         OpenBeneath(search.directory.get(), entry.hostName, O_PATH | O_NOFOLLOW);
@@ -123,7 +126,7 @@ void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std
 }
 
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
-// the stat of the directory above, or of this one when that cannot be read.
+// the stat of the directory above, as the walk down to this one found it.
 void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
     FcbName dot;
     dot.fill(' ');
@@ -133,13 +136,7 @@ void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
     }
     dot[1] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        const size_t up = path.parent.relative.rfind('/');
-        const std::string grandparent =
-            up == std::string::npos ? "." : path.parent.relative.substr(0, up);
-        const host::SysResult<struct stat> info =
-            host::StatAt(path.root.get(), grandparent, host::Follow::Links);
-        search.leading.push_back(
-            EntryOf("..", kDirectory, info.ok() ? info.value() : path.parent.info));
+        search.leading.push_back(EntryOf("..", kDirectory, path.parent.above));
     }
 }
 
@@ -154,9 +151,6 @@ void TakeDirectory(DirectorySearch& search, host::ResolvedPath& path) {
         search.end = search.begin + 1;
     }
     search.key = {path.parent.info.st_dev, path.parent.info.st_ino};
-    if ((search.searchAttribute & kSearchWithoutLinks) != 0) {
-        search.onPseudoFileSystem = OnKernelPseudoFileSystem(path.parent.fd.get());
-    }
     search.relative = path.parent.relative;
     search.directory = std::move(path.parent.fd);
     search.root = std::move(path.root);

@@ -83,9 +83,10 @@ DirectoryKey KeyOf(const struct stat& info) {
     return {info.st_dev, info.st_ino};
 }
 
-// A directory on the walk: a kept descriptor, or one opened for this walk alone.
+// A directory on the walk: a kept descriptor, or one opened for this walk alone, or the root.
 struct Level {
     UniqueFd owned;
+    std::shared_ptr<const UniqueFd> kept;
     int fd = -1;
     struct stat info {};
 };
@@ -99,14 +100,16 @@ SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo
     if (const KeptDescriptor* kept = walk.cache.KeptDescriptorOf(parent, name)) {
         const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
         if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == kept->key) {
-            return Level{{}, kept->fd.get(), now.value()};
+            return Level{{}, kept->fd, kept->fd->get(), now.value()};
         }
         walk.cache.ForgetDescriptor(parent, name);
     }
     UniqueFd opened = TRY(OpenBeneath(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
     const struct stat info = TRY(StatFd(opened.get()));
-    return Level{{}, walk.cache.KeepDescriptor(parent, name, std::move(opened), KeyOf(info)),
-                 info};
+    std::shared_ptr<const UniqueFd> kept =
+        walk.cache.KeepDescriptor(parent, name, std::move(opened), KeyOf(info));
+    const int fd = kept->get();
+    return Level{{}, std::move(kept), fd, info};
 }
 
 // The directory a listed entry reaches: by its name, or, for a link, from the root, below it.
@@ -124,7 +127,7 @@ DosResult<Level> EnterEntry(const Walk& walk, int at, const struct stat& atInfo,
                 return FailureFromErrno(info.error(), onTheWay);
             }
             const int fd = linked.value().get();
-            level = Level{std::move(linked.value()), fd, info.value()};
+            level = Level{std::move(linked.value()), {}, fd, info.value()};
         }
     }
     if (error == ENOENT || error == ENOTDIR || error == EXDEV || error == ELOOP) {
@@ -252,7 +255,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
                                          std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
-    Level level{{}, root, {}};  // the root, the caller's
+    Level level{{}, {}, root, {}};  // the root, the caller's
     const SysResult<struct stat> rootInfo = StatFd(level.fd);
     if (!rootInfo.ok()) {
         return FailureFromErrno(rootInfo.error(), onTheWay);
@@ -260,6 +263,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
     level.info = rootInfo.value();
     for (const PathStep& step : steps) {
         directory.info = level.info;
+        directory.above = level.info;
         directory.cache = nullptr;
         Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
         std::string text = directory.dosText.empty() ? reached.shown
@@ -272,13 +276,19 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
         directory.dosText = std::move(text);
         directory.hostNames.push_back(std::move(reached.hostName));
     }
+    if (steps.empty()) {
+        directory.above = level.info;
+    }
     directory.info = level.info;
     directory.cache = nullptr;
-    // The caller's own descriptor: a kept one (or the root) is duplicated, never handed over.
+    // The caller's descriptor: one opened for this walk is handed over, a kept one shared, the
+    // root (the caller's own) duplicated.
     if (level.owned.get() == level.fd) {
-        directory.fd = std::move(level.owned);
+        directory.fd = DirectoryFd(std::move(level.owned));
+    } else if (level.kept) {
+        directory.fd = DirectoryFd(std::move(level.kept));
     } else {
-        directory.fd = TRY(DuplicateOrFail(level.fd, onTheWay));
+        directory.fd = DirectoryFd(TRY(DuplicateOrFail(level.fd, onTheWay)));
     }
     if (lastTable == LastTable::Read) {
         const SysResult<CachedDirectory*> table =

@@ -32,8 +32,9 @@ struct DriveState {
 
 // An open directory on a drive and how it was reached.
 struct OpenDirectory {
-    UniqueFd fd;
+    DirectoryFd fd;
     struct stat info {};
+    struct stat above {};                // the directory above as the walk passed it; the root's own
     CachedDirectory* cache = nullptr;    // its table, when it was read
     std::string relative;                // host path below the root, "" for the root
     std::string dosText;                 // "DOS\UTIL", "" for the root
