@@ -206,17 +206,17 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
             const std::string name = shell.machine.memory.ReadString(
                 DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
             switch (EnterFound(shell, walk, name, progress)) {
-            case Descent::Entered:
-                found = FindFirstAt(shell, level + 1);
-                continue;
-            case Descent::Full:
-                end = ScanEnd::Full;
-                continue;
-            case Descent::Stopped:
-                end = ScanEnd::Stopped;
-                continue;
-            case Descent::Passed:
-                break;
+                case Descent::Entered:
+                    found = FindFirstAt(shell, level + 1);
+                    continue;
+                case Descent::Full:
+                    end = ScanEnd::Full;
+                    continue;
+                case Descent::Stopped:
+                    end = ScanEnd::Stopped;
+                    continue;
+                case Descent::Passed:
+                    break;
             }
         }
         found = DosFindNextIn(shell.services, shell.Data(dta)).ok();

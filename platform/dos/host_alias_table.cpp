@@ -299,9 +299,9 @@ bool AliasTable::OwnsAmongTwins(const std::vector<std::pair<FcbName, uint32_t>>&
 }
 
 // New names that keep themselves: valid 8.3, unique among the new ones once upper-cased (or
-// that form exactly), and not held by another. The DOS name of a name that is gone goes to a new host name only when it
-// was that name's own: the same name in DOS's eyes, in another case. An alias that went is
-// given to no other name.
+// that form exactly), and not held by another. The DOS name of a name that is gone goes to a new
+// host name only when it was that name's own: the same name in DOS's eyes, in another case. An
+// alias that went is given to no other name.
 void AliasTable::GiveOwnNames(std::vector<AliasEntry>& names, DosNameSet& used) {
     std::vector<std::pair<FcbName, uint32_t>> own;
     for (size_t i = 0; i < names.size(); ++i) {

@@ -46,7 +46,8 @@ SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
     names.reserve(count);
     for (size_t at = 0; at < packed.size();) {
         const size_t end = packed.find('\0', at);
-        names.push_back({packed.substr(at, end - at), {}, false, static_cast<uint8_t>(packed[end + 1])});
+        names.push_back(
+            {packed.substr(at, end - at), {}, false, static_cast<uint8_t>(packed[end + 1])});
         at = end + 2;
     }
     return names;
@@ -93,7 +94,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
 }
 
 const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& parent,
-                                                      const std::string& name) {
+                                                       const std::string& name) {
     const auto found = descriptors_.find({parent, name});
     if (found == descriptors_.end()) {
         return nullptr;
@@ -103,8 +104,7 @@ const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& paren
 }
 
 std::shared_ptr<const UniqueFd> DirectoryCache::KeepDescriptor(const DirectoryKey& parent,
-                                                               const std::string& name,
-                                                               UniqueFd fd,
+                                                               const std::string& name, UniqueFd fd,
                                                                const DirectoryKey& key) {
     if (descriptors_.size() >= kMostKeptDescriptors) {
         const auto oldest = std::min_element(

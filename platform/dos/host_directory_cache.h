@@ -39,7 +39,8 @@ using DirectoryKey = std::pair<dev_t, ino_t>;
 
 struct DirectoryKeyHash {
     size_t operator()(const DirectoryKey& key) const {
-        return std::hash<ino_t>{}(key.second) ^ (std::hash<dev_t>{}(key.first) * 0x9E3779B97F4A7C15u);
+        return std::hash<ino_t>{}(key.second) ^
+               (std::hash<dev_t>{}(key.first) * 0x9E3779B97F4A7C15u);
     }
 };
 
@@ -80,15 +81,16 @@ class DirectoryCache {
     const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
     // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, shared
     // with the cache; the least recently used go past kMostKeptDescriptors.
-    std::shared_ptr<const UniqueFd> KeepDescriptor(const DirectoryKey& parent, const std::string& name, UniqueFd fd,
-                       const DirectoryKey& key);
+    std::shared_ptr<const UniqueFd> KeepDescriptor(const DirectoryKey& parent,
+                                                   const std::string& name, UniqueFd fd,
+                                                   const DirectoryKey& key);
     void ForgetDescriptor(const DirectoryKey& parent, const std::string& name);
 
     // The host name found alone for a DOS name in a directory whose table is not kept (see
     // host_path_walker.cpp), while the directory (whose stat is `info`) has not changed since.
     const std::string* LoneHostName(const struct stat& info, const std::string& dosName) const;
-    void KeepLoneHostName(const struct stat& info, const std::string& dosName,
-                          std::string hostName, int64_t now);
+    void KeepLoneHostName(const struct stat& info, const std::string& dosName, std::string hostName,
+                          int64_t now);
 
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
     // reading it. The pointer stays valid until the next Trim.

@@ -99,13 +99,13 @@ bool OnPseudoFileSystem(const DirectorySearch& search, const AliasEntry& entry,
 // link only where links are followed, an entry of no given type always.
 bool MayBeDirectory(const DirectorySearch& search, const AliasEntry& entry) {
     switch (entry.type) {
-    case DT_DIR:
-    case DT_UNKNOWN:
-        return true;
-    case DT_LNK:
-        return (search.searchAttribute & kSearchWithoutLinks) == 0;
-    default:
-        return false;
+        case DT_DIR:
+        case DT_UNKNOWN:
+            return true;
+        case DT_LNK:
+            return (search.searchAttribute & kSearchWithoutLinks) == 0;
+        default:
+            return false;
     }
 }
 

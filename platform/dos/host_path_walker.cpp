@@ -154,9 +154,9 @@ constexpr size_t kMostCasedLetters = 6;
 // many letters, or where the directory is small enough to list.
 std::optional<std::string> LoneHostName(const Walk& walk, int at, const struct stat& atInfo,
                                         const std::string& name) {
-    if (atInfo.st_size <= kListedUpTo ||
-        !std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    if (atInfo.st_size <= kListedUpTo || !std::all_of(name.begin(), name.end(), [](char c) {
+            return static_cast<uint8_t>(c) < 0x80;
+        })) {
         return std::nullopt;
     }
     const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
@@ -219,8 +219,7 @@ DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
                              const PathStep& step, int root, const CallContext& onTheWay) {
     if (walk.cache.Find(KeyOf(directory.info)) == nullptr) {
         if (IsOwnDosName(step.name)) {
-            if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name);
-                own.ok()) {
+            if (SysResult<Level> own = EnterByName(walk, at, directory.info, step.name); own.ok()) {
                 return Reached{std::move(own.value()), step.name, step.name};
             }
         }
@@ -266,8 +265,8 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
         directory.above = level.info;
         directory.cache = nullptr;
         Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
-        std::string text = directory.dosText.empty() ? reached.shown
-                                                     : directory.dosText + "\\" + reached.shown;
+        std::string text =
+            directory.dosText.empty() ? reached.shown : directory.dosText + "\\" + reached.shown;
         if (text.size() > kMostDirectoryText) {
             return DosError::PathNotFound;
         }
@@ -306,8 +305,7 @@ DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> 
     resolved.root = TRY(OpenDriveRoot(walk));
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    resolved.parent =
-        TRY(OpenDirectories(walk, resolved.root.get(), directories, LastTable::Read));
+    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories, LastTable::Read));
     if (steps.empty()) {
         return resolved;
     }

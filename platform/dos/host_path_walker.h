@@ -34,10 +34,10 @@ struct DriveState {
 struct OpenDirectory {
     DirectoryFd fd;
     struct stat info {};
-    struct stat above {};                // the directory above as the walk passed it; the root's own
-    CachedDirectory* cache = nullptr;    // its table, when it was read
-    std::string relative;                // host path below the root, "" for the root
-    std::string dosText;                 // "DOS\UTIL", "" for the root
+    struct stat above {};              // the directory above as the walk passed it; the root's own
+    CachedDirectory* cache = nullptr;  // its table, when it was read
+    std::string relative;              // host path below the root, "" for the root
+    std::string dosText;               // "DOS\UTIL", "" for the root
     std::vector<std::string> hostNames;  // host names from the root
 };
 

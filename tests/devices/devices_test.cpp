@@ -93,9 +93,7 @@ TEST(VideoAdapter, RetraceBitRisesAndFallsWithTheClockSoAWaitLoopEnds) {
 // a polling loop makes every read.
 class PlainStatus : public PortDevice {
   public:
-    explicit PlainStatus(Machine& machine) : machine_(machine) {
-        machine.ConnectPort(0x3DA, this);
-    }
+    explicit PlainStatus(Machine& machine) : machine_(machine) { machine.ConnectPort(0x3DA, this); }
     uint8_t In(uint16_t) override { return VideoAdapter::StatusAt(machine_.Now()); }
     void Out(uint16_t, uint8_t) override {}
 
@@ -147,7 +145,8 @@ Seen RunWaits(Machine& machine, const std::vector<Wait>& waits, Poll poll) {
 
 TEST(VideoAdapter, APolledWaitEndsAsTheLoopReadByReadWouldWithoutMakingTheReads) {
     std::vector<Wait> waits;
-    for (int frame = 0; frame < 8; ++frame) {  // the shell's retrace waits: out of one, into the next
+    for (int frame = 0; frame < 8;
+         ++frame) {  // the shell's retrace waits: out of one, into the next
         waits.push_back({0x08, 0x00, 100'000});
         waits.push_back({0x08, 0x08, 100'000});
     }
@@ -155,9 +154,9 @@ TEST(VideoAdapter, APolledWaitEndsAsTheLoopReadByReadWouldWithoutMakingTheReads)
         waits.push_back({0x01, 0x00, 100'000});
         waits.push_back({0x01, 0x01, 100'000});
     }
-    waits.push_back({0x09, 0x00, 100'000});    // both bits
-    waits.push_back({0x08, 0x08, 1'000});      // cut short: 4 ms of reads, no retrace
-    waits.push_back({0x80, 0x80, 500});        // a bit that never sets: every read made
+    waits.push_back({0x09, 0x00, 100'000});  // both bits
+    waits.push_back({0x08, 0x08, 1'000});    // cut short: 4 ms of reads, no retrace
+    waits.push_back({0x80, 0x80, 500});      // a bit that never sets: every read made
     waits.push_back({0x08, 0x08, 0});
 
     Machine loopMachine;

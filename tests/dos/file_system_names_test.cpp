@@ -124,28 +124,28 @@ TEST(FileSystemNames, DirectoriesReachedWithoutTheTableAsByTheTable) {
         const char* who;   // the directory reached
     };
     const Case cases[] = {
-        {"C:\\SUB", "SUB", "SUB"},             // the exact name, beside its case twin
-        {"C:\\sub", "SUB", "SUB"},             // in any other case: the DOS name
-        {"C:\\SUB~1", "SUB~1", "SUB~1"},       // a host name that looks like an alias keeps it
-        {"C:\\SUB~2", "SUB~2", "sub"},         // the twin's alias
-        {"C:\\DOS", "DOS", "dos"},             // a lower-case host name, alone of its form
+        {"C:\\SUB", "SUB", "SUB"},        // the exact name, beside its case twin
+        {"C:\\sub", "SUB", "SUB"},        // in any other case: the DOS name
+        {"C:\\SUB~1", "SUB~1", "SUB~1"},  // a host name that looks like an alias keeps it
+        {"C:\\SUB~2", "SUB~2", "sub"},    // the twin's alias
+        {"C:\\DOS", "DOS", "dos"},        // a lower-case host name, alone of its form
         {"C:\\lone", "LONE", "lone"},
         {"C:\\LONE\\..\\Lone", "LONE", "lone"},
         {"C:\\DOTTED~2", "DOTTED~2", "dotted."},  // a trailing dot: a twin of the same form
         {"C:\\DOTTED", "DOTTED~1", "dotted"},
         {"C:\\TWIN~2", "TWIN~2", "twin"},
-        {"C:\\TWIN", nullptr, nullptr},        // twins of another case: neither
+        {"C:\\TWIN", nullptr, nullptr},  // twins of another case: neither
         {"C:\\MANYLE~1", "MANYLE~1", "manyletters"},
-        {"C:\\NUL", nullptr, nullptr},         // a device's name never reaches the directory
-        {"C:\\NUL~1", "NUL~1", "nul"},         // ... its alias does
-        {"C:\\LINK", "LINK", "dos"},           // a link to a directory, followed below the root
+        {"C:\\NUL", nullptr, nullptr},  // a device's name never reaches the directory
+        {"C:\\NUL~1", "NUL~1", "nul"},  // ... its alias does
+        {"C:\\LINK", "LINK", "dos"},    // a link to a directory, followed below the root
         {"C:\\LINK\\..\\SUB", "SUB", "SUB"},
     };
     const auto check = [&](const char* parent) {
         for (const bool listedFirst : {false, true}) {
             for (const Case& c : cases) {
-                const std::string where = std::string(c.path) + " in " + parent +
-                                          (listedFirst ? ", listed first" : "");
+                const std::string where =
+                    std::string(c.path) + " in " + parent + (listedFirst ? ", listed first" : "");
                 FileSystem fs(DriveOver(root.Path()));
                 if (listedFirst) {
                     (void)Names(fs, "C:\\*.*", kEverything);  // the root's table kept

@@ -74,14 +74,14 @@ TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"C:\\*.*", kDirectories,
-         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
-        {"C:\\*.*", kDirectories | kSearchWithoutLinks,
+        {"C:\\*.*", kDirectories, {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\*.*",
+         kDirectories | kSearchWithoutLinks,
          {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TURNED"}},
         {"C:\\GAMMA\\*.*", kDirectories, {"INNER"}},  // no "." and ".."
         {"C:\\G*", kDirectories, {"GAMMA"}},
-        {"C:\\FILE.TXT", kDirectories, {"<error 2>"}},             // a file: not found
-        {"C:\\*.*", kSearchDirectoriesOnly, {"<error 18>"}},       // without 10h: nothing
+        {"C:\\FILE.TXT", kDirectories, {"<error 2>"}},        // a file: not found
+        {"C:\\*.*", kSearchDirectoriesOnly, {"<error 18>"}},  // without 10h: nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Names(fs, c.pattern, c.searchAttribute), c.names)
