@@ -119,6 +119,24 @@ kestrelon_command() { echo "sh -c '$*; echo \"[exited \$?]\"; exec sleep 600'"; 
 exit_status() { screen_text | sed -n 's/^\[exited \([0-9]*\)\]$/\1/p' | tail -n 1; }
 kestrelon_exited() { [ -n "$(exit_status)" ]; }
 
+# Purge of *.bak on the current drive over A.BAK, B.BAK and C.BAK, answering Y, N and Y, until
+# the count shows.
+purge_bak_answering_yes_no_yes() {
+    keys p
+    wait_for "Drive? D"
+    keys Enter
+    wait_for "PURGE Filespec? *.*"
+    keys -l '*.bak'
+    keys Enter
+    wait_for "A.BAK        Delete? (Y/N)"
+    keys y
+    wait_for "B.BAK        Delete? (Y/N)"
+    keys n
+    wait_for "C.BAK        Delete? (Y/N)"
+    keys y
+    wait_for "2 Files PURGEd"
+}
+
 # row N: line N (0-based) of the screen.
 row() { screen_text | sed -n "$(($1 + 1))p"; }
 

@@ -14,19 +14,7 @@ make_files "$TREE/deep/sub" target.txt
 
 test_purge_deletes_the_files_answered_yes_and_reads_the_list_again() {
     start_kestrelon "$PURGE"
-    keys p
-    wait_for "Drive? D"
-    keys Enter
-    wait_for "PURGE Filespec? *.*"
-    keys -l '*.bak'
-    keys Enter
-    wait_for "A.BAK        Delete? (Y/N)"
-    keys y
-    wait_for "B.BAK        Delete? (Y/N)"
-    keys n
-    wait_for "C.BAK        Delete? (Y/N)"
-    keys y
-    wait_for "2 Files PURGEd"
+    purge_bak_answering_yes_no_yes
     wait_for "Press any key to return to menu"
     keys Enter
     wait_row 4 '│ \. +│ B +BAK +│ KEEP +TXT +│'

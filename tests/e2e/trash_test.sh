@@ -75,19 +75,7 @@ test_purge_sends_each_file_answered_yes_to_the_trash() {
     cp "$dir/A.BAK" "$WORK/A.copy"
     cp "$dir/C.BAK" "$WORK/C.copy"
     start_kestrelon "$dir"
-    keys p
-    wait_for "Drive? D"
-    keys Enter
-    wait_for "PURGE Filespec? *.*"
-    keys -l '*.bak'
-    keys Enter
-    wait_for "A.BAK        Delete? (Y/N)"
-    keys y
-    wait_for "B.BAK        Delete? (Y/N)"
-    keys n
-    wait_for "C.BAK        Delete? (Y/N)"
-    keys y
-    wait_for "2 Files PURGEd"
+    purge_bak_answering_yes_no_yes
     [ ! -e "$dir/A.BAK" ] && [ -e "$dir/B.BAK" ] && [ ! -e "$dir/C.BAK" ]
     listed "$dir/A.BAK"
     listed "$dir/C.BAK"
