@@ -35,6 +35,24 @@ DosResult<size_t> FindStep(const AliasTable& aliases, const PathStep& step) {
     return *index;
 }
 
+// The 8.3 form of a name of ASCII characters that is a valid DOS name and no device's
+// ("readme.txt" gives "README.TXT").
+std::optional<std::string> DosFormOf(std::string_view name) {
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return std::nullopt;
+    }
+    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    if (!form) {
+        return std::nullopt;
+    }
+    std::string dosName = FromFcbName(*form);
+    if (DeviceNamed(dosName)) {
+        return std::nullopt;
+    }
+    return dosName;
+}
+
 DosResult<UniqueFd> DuplicateOrFail(int fd, const CallContext& onTheWay) {
     SysResult<UniqueFd> copy = DuplicateFd(fd);
     if (!copy.ok()) {
@@ -69,12 +87,8 @@ DosResult<UniqueFd> OpenDriveRoot(const Walk& walk) {
 }
 
 bool IsOwnDosName(std::string_view name) {
-    if (!std::all_of(name.begin(), name.end(),
-                     [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
-        return false;
-    }
-    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
-    return form && FromFcbName(*form) == name && !DeviceNamed(name);
+    const std::optional<std::string> form = DosFormOf(name);
+    return form && *form == name;
 }
 
 namespace {
@@ -154,19 +168,14 @@ constexpr size_t kMostCasedLetters = 6;
 // many letters, or where the directory is small enough to list.
 std::optional<std::string> LoneHostName(const Walk& walk, int at, const struct stat& atInfo,
                                         const std::string& name) {
-    if (atInfo.st_size <= kListedUpTo || !std::all_of(name.begin(), name.end(), [](char c) {
-            return static_cast<uint8_t>(c) < 0x80;
-        })) {
+    if (atInfo.st_size <= kListedUpTo) {
         return std::nullopt;
     }
-    const std::optional<FcbName> form = ToFcbName(name, Wildcards::Refused);
+    const std::optional<std::string> form = DosFormOf(name);
     if (!form) {
         return std::nullopt;
     }
-    const std::string dosName = FromFcbName(*form);
-    if (DeviceNamed(dosName)) {
-        return std::nullopt;
-    }
+    const std::string& dosName = *form;
     if (const std::string* kept = walk.cache.LoneHostName(atInfo, dosName)) {
         return *kept;
     }
