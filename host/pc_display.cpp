@@ -1,6 +1,8 @@
 // The renderer's view of the modelled adapter.
 #include "host/pc_display.h"
 
+#include <cstring>
+
 namespace kestrelon {
 
 namespace {
@@ -31,6 +33,13 @@ DisplaySnapshot SnapshotOf(Pc& pc) {
         state.adapter == Adapter::Monochrome ? kMonochromeMemoryBytes : kColourMemoryBytes;
     const uint32_t start = 2u * state.startAddress;
     const Memory& memory = pc.machine.memory;
+    const LinearAddress at = FarPtr{state.videoSegment, static_cast<uint16_t>(start)}.Linear();
+    if (start + kPageBytes <= memoryBytes && at + kPageBytes <= kMemorySize) {
+        // The page in one piece, as it nearly always lies: copied at once (a frame is taken
+        // at every wait of a program that looks for keys while it works).
+        std::memcpy(display.page.data(), memory.Raw().data() + at, kPageBytes);
+        return display;
+    }
     for (uint32_t i = 0; i < kPageBytes; ++i) {
         const auto offset = static_cast<uint16_t>((start + i) % memoryBytes);
         display.page[i] = memory.Read8(FarPtr{state.videoSegment, offset});

@@ -2,6 +2,7 @@
 // a frame sends only the cells that differ from it.
 #include "host/terminal_renderer.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "host/cp437.h"
@@ -131,6 +132,13 @@ void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& disp
                drawn_->page[2 * index + 1] == display.page[2 * index + 1];
     };
     for (int index = 0; index < kPageCells; ++index) {
+        // A row whose bytes are all as drawn, with no backdrop to pair cells, is passed at once.
+        if (sameRules && backdrop_ == nullptr && index % kPageColumns == 0 &&
+            std::memcmp(drawn_->page.data() + 2 * index, display.page.data() + 2 * index,
+                        2 * kPageColumns) == 0) {
+            index += kPageColumns - 1;
+            continue;
+        }
         // A wide backdrop character spans two cells: a change of either redraws both.
         const bool pairChanged =
             backdrop_ != nullptr &&
