@@ -30,29 +30,6 @@ bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The directory's names in one pass: packed together as they come (each name, a NUL and its
-// type), then placed in a list allocated once at its size, so that a directory of many names
-// never holds a list growing to twice their room.
-SysResult<std::vector<AliasEntry>> ReadNames(int fd) {
-    std::string packed;
-    size_t count = 0;
-    TRY(ForEachDirectoryName(fd, [&](std::string_view name, uint8_t type) {
-        packed.append(name);
-        packed.push_back('\0');
-        packed.push_back(static_cast<char>(type));
-        ++count;
-    }));
-    std::vector<AliasEntry> names;
-    names.reserve(count);
-    for (size_t at = 0; at < packed.size();) {
-        const size_t end = packed.find('\0', at);
-        names.push_back(
-            {packed.substr(at, end - at), {}, false, static_cast<uint8_t>(packed[end + 1])});
-        at = end + 2;
-    }
-    return names;
-}
-
 // Whether the directory still holds exactly the table's names, read without keeping them.
 SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
     size_t count = 0;
@@ -76,17 +53,33 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         }
         const bool same = TRY(HoldsTheSame(fd, found->second.table));
         if (!same) {
-            std::vector<AliasEntry> names = TRY(ReadNames(fd));
+            std::vector<AliasEntry> names = TRY(ReadAliasNames(fd));
             names_ -= found->second.table.Entries().size();
             found->second.table.Update(std::move(names));
             names_ += found->second.table.Entries().size();
         }
     } else {
-        std::vector<AliasEntry> names = TRY(ReadNames(fd));
         found = directories_.emplace(key, CachedDirectory{}).first;
-        found->second.table = AliasTable(std::move(names));
-        found->second.lastUse = ++uses_;
-        names_ += found->second.table.Entries().size();
+        CachedDirectory& directory = found->second;
+        if (std::optional<DirectoryListing> ahead = readAhead_.Take(key);
+            ahead && Settled(ahead->modified, ahead->readAt) &&
+            Same(ahead->modified, info.st_mtim)) {
+            directory.table = AliasTable(std::move(ahead->names));
+            for (auto& [name, listed] : ahead->attributes) {
+                directory.attributes.emplace(
+                    name, StoredAttribute{listed.inode, listed.changed,
+                                          Settled(listed.changed, ahead->readAt), listed.value});
+            }
+        } else {
+            SysResult<std::vector<AliasEntry>> names = ReadAliasNames(fd);
+            if (!names.ok()) {
+                directories_.erase(found);
+                return Failure(names.error());
+            }
+            directory.table = AliasTable(std::move(names.value()));
+        }
+        directory.lastUse = ++uses_;
+        names_ += directory.table.Entries().size();
     }
     found->second.modified = info.st_mtim;
     found->second.settled = Settled(info.st_mtim, now);
@@ -138,6 +131,12 @@ void DirectoryCache::KeepLoneHostName(const struct stat& info, const std::string
     }
     loneNames_[{{info.st_dev, info.st_ino}, dosName}] = {std::move(hostName), info.st_mtim,
                                                          Settled(info.st_mtim, now)};
+}
+
+void DirectoryCache::ReadAheadOf(std::shared_ptr<const UniqueFd> parent, dev_t device,
+                                 const std::vector<std::string>& names,
+                                 AttributesAhead attributes) {
+    readAhead_.Request(std::move(parent), device, names, attributes);
 }
 
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {

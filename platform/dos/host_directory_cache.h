@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "platform/dos/host_alias_table.h"
+#include "platform/dos/host_directory_listing.h"
+#include "platform/dos/host_read_ahead.h"
 
 namespace kestrelon::host {
 
@@ -33,15 +35,6 @@ struct CachedDirectory {
     timespec modified{};
     bool settled = false;
     std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
-};
-
-using DirectoryKey = std::pair<dev_t, ino_t>;
-
-struct DirectoryKeyHash {
-    size_t operator()(const DirectoryKey& key) const {
-        return std::hash<ino_t>{}(key.second) ^
-               (std::hash<dev_t>{}(key.first) * 0x9E3779B97F4A7C15u);
-    }
 };
 
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
@@ -62,6 +55,8 @@ class DirectoryFd {
     explicit DirectoryFd(UniqueFd own) : fd_(std::make_shared<const UniqueFd>(std::move(own))) {}
     explicit DirectoryFd(std::shared_ptr<const UniqueFd> kept) : fd_(std::move(kept)) {}
     int get() const { return fd_ ? fd_->get() : -1; }
+    // The descriptor shared, to be read through after this handle goes.
+    std::shared_ptr<const UniqueFd> Shared() const { return fd_; }
 
   private:
     std::shared_ptr<const UniqueFd> fd_;
@@ -93,8 +88,14 @@ class DirectoryCache {
                           int64_t now);
 
     // The alias table of the open directory `fd` (whose stat is `info`), or the errno of
-    // reading it. The pointer stays valid until the next Trim.
+    // reading it: the table kept, or one built from what the read-ahead read, or from the
+    // directory's names read now. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
+
+    // Has the read-ahead read the subdirectories `names` of the walk's directory `parent` (on
+    // the device `device`) before the walk comes to them.
+    void ReadAheadOf(std::shared_ptr<const UniqueFd> parent, dev_t device,
+                     const std::vector<std::string>& names, AttributesAhead attributes);
 
     // The directory's entry when it is still kept, else null.
     CachedDirectory* Find(const DirectoryKey& key);
@@ -127,7 +128,8 @@ class DirectoryCache {
     static constexpr size_t kMostLoneNames = 4096;
     std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
-    size_t names_ = 0;  // the names of all kept tables
+    size_t names_ = 0;     // the names of all kept tables
+    ReadAhead readAhead_;  // last, so that its threads stop first
 };
 
 }  // namespace kestrelon::host

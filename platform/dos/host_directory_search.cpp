@@ -156,6 +156,26 @@ void TakeDirectory(DirectorySearch& search, host::ResolvedPath& path) {
     search.root = std::move(path.root);
 }
 
+// A walk's search (one that leaves out links) has the subdirectories it may return read ahead,
+// in its order, since the walk goes into each of them next.
+void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search) {
+    if ((search.searchAttribute & kSearchWithoutLinks) == 0 || !search.pattern || !search.entries) {
+        return;
+    }
+    std::vector<std::string> subdirectories;
+    for (uint32_t at = search.begin; at < search.end; ++at) {
+        const host::AliasEntry& entry = (*search.entries)[at];
+        if ((entry.type == DT_DIR || entry.type == DT_UNKNOWN) &&
+            MatchesFcbPattern(*search.pattern, entry.dosName)) {
+            subdirectories.push_back(entry.hostName);
+        }
+    }
+    const bool directoriesOnly = (search.searchAttribute & kSearchDirectoriesOnly) != 0;
+    cache.ReadAheadOf(
+        search.directory.Shared(), search.key.first, subdirectories,
+        directoriesOnly ? host::AttributesAhead::DirectoriesOnly : host::AttributesAhead::All);
+}
+
 }  // namespace
 
 DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
@@ -190,6 +210,7 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
         AddDotEntries(search, path);
     }
     TakeDirectory(search, path);
+    ReadAheadOfWalk(state_->cache, search);
     return search;
 }
 

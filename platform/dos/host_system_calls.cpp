@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -299,7 +300,8 @@ struct XattrArguments {
     uint32_t size;
     uint32_t flags;
 };
-bool getXattrAtMissing = false;
+// Read by the read-ahead's threads too.
+std::atomic<bool> getXattrAtMissing = false;
 
 }  // namespace
 

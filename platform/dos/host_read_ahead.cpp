@@ -1,0 +1,198 @@
+// The read-ahead's threads and the hand-over of what they read.
+#include "platform/dos/host_read_ahead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+
+#include "platform/dos/host_attributes.h"
+
+namespace kestrelon::host {
+namespace {
+
+// A few threads keep ahead of one walk; more would only crowd the machine.
+constexpr unsigned kMostThreads = 4;
+// Bounds on what waits: a walk takes the listings in the order it asked for them, so that what
+// goes past these was asked for long ago.
+constexpr size_t kMostJobs = 4096;
+constexpr size_t kMostReady = 512;
+constexpr size_t kMostNamesAhead = 4096;  // a larger directory is left to the walk itself
+
+unsigned ThreadCount() {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    return std::clamp(cpus > 1 ? cpus - 1 : 1u, 1u, kMostThreads);
+}
+
+bool WantsAttributes(uint8_t type, AttributesAhead attributes) {
+    if (type == DT_DIR || type == DT_UNKNOWN) {
+        return true;
+    }
+    return attributes == AttributesAhead::All && type == DT_REG;
+}
+
+// The stored attributes of the entry `name` in the open directory `fd`: nothing for a link
+// (the search reads a link's target through its own path) or what is no file nor directory.
+std::optional<ListedAttribute> AttributeOf(int fd, const std::string& name) {
+    const SysResult<struct stat> info = StatAt(fd, name, Follow::NotLinks);
+    if (!info.ok() || (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode))) {
+        return std::nullopt;
+    }
+    const SysResult<std::optional<std::string>> text =
+        GetLinkExtendedAttributeAt(fd, name, kDosAttributeName);
+    if (!text.ok()) {
+        return std::nullopt;
+    }
+    return ListedAttribute{info.value().st_ino, info.value().st_ctim,
+                           text.value() ? ParseDosAttribute(*text.value()) : std::nullopt};
+}
+
+}  // namespace
+
+ReadAhead::~ReadAhead() {
+    for (std::jthread& thread : threads_) {
+        thread.request_stop();
+    }
+    threads_.clear();
+}
+
+void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, dev_t device,
+                        const std::vector<std::string>& names, AttributesAhead attributes) {
+    if (names.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        std::vector<Job> jobs;
+        jobs.reserve(names.size());
+        for (const std::string& name : names) {
+            jobs.push_back({parent, device, name, attributes});
+        }
+        jobs_.insert(jobs_.begin(), std::make_move_iterator(jobs.begin()),
+                     std::make_move_iterator(jobs.end()));
+        if (jobs_.size() > kMostJobs) {
+            jobs_.resize(kMostJobs);
+        }
+    }
+    if (threads_.empty()) {
+        // The threads take no signals: the process's signals stay the main thread's.
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        for (unsigned i = 0; i < ThreadCount(); ++i) {
+            threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    jobsQueued_.notify_all();
+}
+
+std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
+    std::unique_lock lock(mutex_);
+    readDone_.wait(lock, [&] { return !reading_.contains(key); });
+    const auto found = ready_.find(key);
+    if (found == ready_.end()) {
+        if (!threads_.empty()) {
+            if (readElsewhere_.size() >= kMostJobs) {
+                readElsewhere_.clear();
+            }
+            readElsewhere_.insert(key);
+        }
+        return std::nullopt;
+    }
+    DirectoryListing listing = std::move(found->second);
+    ready_.erase(found);
+    readyOrder_.erase(std::find(readyOrder_.begin(), readyOrder_.end(), key));
+    return listing;
+}
+
+void ReadAhead::Work(std::stop_token stop) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!jobsQueued_.wait(lock, stop, [&] { return !jobs_.empty(); })) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Read(job, stop);
+    }
+}
+
+// Marks the directory as being read, unless it is read, kept or taken already.
+bool ReadAhead::Claim(const DirectoryKey& key) {
+    const std::lock_guard lock(mutex_);
+    if (readElsewhere_.erase(key) != 0 || reading_.contains(key) || ready_.contains(key)) {
+        return false;
+    }
+    reading_.insert(key);
+    return true;
+}
+
+void ReadAhead::Finish(const DirectoryKey& key, std::optional<DirectoryListing> listing) {
+    {
+        const std::lock_guard lock(mutex_);
+        reading_.erase(key);
+        if (listing) {
+            if (ready_.size() >= kMostReady) {
+                ready_.erase(readyOrder_.front());
+                readyOrder_.pop_front();
+            }
+            ready_.emplace(key, std::move(*listing));
+            readyOrder_.push_back(key);
+        }
+    }
+    readDone_.notify_all();
+}
+
+// One subdirectory: stat'ed without following a link or setting off an automount, left alone
+// unless it is a directory on its parent's device; then opened, stat'ed, listed, and its
+// entries' stored attributes read, as the cache would.
+void ReadAhead::Read(const Job& job, const std::stop_token& stop) {
+    struct stat seen {};
+    if (fstatat(job.parent->get(), job.name.c_str(), &seen,
+                AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 ||
+        !S_ISDIR(seen.st_mode) || seen.st_dev != job.device) {
+        return;
+    }
+    const DirectoryKey key{seen.st_dev, seen.st_ino};
+    if (!Claim(key)) {
+        return;
+    }
+    std::optional<DirectoryListing> listing;
+    const UniqueFd fd(openat(job.parent->get(), job.name.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    DirectoryListing read;
+    read.readAt = RealTimeNanoseconds();
+    const SysResult<struct stat> info = StatFd(fd.get());
+    if (fd.get() >= 0 && info.ok() &&
+        DirectoryKey{info.value().st_dev, info.value().st_ino} == key) {
+        read.modified = info.value().st_mtim;
+        SysResult<std::vector<AliasEntry>> names = ReadAliasNames(fd.get());
+        if (names.ok() && names.value().size() <= kMostNamesAhead) {
+            read.names = std::move(names.value());
+            for (const AliasEntry& entry : read.names) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                if (WantsAttributes(entry.type, job.attributes)) {
+                    if (std::optional<ListedAttribute> attribute =
+                            AttributeOf(fd.get(), entry.hostName)) {
+                        read.attributes.emplace(entry.hostName, std::move(*attribute));
+                    }
+                }
+            }
+            if (!stop.stop_requested()) {
+                listing = std::move(read);
+            }
+        }
+    }
+    Finish(key, std::move(listing));
+}
+
+}  // namespace kestrelon::host
