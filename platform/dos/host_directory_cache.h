@@ -96,6 +96,8 @@ class DirectoryCache {
     // the device `device`) before the walk comes to them.
     void ReadAheadOf(std::shared_ptr<const UniqueFd> parent, dev_t device,
                      const std::vector<std::string>& names, AttributesAhead attributes);
+    // Blocks until the read-ahead has nothing queued or in hand.
+    void WaitForReadAhead() { readAhead_.WaitUntilIdle(); }
 
     // The directory's entry when it is still kept, else null.
     CachedDirectory* Find(const DirectoryKey& key);

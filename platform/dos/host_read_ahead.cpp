@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/dos/host_attributes.h"
+#include "platform/dos/host_pseudo_file_systems.h"
 
 namespace kestrelon::host {
 namespace {
@@ -119,9 +120,20 @@ void ReadAhead::Work(std::stop_token stop) {
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++inHand_;
         }
         Read(job, stop);
+        {
+            const std::lock_guard lock(mutex_);
+            --inHand_;
+        }
+        readDone_.notify_all();
     }
+}
+
+void ReadAhead::WaitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    readDone_.wait(lock, [&] { return (jobs_.empty() || threads_.empty()) && inHand_ == 0; });
 }
 
 // Marks the directory as being read, unless it is read, kept or taken already.
@@ -151,8 +163,9 @@ void ReadAhead::Finish(const DirectoryKey& key, std::optional<DirectoryListing> 
 }
 
 // One subdirectory: stat'ed without following a link or setting off an automount, left alone
-// unless it is a directory on its parent's device; then opened, stat'ed, listed, and its
-// entries' stored attributes read, as the cache would.
+// unless it is a directory on its parent's device and no kernel pseudo file system (which a
+// walk leaves out); then opened, stat'ed, listed, and its entries' stored attributes read, as
+// the cache would.
 void ReadAhead::Read(const Job& job, const std::stop_token& stop) {
     struct stat seen {};
     if (fstatat(job.parent->get(), job.name.c_str(), &seen,

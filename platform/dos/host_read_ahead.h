@@ -47,6 +47,9 @@ class ReadAhead {
     // read of it that starts later is dropped.
     std::optional<DirectoryListing> Take(const DirectoryKey& key);
 
+    // Blocks until nothing is queued or being read.
+    void WaitUntilIdle();
+
   private:
     struct Job {
         std::shared_ptr<const UniqueFd> parent;
@@ -64,6 +67,7 @@ class ReadAhead {
     std::condition_variable_any jobsQueued_;
     std::condition_variable readDone_;
     std::deque<Job> jobs_;
+    size_t inHand_ = 0;  // jobs taken by a thread and not yet done
     std::unordered_set<DirectoryKey, DirectoryKeyHash> reading_;
     std::unordered_set<DirectoryKey, DirectoryKeyHash> readElsewhere_;  // taken before read
     std::unordered_map<DirectoryKey, DirectoryListing, DirectoryKeyHash> ready_;

@@ -1,0 +1,175 @@
+// The read-ahead of a walk's subdirectories: what it reads and hands over, and that the
+// directory cache takes it only while the stamps it was read with still stand.
+#include "platform/dos/host_read_ahead.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos/host_directory_cache.h"
+#include "tests/dos/file_system_fixture.h"
+#include "tests/dos/file_system_mount.h"
+
+namespace kestrelon::testing {
+namespace {
+
+using host::AttributesAhead;
+using host::DirectoryKey;
+using host::DirectoryListing;
+using host::UniqueFd;
+
+struct stat StatOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+DirectoryKey KeyOf(const std::filesystem::path& path) {
+    const struct stat info = StatOf(path);
+    return {info.st_dev, info.st_ino};
+}
+
+std::shared_ptr<const UniqueFd> OpenDirectory(const std::filesystem::path& path) {
+    return std::make_shared<const UniqueFd>(open(path.c_str(), O_RDONLY | O_DIRECTORY));
+}
+
+void Store(const std::filesystem::path& path, const std::string& value) {
+    ASSERT_EQ(setxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0), 0) << path;
+}
+
+std::vector<std::string> HostNames(const std::vector<host::AliasEntry>& entries) {
+    std::vector<std::string> names;
+    for (const host::AliasEntry& entry : entries) {
+        names.push_back(entry.hostName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One tree for the suite, made once and left to settle: the cache trusts a stamp only once it
+// is older than the file system clock's granularity, so only a settled tree shows what the
+// read-ahead hands over being taken, or refused.
+class ReadAheadTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        tree_ = new ScratchDirectory;
+        for (const char* directory : {"Alpha", "Beta", "Changed", "Retagged"}) {
+            tree_->MakeDirectories(directory);
+        }
+        for (const char* file :
+             {"Alpha/a.txt", "Alpha/b.txt", "Changed/old.txt", "Retagged/file.txt", "plain.txt"}) {
+            tree_->Write(file, "x");
+        }
+        tree_->MakeDirectories("Alpha/Inner");
+        Store(*tree_ / "Alpha/b.txt", "0x2");
+        Store(*tree_ / "Retagged/file.txt", "0x2");
+        std::filesystem::create_directory_symlink("Alpha", *tree_ / "Link");
+        const auto made = std::chrono::system_clock::now();
+        std::this_thread::sleep_until(made + std::chrono::milliseconds(2100));
+    }
+    static void TearDownTestSuite() { delete tree_; }
+
+    static const ScratchDirectory& Tree() { return *tree_; }
+    dev_t Device() const { return StatOf(Tree().Path()).st_dev; }
+
+  private:
+    static inline ScratchDirectory* tree_ = nullptr;
+};
+
+TEST_F(ReadAheadTest, ReadsEachSubdirectoryAskedForAndHandsItOverOnce) {
+    host::ReadAhead ahead;
+    ahead.Request(OpenDirectory(Tree().Path()), Device(), {"Alpha", "Link", "plain.txt", "gone"},
+                  AttributesAhead::All);
+    ahead.WaitUntilIdle();
+
+    std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
+    ASSERT_TRUE(alpha.has_value());
+    EXPECT_EQ(HostNames(alpha->names), (std::vector<std::string>{"Inner", "a.txt", "b.txt"}));
+    const struct stat directory = StatOf(Tree() / "Alpha");
+    EXPECT_EQ(alpha->modified.tv_sec, directory.st_mtim.tv_sec);
+    EXPECT_EQ(alpha->modified.tv_nsec, directory.st_mtim.tv_nsec);
+    const struct stat b = StatOf(Tree() / "Alpha/b.txt");
+    ASSERT_TRUE(alpha->attributes.contains("b.txt"));
+    EXPECT_EQ(alpha->attributes["b.txt"].value, std::optional<uint8_t>(0x2));
+    EXPECT_EQ(alpha->attributes["b.txt"].inode, b.st_ino);
+    EXPECT_EQ(alpha->attributes["b.txt"].changed.tv_nsec, b.st_ctim.tv_nsec);
+    ASSERT_TRUE(alpha->attributes.contains("a.txt"));
+    EXPECT_EQ(alpha->attributes["a.txt"].value, std::nullopt) << "read, and none stored";
+    EXPECT_TRUE(alpha->attributes.contains("Inner"));
+
+    EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Alpha")).has_value()) << "handed over once";
+    EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Beta")).has_value()) << "never asked for";
+}
+
+TEST_F(ReadAheadTest, AWalkForDirectoriesHasOnlyTheSubdirectoriesAttributesRead) {
+    host::ReadAhead ahead;
+    ahead.Request(OpenDirectory(Tree().Path()), Device(), {"Alpha"},
+                  AttributesAhead::DirectoriesOnly);
+    ahead.WaitUntilIdle();
+    const std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
+    ASSERT_TRUE(alpha.has_value());
+    EXPECT_EQ(alpha->names.size(), 3u);
+    EXPECT_EQ(alpha->attributes.size(), 1u);
+    EXPECT_TRUE(alpha->attributes.contains("Inner"));
+}
+
+TEST_F(ReadAheadTest, ADirectoryOfAnotherFileSystemIsNeverRead) {
+    ScratchDirectory root;
+    root.MakeDirectories("RAM");
+    PrivateMount ram(root / "RAM", "tmpfs");
+    if (!ram.Mounted()) {
+        GTEST_SKIP() << ram.Why();
+    }
+    root.Write("RAM/IN.TXT", "x");
+    host::ReadAhead ahead;
+    ahead.Request(OpenDirectory(root.Path()), StatOf(root.Path()).st_dev, {"RAM"},
+                  AttributesAhead::All);
+    ahead.WaitUntilIdle();
+    EXPECT_FALSE(ahead.Take(KeyOf(root / "RAM")).has_value());
+}
+
+// What the cache builds from a listing read ahead is what it would read itself now: a name
+// added since, and an attribute stored since, are there.
+TEST_F(ReadAheadTest, TheCacheTakesOnlyWhatStillStands) {
+    host::DirectoryCache cache;
+    cache.ReadAheadOf(OpenDirectory(Tree().Path()), Device(), {"Alpha", "Changed", "Retagged"},
+                      AttributesAhead::All);
+    cache.WaitForReadAhead();
+    Tree().Write("Changed/new.txt", "x");
+    Store(Tree() / "Retagged/file.txt", "0x4");
+
+    const int64_t now = host::RealTimeNanoseconds();
+    const auto tableOf = [&](const char* name) -> host::CachedDirectory* {
+        const std::shared_ptr<const UniqueFd> fd = OpenDirectory(Tree() / name);
+        const host::SysResult<host::CachedDirectory*> table =
+            cache.TableOf(fd->get(), StatOf(Tree() / name), now);
+        return table.ok() ? table.value() : nullptr;
+    };
+    host::CachedDirectory* alpha = tableOf("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(HostNames(alpha->table.Entries()),
+              (std::vector<std::string>{"Inner", "a.txt", "b.txt"}));
+    host::CachedDirectory* changed = tableOf("Changed");
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(HostNames(changed->table.Entries()),
+              (std::vector<std::string>{"new.txt", "old.txt"}));
+
+    host::CachedDirectory* retagged = tableOf("Retagged");
+    ASSERT_NE(retagged, nullptr);
+    const std::shared_ptr<const UniqueFd> fd = OpenDirectory(Tree() / "Retagged");
+    const std::optional<uint8_t> stored = cache.StoredAttributeOf(
+        retagged, "file.txt", StatOf(Tree() / "Retagged/file.txt"),
+        host::AttributeSource{"file.txt", host::Follow::NotLinks, fd->get()}, now);
+    EXPECT_EQ(stored, std::optional<uint8_t>(0x4));
+}
+
+}  // namespace
+}  // namespace kestrelon::testing
