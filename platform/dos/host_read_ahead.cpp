@@ -77,13 +77,15 @@ void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, dev_t device,
             jobs_.resize(kMostJobs);
         }
     }
-    if (threads_.empty()) {
-        // The threads take no signals: the process's signals stay the main thread's.
+    // A thread for each job up to the bound, started when first wanted. The threads take no
+    // signals: the process's signals stay the main thread's.
+    const size_t wanted = std::min<size_t>(ThreadCount(), threads_.size() + names.size());
+    if (threads_.size() < wanted) {
         sigset_t all;
         sigset_t previous;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &previous);
-        for (unsigned i = 0; i < ThreadCount(); ++i) {
+        while (threads_.size() < wanted) {
             threads_.emplace_back([this](std::stop_token stop) { Work(stop); });
         }
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
