@@ -20,7 +20,8 @@ constexpr unsigned kMostThreads = 4;
 // goes past these was asked for long ago.
 constexpr size_t kMostJobs = 4096;
 constexpr size_t kMostReady = 512;
-constexpr size_t kMostNamesAhead = 4096;  // a larger directory is left to the walk itself
+constexpr size_t kMostReadyNames = 65536;  // a few megabytes
+constexpr size_t kMostNamesAhead = 4096;   // a larger directory is left to the walk itself
 
 unsigned ThreadCount() {
     const unsigned cpus = std::thread::hardware_concurrency();
@@ -107,6 +108,7 @@ std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
         return std::nullopt;
     }
     DirectoryListing listing = std::move(found->second);
+    readyNames_ -= listing.names.size();
     ready_.erase(found);
     readyOrder_.erase(std::find(readyOrder_.begin(), readyOrder_.end(), key));
     return listing;
@@ -153,12 +155,15 @@ void ReadAhead::Finish(const DirectoryKey& key, std::optional<DirectoryListing> 
         const std::lock_guard lock(mutex_);
         reading_.erase(key);
         if (listing) {
-            if (ready_.size() >= kMostReady) {
-                ready_.erase(readyOrder_.front());
-                readyOrder_.pop_front();
-            }
+            readyNames_ += listing->names.size();
             ready_.emplace(key, std::move(*listing));
             readyOrder_.push_back(key);
+            while (ready_.size() > kMostReady || readyNames_ > kMostReadyNames) {
+                const auto oldest = ready_.find(readyOrder_.front());
+                readyNames_ -= oldest->second.names.size();
+                ready_.erase(oldest);
+                readyOrder_.pop_front();
+            }
         }
     }
     readDone_.notify_all();

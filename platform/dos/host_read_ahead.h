@@ -72,7 +72,8 @@ class ReadAhead {
     std::unordered_set<DirectoryKey, DirectoryKeyHash> readElsewhere_;  // taken before read
     std::unordered_map<DirectoryKey, DirectoryListing, DirectoryKeyHash> ready_;
     std::deque<DirectoryKey> readyOrder_;  // oldest first, to bound what is kept
-    std::vector<std::jthread> threads_;    // started with the first request
+    size_t readyNames_ = 0;
+    std::vector<std::jthread> threads_;  // started with the first request
 };
 
 }  // namespace kestrelon::host
