@@ -9,22 +9,11 @@
 namespace kestrelon::host {
 namespace {
 
-// Coarse file system clocks (a kernel tick, or a server's clock) stamp changes made within the
-// same tick alike; two seconds is beyond any of them.
-constexpr int64_t kSettleNanoseconds = 2'000'000'000;
 // The bounds are on names as well as directories, and far above a walk of a large drive (two
 // thousand directories of ten names each take a few megabytes): a walk larger than the cache
 // would find nothing kept when it comes round again, and read every name and attribute anew.
 constexpr size_t kMostDirectories = 16384;
 constexpr size_t kMostNames = 200'000;
-
-int64_t Nanoseconds(const timespec& at) {
-    return static_cast<int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
-}
-
-bool Settled(const timespec& stamp, int64_t now) {
-    return now - Nanoseconds(stamp) > kSettleNanoseconds;
-}
 
 bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -62,14 +51,9 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         found = directories_.emplace(key, CachedDirectory{}).first;
         CachedDirectory& directory = found->second;
         if (std::optional<DirectoryListing> ahead = readAhead_.Take(key);
-            ahead && Settled(ahead->modified, ahead->readAt) &&
-            Same(ahead->modified, info.st_mtim)) {
-            directory.table = AliasTable(std::move(ahead->names));
-            for (auto& [name, listed] : ahead->attributes) {
-                directory.attributes.emplace(
-                    name, StoredAttribute{listed.inode, listed.changed,
-                                          Settled(listed.changed, ahead->readAt), listed.value});
-            }
+            ahead && ahead->settled && Same(ahead->modified, info.st_mtim)) {
+            directory.table = std::move(ahead->table);
+            directory.attributes = std::move(ahead->attributes);
         } else {
             SysResult<std::vector<AliasEntry>> names = ReadAliasNames(fd);
             if (!names.ok()) {

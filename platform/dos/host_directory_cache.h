@@ -22,13 +22,6 @@
 
 namespace kestrelon::host {
 
-struct StoredAttribute {
-    ino_t inode = 0;
-    timespec changed{};
-    bool settled = false;
-    std::optional<uint8_t> value;
-};
-
 struct CachedDirectory {
     AliasTable table;
     uint64_t lastUse = 0;

@@ -1,6 +1,5 @@
-// A host directory's names as they were read at one moment, and what identifies the directory:
-// what the directory cache builds an alias table from, whether it read them itself or the
-// read-ahead read them for it.
+// What identifies a host directory, its names as read at one moment, and the stamps under which
+// the directory cache trusts what it read: shared by the cache and the read-ahead.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,19 +25,32 @@ struct DirectoryKeyHash {
     }
 };
 
+// Whether a file system timestamp read at `now` (host nanoseconds) can be trusted to move with
+// the next change. Coarse file system clocks (a kernel tick, or a server's clock) stamp changes
+// made within the same tick alike; two seconds is beyond any of them, so until a timestamp is
+// older than that, what was read under it is read again and compared.
+inline bool Settled(const timespec& stamp, int64_t now) {
+    constexpr int64_t kSettleNanoseconds = 2'000'000'000;
+    return now - (static_cast<int64_t>(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec) >
+           kSettleNanoseconds;
+}
+
 // An entry's stored DOS attributes as read, stamped with the entry's inode and change time as
 // stat'ed before the read: a later change of the attributes moves the change time.
-struct ListedAttribute {
+struct StoredAttribute {
     ino_t inode = 0;
     timespec changed{};
+    bool settled = false;
     std::optional<uint8_t> value;
 };
 
+// A directory read by the read-ahead: its alias table built from its names, and its entries'
+// stored attributes, each under the stamp it was read with.
 struct DirectoryListing {
-    timespec modified{};  // the directory's modification time, stat'ed before the names
-    int64_t readAt = 0;   // the host clock before that stat, in nanoseconds
-    std::vector<AliasEntry> names;
-    std::unordered_map<std::string, ListedAttribute> attributes;  // by host name
+    timespec modified{};   // the directory's modification time, stat'ed before the names
+    bool settled = false;  // that time had settled when the names were read
+    AliasTable table;
+    std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
 };
 
 // The directory's names in one pass over the open directory `fd`, in the host's order.

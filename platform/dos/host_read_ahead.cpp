@@ -37,7 +37,7 @@ bool WantsAttributes(uint8_t type, AttributesAhead attributes) {
 
 // The stored attributes of the entry `name` in the open directory `fd`: nothing for a link
 // (the search reads a link's target through its own path) or what is no file nor directory.
-std::optional<ListedAttribute> AttributeOf(int fd, const std::string& name) {
+std::optional<StoredAttribute> AttributeOf(int fd, const std::string& name, int64_t now) {
     const SysResult<struct stat> info = StatAt(fd, name, Follow::NotLinks);
     if (!info.ok() || (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode))) {
         return std::nullopt;
@@ -47,7 +47,8 @@ std::optional<ListedAttribute> AttributeOf(int fd, const std::string& name) {
     if (!text.ok()) {
         return std::nullopt;
     }
-    return ListedAttribute{info.value().st_ino, info.value().st_ctim,
+    return StoredAttribute{info.value().st_ino, info.value().st_ctim,
+                           Settled(info.value().st_ctim, now),
                            text.value() ? ParseDosAttribute(*text.value()) : std::nullopt};
 }
 
@@ -108,7 +109,7 @@ std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
         return std::nullopt;
     }
     DirectoryListing listing = std::move(found->second);
-    readyNames_ -= listing.names.size();
+    readyNames_ -= listing.table.Entries().size();
     ready_.erase(found);
     readyOrder_.erase(std::find(readyOrder_.begin(), readyOrder_.end(), key));
     return listing;
@@ -155,12 +156,12 @@ void ReadAhead::Finish(const DirectoryKey& key, std::optional<DirectoryListing> 
         const std::lock_guard lock(mutex_);
         reading_.erase(key);
         if (listing) {
-            readyNames_ += listing->names.size();
+            readyNames_ += listing->table.Entries().size();
             ready_.emplace(key, std::move(*listing));
             readyOrder_.push_back(key);
             while (ready_.size() > kMostReady || readyNames_ > kMostReadyNames) {
                 const auto oldest = ready_.find(readyOrder_.front());
-                readyNames_ -= oldest->second.names.size();
+                readyNames_ -= oldest->second.table.Entries().size();
                 ready_.erase(oldest);
                 readyOrder_.pop_front();
             }
@@ -184,35 +185,43 @@ void ReadAhead::Read(const Job& job, const std::stop_token& stop) {
     if (!Claim(key)) {
         return;
     }
-    std::optional<DirectoryListing> listing;
+    Finish(key, ReadListing(job, key, stop));
+}
+
+std::optional<DirectoryListing> ReadAhead::ReadListing(const Job& job, const DirectoryKey& key,
+                                                       const std::stop_token& stop) {
     const UniqueFd fd(openat(job.parent->get(), job.name.c_str(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    DirectoryListing read;
-    read.readAt = RealTimeNanoseconds();
+    const int64_t now = RealTimeNanoseconds();
     const SysResult<struct stat> info = StatFd(fd.get());
-    if (fd.get() >= 0 && info.ok() &&
-        DirectoryKey{info.value().st_dev, info.value().st_ino} == key) {
-        read.modified = info.value().st_mtim;
-        SysResult<std::vector<AliasEntry>> names = ReadAliasNames(fd.get());
-        if (names.ok() && names.value().size() <= kMostNamesAhead) {
-            read.names = std::move(names.value());
-            for (const AliasEntry& entry : read.names) {
-                if (stop.stop_requested()) {
-                    break;
-                }
-                if (WantsAttributes(entry.type, job.attributes)) {
-                    if (std::optional<ListedAttribute> attribute =
-                            AttributeOf(fd.get(), entry.hostName)) {
-                        read.attributes.emplace(entry.hostName, std::move(*attribute));
-                    }
-                }
-            }
-            if (!stop.stop_requested()) {
-                listing = std::move(read);
+    if (fd.get() < 0 || !info.ok() ||
+        DirectoryKey{info.value().st_dev, info.value().st_ino} != key ||
+        OnKernelPseudoFileSystem(fd.get())) {
+        return std::nullopt;
+    }
+    SysResult<std::vector<AliasEntry>> names = ReadAliasNames(fd.get());
+    if (!names.ok() || names.value().size() > kMostNamesAhead) {
+        return std::nullopt;
+    }
+    DirectoryListing listing;
+    listing.modified = info.value().st_mtim;
+    listing.settled = Settled(listing.modified, now);
+    if (!listing.settled) {
+        return std::nullopt;  // the cache would read it again anyway
+    }
+    for (const AliasEntry& entry : names.value()) {
+        if (stop.stop_requested()) {
+            return std::nullopt;
+        }
+        if (WantsAttributes(entry.type, job.attributes)) {
+            if (std::optional<StoredAttribute> attribute =
+                    AttributeOf(fd.get(), entry.hostName, now)) {
+                listing.attributes.emplace(entry.hostName, std::move(*attribute));
             }
         }
     }
-    Finish(key, std::move(listing));
+    listing.table = AliasTable(std::move(names.value()));
+    return listing;
 }
 
 }  // namespace kestrelon::host

@@ -60,6 +60,8 @@ class ReadAhead {
 
     void Work(std::stop_token stop);
     void Read(const Job& job, const std::stop_token& stop);
+    static std::optional<DirectoryListing> ReadListing(const Job& job, const DirectoryKey& key,
+                                                       const std::stop_token& stop);
     bool Claim(const DirectoryKey& key);
     void Finish(const DirectoryKey& key, std::optional<DirectoryListing> listing);
 

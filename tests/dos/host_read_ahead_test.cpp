@@ -92,10 +92,12 @@ TEST_F(ReadAheadTest, ReadsEachSubdirectoryAskedForAndHandsItOverOnce) {
 
     std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
     ASSERT_TRUE(alpha.has_value());
-    EXPECT_EQ(HostNames(alpha->names), (std::vector<std::string>{"Inner", "a.txt", "b.txt"}));
+    EXPECT_EQ(HostNames(alpha->table.Entries()),
+              (std::vector<std::string>{"Inner", "a.txt", "b.txt"}));
     const struct stat directory = StatOf(Tree() / "Alpha");
     EXPECT_EQ(alpha->modified.tv_sec, directory.st_mtim.tv_sec);
     EXPECT_EQ(alpha->modified.tv_nsec, directory.st_mtim.tv_nsec);
+    EXPECT_TRUE(alpha->settled);
     const struct stat b = StatOf(Tree() / "Alpha/b.txt");
     ASSERT_TRUE(alpha->attributes.contains("b.txt"));
     EXPECT_EQ(alpha->attributes["b.txt"].value, std::optional<uint8_t>(0x2));
@@ -116,7 +118,7 @@ TEST_F(ReadAheadTest, AWalkForDirectoriesHasOnlyTheSubdirectoriesAttributesRead)
     ahead.WaitUntilIdle();
     const std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
     ASSERT_TRUE(alpha.has_value());
-    EXPECT_EQ(alpha->names.size(), 3u);
+    EXPECT_EQ(alpha->table.Entries().size(), 3u);
     EXPECT_EQ(alpha->attributes.size(), 1u);
     EXPECT_TRUE(alpha->attributes.contains("Inner"));
 }
