@@ -33,6 +33,7 @@
 #
 #   bench/floor_bench.sh [path/to/kestrelon]      (default: build/kestrelon)
 #   ROUNDS=7 BENCH_DIR=/some/scratch bench/floor_bench.sh
+#   ROWS="tree find" bench/floor_bench.sh          (some of tree, find, copy, start; all by default)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,8 @@ kestrelon=$(realpath "${1:-$root/build/kestrelon}")
 [ -x "$kestrelon" ] || { echo "no kestrelon binary at $kestrelon (run scripts/build)" >&2; exit 1; }
 
 ROUNDS=${ROUNDS:-7}
+ROWS=${ROWS:-tree find copy start}
+wants() { [[ " $ROWS " == *" $1 "* ]]; }
 START_QUIET_MS=1000  # output quiet this long after a launch: the first screen is complete
 KEY_QUIET_MS=300     # the same after the screen a key asked for appeared
 LIMIT_S=120
@@ -152,7 +155,7 @@ EOF
 echo "making the files in $work ..." >&2
 make_walker
 make_tree
-make_copy_source
+if wants copy; then make_copy_source; fi
 make_start_directories
 # At rest: the DOS back end keeps what it learns only about entries changed two seconds ago.
 find "$tree" "$files" "$parent" -exec touch -h -d '1 hour ago' {} +
@@ -249,27 +252,35 @@ declare -A ms
 add() { ms[$1]+="$2 "; }
 for ((round = 1; round <= ROUNDS; round++)); do
     echo "round $round of $ROUNDS" >&2
-    add tree "$(kestrelon_tree)"
-    add walk "$(timed "$walker" "$tree")"
-    add du "$(timed du -s "$tree")"
-    read -r first second <<<"$(kestrelon_finds)"
-    add find1 "$first"
-    add find2 "$second"
-    add findname "$(timed find "$tree" -name "$needle")"
-    add copy "$(kestrelon_copy)"
-    add cp "$(tool_copy cp)"
-    add dd "$(tool_copy dd_copy)"
-    add start "$(start start "$files" "$(kestrelon_command)")"
-    add nnn "$(start nnn "$files" nnn)"
-    add start_parent "$(start start_parent "$parent/files" "$(kestrelon_command)")"
-    add nnn_parent "$(start nnn_parent "$parent/files" nnn)"
+    if wants tree; then
+        add tree "$(kestrelon_tree)"
+        add walk "$(timed "$walker" "$tree")"
+        add du "$(timed du -s "$tree")"
+    fi
+    if wants find; then
+        read -r first second <<<"$(kestrelon_finds)"
+        add find1 "$first"
+        add find2 "$second"
+        add findname "$(timed find "$tree" -name "$needle")"
+    fi
+    if wants copy; then
+        add copy "$(kestrelon_copy)"
+        add cp "$(tool_copy cp)"
+        add dd "$(tool_copy dd_copy)"
+    fi
+    if wants start; then
+        add start "$(start start "$files" "$(kestrelon_command)")"
+        add nnn "$(start nnn "$files" nnn)"
+        add start_parent "$(start start_parent "$parent/files" "$(kestrelon_command)")"
+        add nnn_parent "$(start nnn_parent "$parent/files" nnn)"
+    fi
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # --- The table -----------------------------------------------------------------------------
 
-med() { tr ' ' '\n' <<<"${ms[$1]}" | grep -v '^$' | median; }
-ratio() { awk -v a="$(med "$1")" -v b="$(med "$2")" 'BEGIN {printf "%.2f", a / b}'; }
+med() { tr ' ' '\n' <<<"${ms[$1]:-}" | grep -v '^$' | median; }
+ratio() { awk -v a="$(med "$1")" -v b="$(med "$2")" 'BEGIN {if (b > 0) printf "%.2f", a / b; else printf "-"}'; }
 # A time as the README gives it: "206 ms" from 100 ms, "61.5 ms" and "4.3 ms" below.
 shown() {
     awk -v t="$(med "$1")" 'BEGIN {
@@ -278,8 +289,9 @@ shown() {
 }
 
 cp_version=$(cp --version | head -n 1)
-file_system=$(stat -f -c %T "$copy_dir")
-if command -v strace >/dev/null; then
+file_system=$(stat -f -c %T "$work")
+cp_way="copy not measured"
+if wants copy && command -v strace >/dev/null; then
     rm -f "$copy_dir/TOOL.BIN"
     strace -f -qq -e trace=copy_file_range -o "$work/cp.trace" \
         cp "$copy_dir/SOURCE.BIN" "$copy_dir/TOOL.BIN"
@@ -290,7 +302,7 @@ if command -v strace >/dev/null; then
     else
         cp_way="copies without copy_file_range"
     fi
-else
+elif wants copy; then
     cp_way="copy_file_range not checked: strace is not installed"
 fi
 

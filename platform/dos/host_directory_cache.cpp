@@ -42,6 +42,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         }
         const bool same = TRY(HoldsTheSame(fd, found->second.table));
         if (!same) {
+            found->second.readAhead.reset();
             std::vector<AliasEntry> names = TRY(ReadAliasNames(fd));
             names_ -= found->second.table.Entries().size();
             found->second.table.Update(std::move(names));
@@ -117,10 +118,16 @@ void DirectoryCache::KeepLoneHostName(const struct stat& info, const std::string
                                                          Settled(info.st_mtim, now)};
 }
 
-void DirectoryCache::ReadAheadOf(std::shared_ptr<const UniqueFd> parent, dev_t device,
+void DirectoryCache::ReadAheadOf(const DirectoryKey& key, std::shared_ptr<const UniqueFd> parent,
                                  const std::vector<std::string>& names,
                                  AttributesAhead attributes) {
-    readAhead_.Request(std::move(parent), device, names, attributes);
+    if (CachedDirectory* directory = Find(key)) {
+        if (directory->readAhead == AttributesAhead::All || directory->readAhead == attributes) {
+            return;
+        }
+        directory->readAhead = attributes;
+    }
+    readAhead_.Request(std::move(parent), key.first, names, attributes);
 }
 
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {

@@ -28,6 +28,8 @@ struct CachedDirectory {
     timespec modified{};
     bool settled = false;
     std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
+    // What the read-ahead was asked to read of the subdirectories in this table.
+    std::optional<AttributesAhead> readAhead;
 };
 
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
@@ -85,9 +87,10 @@ class DirectoryCache {
     // directory's names read now. The pointer stays valid until the next Trim.
     SysResult<CachedDirectory*> TableOf(int fd, const struct stat& info, int64_t now);
 
-    // Has the read-ahead read the subdirectories `names` of the walk's directory `parent` (on
-    // the device `device`) before the walk comes to them.
-    void ReadAheadOf(std::shared_ptr<const UniqueFd> parent, dev_t device,
+    // Has the read-ahead read the subdirectories `names` of the walk's directory `key` (open
+    // as `parent`) before the walk comes to them; once for each table of that directory, since
+    // the subdirectories read then stay kept.
+    void ReadAheadOf(const DirectoryKey& key, std::shared_ptr<const UniqueFd> parent,
                      const std::vector<std::string>& names, AttributesAhead attributes);
     // Blocks until the read-ahead has nothing queued or in hand.
     void WaitForReadAhead() { readAhead_.WaitUntilIdle(); }

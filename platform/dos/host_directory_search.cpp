@@ -172,7 +172,7 @@ void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search)
     }
     const bool directoriesOnly = (search.searchAttribute & kSearchDirectoriesOnly) != 0;
     cache.ReadAheadOf(
-        search.directory.Shared(), search.key.first, subdirectories,
+        search.key, search.directory.Shared(), subdirectories,
         directoriesOnly ? host::AttributesAhead::DirectoriesOnly : host::AttributesAhead::All);
 }
 

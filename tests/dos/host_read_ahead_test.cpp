@@ -142,8 +142,8 @@ TEST_F(ReadAheadTest, ADirectoryOfAnotherFileSystemIsNeverRead) {
 // added since, and an attribute stored since, are there.
 TEST_F(ReadAheadTest, TheCacheTakesOnlyWhatStillStands) {
     host::DirectoryCache cache;
-    cache.ReadAheadOf(OpenDirectory(Tree().Path()), Device(), {"Alpha", "Changed", "Retagged"},
-                      AttributesAhead::All);
+    cache.ReadAheadOf(KeyOf(Tree().Path()), OpenDirectory(Tree().Path()),
+                      {"Alpha", "Changed", "Retagged"}, AttributesAhead::All);
     cache.WaitForReadAhead();
     Tree().Write("Changed/new.txt", "x");
     Store(Tree() / "Retagged/file.txt", "0x4");
