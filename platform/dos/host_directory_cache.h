@@ -35,6 +35,10 @@ struct CachedDirectory {
     std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
 };
 
+// Whether a file system timestamp is older at `now` (ns since the epoch) than any host clock's
+// granularity: a change made after it is sure to be stamped anew.
+bool TimestampSettled(const timespec& stamp, int64_t now);
+
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
 struct DirectoryKeyHash {
