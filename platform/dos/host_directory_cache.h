@@ -35,10 +35,6 @@ struct CachedDirectory {
     std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
 };
 
-// Whether a file system timestamp is older at `now` (ns since the epoch) than any host clock's
-// granularity: a change made after it is sure to be stamped anew.
-bool TimestampSettled(const timespec& stamp, int64_t now);
-
 using DirectoryKey = std::pair<dev_t, ino_t>;
 
 struct DirectoryKeyHash {
@@ -56,6 +52,10 @@ struct AttributeSource {
     Follow follow = Follow::Links;
     int directory = -1;
 };
+
+// Whether a file system timestamp is older at `now` (ns since the epoch) than any host clock's
+// granularity: a change made after it is sure to be stamped anew.
+bool TimestampSettled(const timespec& stamp, int64_t now);
 
 // A directory's descriptor: one of its own, or one the cache keeps, shared so that it stays
 // open while a search or a call reads through it even when the cache lets go of it. Either
