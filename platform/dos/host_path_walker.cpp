@@ -77,8 +77,7 @@ namespace {
 // that no change of its mode, owner or access list since can share that stamp.
 bool SameRootUnchanged(const struct stat& now, const struct stat& kept) {
     return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino &&
-           now.st_ctim.tv_sec == kept.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == kept.st_ctim.tv_nsec;
+           now.st_ctim.tv_sec == kept.st_ctim.tv_sec && now.st_ctim.tv_nsec == kept.st_ctim.tv_nsec;
 }
 
 }  // namespace
@@ -297,8 +296,7 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, const DriveRoot& root
         directory.info = level.info;
         directory.above = level.info;
         directory.cache = nullptr;
-        Reached reached =
-            TRY(ReachStep(walk, directory, level.fd, step, root.fd.get(), onTheWay));
+        Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root.fd.get(), onTheWay));
         std::string text =
             directory.dosText.empty() ? reached.shown : directory.dosText + "\\" + reached.shown;
         if (text.size() > kMostDirectoryText) {

@@ -316,8 +316,8 @@ TEST_F(FileSystemDrivesTest, AKeptRootMadeUnreadableIsNotReady) {
     DriveConfig config = TwoDrives(root.Path());
     config.roots['F'] = locked.string();
     const auto lockedAfterReading = [&] {
-        if (privileged && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                           setuid(kNobody) != 0)) {
+        if (privileged &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             std::exit(2);
         }
         FileSystem fs(config);

@@ -28,8 +28,8 @@ std::unique_ptr<PtyChild> Start(std::vector<std::string> command, TerminalSize s
                                 std::string terminalNameVariable = {},
                                 std::optional<rlimit> descriptorLimit = std::nullopt) {
     auto spawned =
-        PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt,
-                                     std::move(environment), terminalNameVariable, descriptorLimit});
+        PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt, std::move(environment),
+                                     terminalNameVariable, descriptorLimit});
     EXPECT_TRUE(spawned.ok()) << spawned.error();
     return spawned.ok() ? std::move(spawned).value() : nullptr;
 }
@@ -125,8 +125,8 @@ TEST(PtyChild, TheChildGetsTheDescriptorLimitThatTheRunRaised) {
         rlimit now{};
         getrlimit(RLIMIT_NOFILE, &now);
         EXPECT_GT(now.rlim_cur, 256u);
-        auto child = Start({"/bin/sh", "-c", "echo \"limit=$(ulimit -n).\""}, {}, {}, {},
-                           raised.Original());
+        auto child =
+            Start({"/bin/sh", "-c", "echo \"limit=$(ulimit -n).\""}, {}, {}, {}, raised.Original());
         const std::string output = ReadUntil(*child, "limit=256.");
         EXPECT_NE(output.find("limit=256."), std::string::npos) << output;
         EXPECT_EQ(WaitForExit(*child), 0);
