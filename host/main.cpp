@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/descriptor_limit.h"
 #include "host/exit_path.h"
 #include "host/host_loop.h"
 #include "host/host_options.h"
@@ -83,6 +84,7 @@ RunOutcome RunExecuteOnly(const HostOptions& options, const HostSettings& settin
 RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& settings,
                          const PopupKey& popupKey, KeyDecoder decoder) {
     const bool executeOnly = ExecuteOnlyRequested(options.commandTail);
+    const RaisedDescriptorLimit descriptorLimit;
     std::optional<termios> userSettings;
     if (const host::SysResult<termios> current = host::GetTerminalSettings(STDIN_FILENO);
         current.ok()) {
@@ -112,6 +114,7 @@ RunOutcome RunOnTerminal(const HostOptions& options, const HostSettings& setting
     resident.colours = settings.colours;
     resident.longNames = settings.longNames;
     resident.userSettings = userSettings;
+    resident.childDescriptorLimit = descriptorLimit.Original();
     resident.bell = &pc.GetBell();
     resident.popupKey = popupKey;
     resident.inputFd = STDIN_FILENO;

@@ -54,6 +54,10 @@ void ResetSignals() {
     // The size comes from the terminal itself, and changes.
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    if (options.descriptorLimit) {
+        [[maybe_unused]] const host::SysStatus limited =
+            host::SetDescriptorLimit(*options.descriptorLimit);
+    }
     const int error = host::ExecSearchingPath(argv.data()).error();
     std::fprintf(stderr, "kestrelon: %s: %s\r\n", argv[0], std::strerror(error));
     _exit(error == ENOENT ? 127 : 126);

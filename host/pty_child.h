@@ -3,6 +3,7 @@
 // child is hung up as a terminal emulator hangs up a closed window.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -45,6 +46,9 @@ struct ChildOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     // When set, a variable of this name in the child names the child's own terminal device.
     std::string terminalNameVariable;
+    // When set, the child's limit of open descriptors (the one the user had, where the run
+    // raised its own).
+    std::optional<rlimit> descriptorLimit;
 };
 
 class PtyChild {

@@ -57,6 +57,7 @@ ResidentOutcome RunResident(const ResidentOptions& options, Pc& pc, TerminalOutp
     childOptions.command = ChildCommand(options.childCommand, std::getenv("SHELL"));
     childOptions.size = size;
     childOptions.settings = options.userSettings;
+    childOptions.descriptorLimit = options.childDescriptorLimit;
     childOptions.terminalNameVariable = std::string(kOwnedTerminalVariable);
     const host::SysResult<std::unique_ptr<PtyChild>> spawned = PtyChild::Spawn(childOptions);
     if (!spawned.ok()) {

@@ -4,6 +4,7 @@
 // child's screen (screen_cover.h) and gives it back on the way out.
 #pragma once
 
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <optional>
@@ -27,6 +28,7 @@ struct ResidentOptions {
     ColourSupport colours = ColourSupport::Ansi16;
     LongNames longNames = LongNames::Shown;
     std::optional<termios> userSettings;  // the terminal as the user had it, for the child
+    std::optional<rlimit> childDescriptorLimit;  // the limit of open descriptors, for the child
     Bell* bell = nullptr;
     PopupKey popupKey;
     int inputFd = 0;

@@ -153,6 +153,18 @@ SysStatus SetCloseOnExec(int fd) {
     return Checked(fcntl(fd, F_SETFD, FD_CLOEXEC));
 }
 
+SysResult<rlimit> GetDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return Failure(errno);
+    }
+    return limit;
+}
+
+SysStatus SetDescriptorLimit(const rlimit& limit) {
+    return Checked(setrlimit(RLIMIT_NOFILE, &limit));
+}
+
 SysResult<pid_t> ForkPty(int& master, const termios* settings, const winsize& size) {
     winsize window = size;
     termios copy{};

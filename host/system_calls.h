@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -55,6 +56,10 @@ SysResult<PipeEnds> OpenPipe(int flags);
 // fcntl(2): O_NONBLOCK and the like added to the file status flags; FD_CLOEXEC set.
 SysStatus AddStatusFlags(int fd, int flags);
 SysStatus SetCloseOnExec(int fd);
+
+// RLIMIT_NOFILE, the limit of open descriptors: getrlimit(2) and setrlimit(2).
+SysResult<rlimit> GetDescriptorLimit();
+SysStatus SetDescriptorLimit(const rlimit& limit);
 
 // forkpty(3): the child's pid in the parent (its master in `master`), 0 in the child.
 SysResult<pid_t> ForkPty(int& master, const termios* settings, const winsize& size);

@@ -39,7 +39,7 @@ struct DirectorySearch {
     std::optional<FcbName> pattern;  // nothing: every candidate is a match by name
     uint8_t searchAttribute = 0;
     uint8_t drive = 0;  // 0 = A
-    host::UniqueFd root;
+    host::DirectoryFd root;
     host::DirectoryFd directory;
     std::string relative;  // the directory below the drive's root
     host::DirectoryKey key{};

@@ -120,13 +120,13 @@ DosResult<std::string> FileSystem::CurrentDirectory(uint8_t drive) const {
     // The text is read again, since aliases follow the directories' contents; when the disk
     // cannot tell (the drive is not ready, the directory has gone) the last text stands.
     const host::Walk walk = WalkOn(*state_, number, Direction::Reading);
-    if (DosResult<host::UniqueFd> root = host::OpenDriveRoot(walk); root.ok()) {
+    if (const DosResult<host::DriveRoot> root = host::OpenDriveRoot(walk); root.ok()) {
         std::vector<PathStep> steps;
         for (const std::string& name : state.current) {
             steps.push_back({name, true});
         }
         const DosResult<host::OpenDirectory> directory =
-            host::OpenDirectories(walk, root.value().get(), steps);
+            host::OpenDirectories(walk, root.value(), steps);
         if (directory.ok()) {
             state.currentText = directory.value().dosText;
             state.currentKey =
@@ -143,8 +143,8 @@ DosResult<void> FileSystem::ChangeDirectory(std::string_view path) {
     TrimCache(*state_);
     const Target target = TRY(LexicalTarget(*state_, path, Wildcards::Refused));
     const host::Walk walk = WalkOn(*state_, target.drive, Direction::Reading);
-    const host::UniqueFd root = TRY(host::OpenDriveRoot(walk));
-    host::OpenDirectory directory = TRY(host::OpenDirectories(walk, root.get(), target.steps));
+    const host::DriveRoot root = TRY(host::OpenDriveRoot(walk));
+    host::OpenDirectory directory = TRY(host::OpenDirectories(walk, root, target.steps));
     host::DriveState& drive = *state_->drives[target.drive];
     drive.current = std::move(directory.hostNames);
     drive.currentText = std::move(directory.dosText);
@@ -170,8 +170,14 @@ DosResult<void> FileSystem::MakeDirectory(std::string_view path) {
         full.push_back({parent, true});
     }
     full.push_back({name, true});
+    // From the root the path was resolved from, as it stands after the new directory.
+    const host::SysResult<struct stat> rootNow = host::StatFd(resolution.path.root.get());
+    if (!rootNow.ok()) {
+        return host::FailureFromErrno(
+            rootNow.error(), {resolution.target.drive, PathPart::Directory, Direction::Writing});
+    }
     const DosResult<host::OpenDirectory> entered =
-        host::OpenDirectories(walk, resolution.path.root.get(), full);
+        host::OpenDirectories(walk, {resolution.path.root, rootNow.value()}, full);
     if (!entered.ok() && entered.error() == DosError::PathNotFound) {
         (void)host::RemoveDirectoryAt(resolution.path.parent.fd.get(), name);
         return DosError::PathNotFound;
@@ -218,9 +224,9 @@ DosResult<DiskSpace> FileSystem::FreeSpace(uint8_t drive) {
     if (!IsValidDrive(number)) {
         return DosError::InvalidDrive;
     }
-    const host::UniqueFd root =
+    const host::DriveRoot root =
         TRY(host::OpenDriveRoot(WalkOn(*state_, number, Direction::Reading)));
-    const host::SysResult<struct statvfs> info = host::StatFileSystem(root.get());
+    const host::SysResult<struct statvfs> info = host::StatFileSystem(root.fd.get());
     if (!info.ok()) {
         return host::FailureFromErrno(info.error(),
                                       {number, PathPart::Directory, Direction::Reading});
@@ -310,12 +316,12 @@ std::optional<std::string> FileSystem::DosPathOf(std::string_view hostPath) cons
             rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
         }
         const host::Walk walk = WalkOn(*state_, drive, Direction::Reading);
-        DosResult<host::UniqueFd> root = host::OpenDriveRoot(walk);
+        const DosResult<host::DriveRoot> root = host::OpenDriveRoot(walk);
         if (!root.ok()) {
             continue;
         }
         const DosResult<host::OpenDirectory> directory =
-            host::OpenDirectories(walk, root.value().get(), steps);
+            host::OpenDirectories(walk, root.value(), steps);
         if (directory.ok()) {
             return std::string(1, static_cast<char>('A' + drive)) + ":\\" +
                    directory.value().dosText;

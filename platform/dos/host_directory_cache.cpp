@@ -32,6 +32,10 @@ SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
 
 }  // namespace
 
+bool TimestampSettled(const timespec& stamp, int64_t now) {
+    return Settled(stamp, now);
+}
+
 SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& info, int64_t now) {
     const auto key = std::make_pair(info.st_dev, info.st_ino);
     auto found = directories_.find(key);
@@ -81,14 +85,31 @@ const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& paren
     return &found->second;
 }
 
+size_t DirectoryCache::KeptBound() {
+    if (keptBound_ == 0) {
+        keptBound_ = std::clamp<size_t>(OpenDescriptorLimit() / 2, 1, kMostKeptDescriptors);
+    }
+    return keptBound_;
+}
+
 std::shared_ptr<const UniqueFd> DirectoryCache::KeepDescriptor(const DirectoryKey& parent,
                                                                const std::string& name, UniqueFd fd,
                                                                const DirectoryKey& key) {
-    if (descriptors_.size() >= kMostKeptDescriptors) {
-        const auto oldest = std::min_element(
-            descriptors_.begin(), descriptors_.end(),
-            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
-        descriptors_.erase(oldest);
+    if (descriptors_.size() >= KeptBound()) {
+        // The least recently used quarter goes at once: a walk wider than the bound orders the
+        // kept descriptors once in every quarter of it, not at every directory.
+        std::vector<std::pair<uint64_t, decltype(descriptors_)::iterator>> byUse;
+        byUse.reserve(descriptors_.size());
+        for (auto it = descriptors_.begin(); it != descriptors_.end(); ++it) {
+            byUse.emplace_back(it->second.lastUse, it);
+        }
+        const size_t gone = std::max<size_t>(byUse.size() / 4, 1);
+        std::nth_element(byUse.begin(), byUse.begin() + static_cast<ptrdiff_t>(gone - 1),
+                         byUse.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < gone; ++i) {
+            descriptors_.erase(byUse[i].second);
+        }
     }
     KeptDescriptor& kept = descriptors_[{parent, name}];
     kept = {std::make_shared<const UniqueFd>(std::move(fd)), key, ++uses_};

@@ -41,6 +41,10 @@ struct AttributeSource {
     int directory = -1;
 };
 
+// Whether a file system timestamp is older at `now` (ns since the epoch) than any host clock's
+// granularity: a change made after it is sure to be stamped anew.
+bool TimestampSettled(const timespec& stamp, int64_t now);
+
 // A directory's descriptor: one of its own, or one the cache keeps, shared so that it stays
 // open while a search or a call reads through it even when the cache lets go of it. Either
 // way the descriptor is the caller's to read, never to close.
@@ -70,7 +74,7 @@ class DirectoryCache {
     // The descriptor kept for `name` in the directory `parent`, else null.
     const KeptDescriptor* KeptDescriptorOf(const DirectoryKey& parent, const std::string& name);
     // Keeps `fd` (of the directory `key`, reached as `name` in `parent`) and answers it, shared
-    // with the cache; the least recently used go past kMostKeptDescriptors.
+    // with the cache; the least recently used go past the bound (see KeptBound).
     std::shared_ptr<const UniqueFd> KeepDescriptor(const DirectoryKey& parent,
                                                    const std::string& name, UniqueFd fd,
                                                    const DirectoryKey& key);
@@ -112,8 +116,13 @@ class DirectoryCache {
     void Trim(std::span<const DirectoryKey> pinned = {});
 
   private:
-    // Far above the depth of a walk's path, far below a process's descriptors.
-    static constexpr size_t kMostKeptDescriptors = 64;
+    // As many as the directories of a Tree's walk (4,096 records), so that a walk that comes
+    // back, or a Find over the same drive, opens none of them again.
+    static constexpr size_t kMostKeptDescriptors = 4096;
+    // The bound: kMostKeptDescriptors, or half the process's descriptors where that is fewer,
+    // the other half left to the files programs open. Asked at the first keep.
+    size_t KeptBound();
+    size_t keptBound_ = 0;
 
     // Looked up at every entry a search returns: hashed, and a node's address stays put.
     std::unordered_map<DirectoryKey, CachedDirectory, DirectoryKeyHash> directories_;

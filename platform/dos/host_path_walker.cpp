@@ -53,14 +53,6 @@ std::optional<std::string> DosFormOf(std::string_view name) {
     return dosName;
 }
 
-DosResult<UniqueFd> DuplicateOrFail(int fd, const CallContext& onTheWay) {
-    SysResult<UniqueFd> copy = DuplicateFd(fd);
-    if (!copy.ok()) {
-        return FailureFromErrno(copy.error(), onTheWay);
-    }
-    return std::move(copy.value());
-}
-
 }  // namespace
 
 std::string JoinRelative(const std::string& relative, const std::string& name) {
@@ -78,12 +70,48 @@ std::string ResolvedPath::RelativeOf(const std::string& name) const {
     return JoinRelative(parent.relative, name);
 }
 
-DosResult<UniqueFd> OpenDriveRoot(const Walk& walk) {
-    SysResult<UniqueFd> root = OpenPath(walk.drive.root, O_RDONLY | O_DIRECTORY);
-    if (!root.ok()) {
+namespace {
+
+// Whether the stat of the root's path now shows the directory kept, as it was: the same
+// device and inode, and the same change time, which was settled when the root was kept, so
+// that no change of its mode, owner or access list since can share that stamp.
+bool SameRootUnchanged(const struct stat& now, const struct stat& kept) {
+    return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino &&
+           now.st_ctim.tv_sec == kept.st_ctim.tv_sec && now.st_ctim.tv_nsec == kept.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+// Opening the root's path answers what its stat answers where the stat shows the kept root
+// unchanged: the path reaches the same directory, through directories that let the stat
+// through as they let the open through, and the directory's permissions are those that let
+// it be opened. So the kept descriptor serves, for one stat in place of an open, a stat of the
+// descriptor and a close. Any other answer opens the path again, as every call did before: a
+// root removed, replaced (its inode reused by a new directory included: a new change time) or
+// made unreadable answers "not ready" as it did.
+DosResult<DriveRoot> OpenDriveRoot(const Walk& walk) {
+    DriveState& drive = walk.drive;
+    if (drive.keptRoot) {
+        const SysResult<struct stat> now = StatAt(AT_FDCWD, drive.root, Follow::Links);
+        if (now.ok() && SameRootUnchanged(now.value(), drive.keptRoot->info)) {
+            return DriveRoot{DirectoryFd(drive.keptRoot->fd), now.value()};
+        }
+        drive.keptRoot.reset();
+    }
+    SysResult<UniqueFd> opened = OpenPath(drive.root, O_RDONLY | O_DIRECTORY);
+    if (!opened.ok()) {
         return NotReady(walk.driveNumber, walk.direction);
     }
-    return std::move(root.value());
+    const SysResult<struct stat> info = StatFd(opened.value().get());
+    if (!info.ok()) {
+        return FailureFromErrno(info.error(),
+                                {walk.driveNumber, PathPart::Directory, walk.direction});
+    }
+    auto fd = std::make_shared<const UniqueFd>(std::move(opened.value()));
+    if (TimestampSettled(info.value().st_ctim, walk.now)) {
+        drive.keptRoot = KeptRoot{fd, info.value()};
+    }
+    return DriveRoot{DirectoryFd(std::move(fd)), info.value()};
 }
 
 bool IsOwnDosName(std::string_view name) {
@@ -259,21 +287,16 @@ DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
 
 }  // namespace
 
-DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
+DosResult<OpenDirectory> OpenDirectories(const Walk& walk, const DriveRoot& root,
                                          std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
-    Level level{{}, {}, root, {}};  // the root, the caller's
-    const SysResult<struct stat> rootInfo = StatFd(level.fd);
-    if (!rootInfo.ok()) {
-        return FailureFromErrno(rootInfo.error(), onTheWay);
-    }
-    level.info = rootInfo.value();
+    Level level{{}, {}, root.fd.get(), root.info};  // the root, the caller's
     for (const PathStep& step : steps) {
         directory.info = level.info;
         directory.above = level.info;
         directory.cache = nullptr;
-        Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root, onTheWay));
+        Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root.fd.get(), onTheWay));
         std::string text =
             directory.dosText.empty() ? reached.shown : directory.dosText + "\\" + reached.shown;
         if (text.size() > kMostDirectoryText) {
@@ -289,14 +312,14 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
     }
     directory.info = level.info;
     directory.cache = nullptr;
-    // The caller's descriptor: one opened for this walk is handed over, a kept one shared, the
-    // root (the caller's own) duplicated.
+    // The caller's descriptor: one opened for this walk is handed over, a kept one or the
+    // root's shared.
     if (level.owned.get() == level.fd) {
         directory.fd = DirectoryFd(std::move(level.owned));
     } else if (level.kept) {
         directory.fd = DirectoryFd(std::move(level.kept));
     } else {
-        directory.fd = DirectoryFd(TRY(DuplicateOrFail(level.fd, onTheWay)));
+        directory.fd = root.fd;
     }
     if (lastTable == LastTable::Read) {
         const SysResult<CachedDirectory*> table =
@@ -311,10 +334,11 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
 
 DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> steps) {
     ResolvedPath resolved;
-    resolved.root = TRY(OpenDriveRoot(walk));
+    const DriveRoot root = TRY(OpenDriveRoot(walk));
+    resolved.root = root.fd;
     const std::span<const PathStep> directories =
         steps.empty() ? steps : steps.first(steps.size() - 1);
-    resolved.parent = TRY(OpenDirectories(walk, resolved.root.get(), directories, LastTable::Read));
+    resolved.parent = TRY(OpenDirectories(walk, root, directories, LastTable::Read));
     if (steps.empty()) {
         return resolved;
     }

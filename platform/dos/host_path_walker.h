@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,12 +23,19 @@ namespace kestrelon::host {
 
 inline constexpr size_t kMostDirectoryText = 63;
 
+// The drive's root held open between calls (see OpenDriveRoot), with its stat as it was opened.
+struct KeptRoot {
+    std::shared_ptr<const UniqueFd> fd;
+    struct stat info {};
+};
+
 struct DriveState {
     std::string root;                        // host directory
     std::vector<std::string> current;        // host names from the root to the current directory
     std::string currentText;                 // its DOS text as last seen: "DOS\UTIL"
     std::optional<DirectoryKey> currentKey;  // its identity as last seen
     std::optional<std::string> label;
+    std::optional<KeptRoot> keptRoot;
 };
 
 // An open directory on a drive and how it was reached.
@@ -43,15 +51,22 @@ struct OpenDirectory {
 
 // The walk's shared inputs.
 struct Walk {
-    const DriveState& drive;
+    DriveState& drive;
     uint8_t driveNumber;  // 0 = A
     DirectoryCache& cache;
     int64_t now;
     Direction direction;
 };
 
-// The drive's root, or the "not ready" fault when its directory is missing or unreadable.
-DosResult<UniqueFd> OpenDriveRoot(const Walk& walk);
+// The drive's root as a walk starts from it: a descriptor of it and its stat now.
+struct DriveRoot {
+    DirectoryFd fd;
+    struct stat info {};
+};
+
+// The drive's root, or the "not ready" fault when its directory is missing or unreadable. The
+// root is kept open between calls and checked at each by one stat of its path.
+DosResult<DriveRoot> OpenDriveRoot(const Walk& walk);
 
 // Whether a name is its own DOS name: a valid 8.3 name of ASCII characters in DOS's upper case
 // ("README.TXT", "DOS"), and no device's. Where a directory's table is not kept, such a host
@@ -65,13 +80,13 @@ enum class LastTable : uint8_t { Read, Skipped };
 // Each step's directory opened from the one before. A step whose name is its own DOS name is
 // opened directly where its directory's table is not kept, so no directory is listed for it;
 // any other step is looked up in its directory's table, read then and kept.
-DosResult<OpenDirectory> OpenDirectories(const Walk& walk, int root,
+DosResult<OpenDirectory> OpenDirectories(const Walk& walk, const DriveRoot& root,
                                          std::span<const PathStep> steps,
                                          LastTable lastTable = LastTable::Skipped);
 
 // A path resolved up to its last name: the directory holding it, and the name's entry there.
 struct ResolvedPath {
-    UniqueFd root;
+    DirectoryFd root;
     OpenDirectory parent;
     std::string lastName;  // as typed; empty when the path names the root
     Lookup lookup;

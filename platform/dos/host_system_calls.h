@@ -121,6 +121,8 @@ std::optional<std::string> Environment(const char* name);
 mode_t ProcessUmask();
 // The process's real user id, whose trash a deleted file goes to.
 uid_t UserId();
+// How many descriptors the process may hold open (RLIMIT_NOFILE's soft limit).
+size_t OpenDescriptorLimit();
 // The host's real-time clock in nanoseconds since the epoch, to judge whether a file system
 // timestamp has settled.
 int64_t RealTimeNanoseconds();

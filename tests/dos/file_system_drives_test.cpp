@@ -1,8 +1,14 @@
 // Drives and directories: the drive map and where the program starts, current directories,
 // DOS's path limits, confinement to each drive's directory, drives that are not ready, and
 // free space.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "tests/dos/file_system_fixture.h"
 
@@ -203,6 +209,128 @@ TEST_F(FileSystemDrivesTest, AMissingDriveDirectoryIsNotReadyUntilItComesBack) {
     // Retry after the medium is back: the same call succeeds.
     fs_::create_directories(gone);
     EXPECT_TRUE(fs.Create("F:\\A.TXT", 0).ok());
+}
+
+// The drive's root is kept open between calls once its change time has settled, and each call
+// still answers as the directory at the root's path does now.
+TEST_F(FileSystemDrivesTest, AKeptRootAnswersAsTheDirectoryAtItsPathNow) {
+    const std::vector<std::string> notReady{"<not ready>"};
+    const std::vector<std::string> before{"OLD.TXT"};
+    const std::vector<std::string> after{"NEW.TXT"};
+    const auto renew = [&](const fs_::path& at) {
+        fs_::create_directory(at);
+        std::ofstream(at / "NEW.TXT") << "n";
+    };
+    struct Case {
+        const char* name;  // of the root's directory, and what happens to it
+        std::function<void(const fs_::path&)> change;
+        std::function<std::vector<std::string>(const fs_::path&)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const fs_::path&) {}, [&](const fs_::path&) { return before; }},
+        {"removed", [](const fs_::path& at) { fs_::remove_all(at); },
+         [&](const fs_::path&) { return notReady; }},
+        {"renewed",  // its inode free for the new directory to take
+         [&](const fs_::path& at) {
+             fs_::remove_all(at);
+             renew(at);
+         },
+         [&](const fs_::path&) { return after; }},
+        {"moved",
+         [&](const fs_::path& at) {
+             fs_::rename(at, at.string() + ".old");
+             renew(at);
+         },
+         [&](const fs_::path&) { return after; }},
+        {"file",
+         [](const fs_::path& at) {
+             fs_::remove_all(at);
+             std::ofstream(at) << "f";
+         },
+         [&](const fs_::path&) { return notReady; }},
+        {"link",  // the root's path a link, turned to another directory
+         [&](const fs_::path& at) {
+             renew(at.string() + ".new");
+             fs_::remove(at);
+             fs_::create_directory_symlink(at.filename().string() + ".new", at);
+         },
+         [&](const fs_::path&) { return after; }},
+    };
+    DriveConfig config = TwoDrives(root.Path());
+    char letter = 'F';
+    for (const Case& c : cases) {
+        fs_::path at = second / c.name;
+        if (std::string(c.name) == "link") {
+            second.MakeDirectories("link.old");
+            second.Write("link.old/OLD.TXT", "o");
+            fs_::create_directory_symlink("link.old", at);
+        } else {
+            second.MakeDirectories(c.name);
+            second.Write(std::string(c.name) + "/OLD.TXT", "o");
+        }
+        config.roots[letter++] = at.string();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the roots' stamps settled
+    FileSystem fs(config);
+    const auto shown = [&](char drive) {
+        const DosResult<std::vector<FoundEntry>> found =
+            fs.Search(std::string(1, drive) + ":\\*.*", 0);
+        if (!found.ok()) {
+            return found.error().fault && found.error().fault->code == CriticalCode::NotReady
+                       ? notReady
+                       : std::vector<std::string>{"<error>"};
+        }
+        std::vector<std::string> names;
+        for (const FoundEntry& entry : found.value()) {
+            names.push_back(entry.name);
+        }
+        return names;
+    };
+    letter = 'F';
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(letter++), before) << c.name;
+    }
+    letter = 'F';
+    for (const Case& c : cases) {
+        const fs_::path at = second / c.name;
+        c.change(at);
+        EXPECT_EQ(shown(letter), c.expected(at)) << c.name;
+        EXPECT_EQ(shown(letter), c.expected(at)) << c.name << ", asked again";
+        ++letter;
+    }
+}
+
+// A kept root made unreadable is not ready, as its open would be. Run as a user whom the
+// permissions stop: as root, in a child process that takes the user nobody's identity.
+TEST_F(FileSystemDrivesTest, AKeptRootMadeUnreadableIsNotReady) {
+    constexpr uid_t kNobody = 65534;
+    const bool privileged = geteuid() == 0;
+    const fs_::path locked = second / "locked";
+    second.MakeDirectories("locked");
+    second.Write("locked/OLD.TXT", "o");
+    if (privileged) {
+        fs_::permissions(second.Path(), fs_::perms(0755));
+        ASSERT_EQ(chown(locked.c_str(), kNobody, kNobody), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the root's stamps settled
+    DriveConfig config = TwoDrives(root.Path());
+    config.roots['F'] = locked.string();
+    const auto lockedAfterReading = [&] {
+        if (privileged &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            std::exit(2);
+        }
+        FileSystem fs(config);
+        if (!fs.Search("F:\\*.*", 0).ok()) {
+            std::exit(3);
+        }
+        fs_::permissions(locked, fs_::perms::none);
+        const DosResult<std::vector<FoundEntry>> found = fs.Search("F:\\*.*", 0);
+        const bool notReady = !found.ok() && found.error().fault &&
+                              found.error().fault->code == CriticalCode::NotReady;
+        std::exit(notReady ? 0 : 1);
+    };
+    EXPECT_EXIT(lockedAfterReading(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileSystemDrivesTest, FreeSpaceGivesTheRealSizesInClusters) {

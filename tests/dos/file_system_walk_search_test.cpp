@@ -3,6 +3,7 @@
 // files but none of its directories. The listing's own search shows them all. 40h returns the
 // directories only, each as it is when reached.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +99,37 @@ TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
         names.push_back(entry->name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA"}));
+}
+
+// The kept descriptors stay within half the process's limit: a walk of more directories than
+// that reads every one of them, and again when it comes back, the least recently used let go.
+TEST(WalkSearch, AWalkWiderThanTheProcesssDescriptorsReadsEveryDirectory) {
+    constexpr int kDirectories = 100;
+    ScratchDirectory root;
+    for (int i = 0; i < kDirectories; ++i) {
+        root.MakeDirectories("D" + std::to_string(i));
+        root.Write("D" + std::to_string(i) + "/F" + std::to_string(i) + ".TXT", "f");
+    }
+    const auto walkTwice = [&] {
+        rlimit few{};
+        getrlimit(RLIMIT_NOFILE, &few);
+        few.rlim_cur = 64;
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) {
+            std::exit(2);
+        }
+        FileSystem fs(DriveOver(root.Path()));
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < kDirectories; ++i) {
+                const std::string n = std::to_string(i);
+                if (Names(fs, "C:\\D" + n + "\\*.*", 0) !=
+                    std::vector<std::string>{"F" + n + ".TXT"}) {
+                    std::exit(1);
+                }
+            }
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(walkTwice(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

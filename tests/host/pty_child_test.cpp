@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "host/bridge_decisions.h"
+#include "host/descriptor_limit.h"
 #include "host/foreground_process.h"
 
 namespace kestrelon {
@@ -23,9 +25,11 @@ constexpr auto kPatience = std::chrono::seconds(10);
 
 std::unique_ptr<PtyChild> Start(std::vector<std::string> command, TerminalSize size = {},
                                 std::vector<std::pair<std::string, std::string>> environment = {},
-                                std::string terminalNameVariable = {}) {
-    auto spawned = PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt,
-                                                std::move(environment), terminalNameVariable});
+                                std::string terminalNameVariable = {},
+                                std::optional<rlimit> descriptorLimit = std::nullopt) {
+    auto spawned =
+        PtyChild::Spawn(ChildOptions{std::move(command), size, std::nullopt, std::move(environment),
+                                     terminalNameVariable, descriptorLimit});
     EXPECT_TRUE(spawned.ok()) << spawned.error();
     return spawned.ok() ? std::move(spawned).value() : nullptr;
 }
@@ -103,6 +107,34 @@ TEST(PtyChild, RunsOnATerminalOfTheGivenSizeWithItsEnvironment) {
     EXPECT_NE(output.find("tty=" + child->SlaveName() + "."), std::string::npos) << output;
     EXPECT_NE(output.find("mark=it's set"), std::string::npos) << output;
     EXPECT_EQ(WaitForExit(*child), 0);
+}
+
+// The run raises its own limit of open descriptors; the child gets the one the user had.
+TEST(PtyChild, TheChildGetsTheDescriptorLimitThatTheRunRaised) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= 256) {
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    }
+    rlimit user = before;
+    user.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &user), 0);
+    {
+        const RaisedDescriptorLimit raised;
+        ASSERT_TRUE(raised.Original().has_value());
+        rlimit now{};
+        getrlimit(RLIMIT_NOFILE, &now);
+        EXPECT_GT(now.rlim_cur, 256u);
+        auto child =
+            Start({"/bin/sh", "-c", "echo \"limit=$(ulimit -n).\""}, {}, {}, {}, raised.Original());
+        const std::string output = ReadUntil(*child, "limit=256.");
+        EXPECT_NE(output.find("limit=256."), std::string::npos) << output;
+        EXPECT_EQ(WaitForExit(*child), 0);
+    }
+    rlimit after{};
+    getrlimit(RLIMIT_NOFILE, &after);
+    EXPECT_EQ(after.rlim_cur, 256u) << "put back at the end of the run";
+    setrlimit(RLIMIT_NOFILE, &before);
 }
 
 TEST(PtyChild, ResizeReachesTheChild) {
