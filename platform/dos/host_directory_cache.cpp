@@ -32,10 +32,6 @@ SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
 
 }  // namespace
 
-bool TimestampSettled(const timespec& stamp, int64_t now) {
-    return Settled(stamp, now);
-}
-
 SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& info, int64_t now) {
     const auto key = std::make_pair(info.st_dev, info.st_ino);
     auto found = directories_.find(key);

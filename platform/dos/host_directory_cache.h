@@ -41,10 +41,6 @@ struct AttributeSource {
     int directory = -1;
 };
 
-// Whether a file system timestamp is older at `now` (ns since the epoch) than any host clock's
-// granularity: a change made after it is sure to be stamped anew.
-bool TimestampSettled(const timespec& stamp, int64_t now);
-
 // A directory's descriptor: one of its own, or one the cache keeps, shared so that it stays
 // open while a search or a call reads through it even when the cache lets go of it. Either
 // way the descriptor is the caller's to read, never to close.

@@ -108,7 +108,7 @@ DosResult<DriveRoot> OpenDriveRoot(const Walk& walk) {
                                 {walk.driveNumber, PathPart::Directory, walk.direction});
     }
     auto fd = std::make_shared<const UniqueFd>(std::move(opened.value()));
-    if (TimestampSettled(info.value().st_ctim, walk.now)) {
+    if (Settled(info.value().st_ctim, walk.now)) {
         drive.keptRoot = KeptRoot{fd, info.value()};
     }
     return DriveRoot{DirectoryFd(std::move(fd)), info.value()};
