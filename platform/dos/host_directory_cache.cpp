@@ -144,6 +144,11 @@ void DirectoryCache::ReadAheadOf(const DirectoryKey& key, std::shared_ptr<const 
         }
         directory->readAhead = attributes;
     }
+    if (!readAheadStarted_) {
+        // The kept descriptors, and those the read-ahead's threads open while reading.
+        ReserveDescriptorTable(KeptBound() + kReadAheadDescriptors);
+        readAheadStarted_ = true;
+    }
     readAhead_.Request(std::move(parent), key.first, names, attributes);
 }
 

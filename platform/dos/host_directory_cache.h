@@ -131,7 +131,9 @@ class DirectoryCache {
     static constexpr size_t kMostLoneNames = 4096;
     std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
-    size_t names_ = 0;     // the names of all kept tables
+    size_t names_ = 0;  // the names of all kept tables
+    static constexpr size_t kReadAheadDescriptors = 256;
+    bool readAheadStarted_ = false;
     ReadAhead readAhead_;  // last, so that its threads stop first
 };
 

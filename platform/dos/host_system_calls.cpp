@@ -501,6 +501,16 @@ size_t OpenDescriptorLimit() {
     return static_cast<size_t>(limit.rlim_cur);
 }
 
+void ReserveDescriptorTable(size_t count) {
+    const size_t highest = std::min(count, OpenDescriptorLimit()) - 1;
+    const UniqueFd any(open("/", O_PATH | O_CLOEXEC));
+    if (any.get() < 0 || highest > INT_MAX || static_cast<size_t>(any.get()) >= highest) {
+        return;
+    }
+    // A duplicate as the highest descriptor asked for grows the table to hold it.
+    const UniqueFd high(fcntl(any.get(), F_DUPFD_CLOEXEC, static_cast<int>(highest)));
+}
+
 int64_t RealTimeNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

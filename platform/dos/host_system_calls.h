@@ -123,6 +123,11 @@ mode_t ProcessUmask();
 uid_t UserId();
 // How many descriptors the process may hold open (RLIMIT_NOFILE's soft limit).
 size_t OpenDescriptorLimit();
+// Has the process's descriptor table room for the descriptors below `count` (bounded by the
+// process's limit). The kernel grows the table as descriptors are opened, and once threads
+// share it each growth waits for an RCU grace period (milliseconds); grown at once while the
+// process has one thread, it never needs to grow in the middle of a walk.
+void ReserveDescriptorTable(size_t count);
 // The host's real-time clock in nanoseconds since the epoch, to judge whether a file system
 // timestamp has settled.
 int64_t RealTimeNanoseconds();
