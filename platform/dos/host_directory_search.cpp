@@ -25,9 +25,9 @@ FcbName LabelName(const std::string& label) {
     return name;
 }
 
-FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info,
-                   std::string hostName = {}) {
-    const auto [time, date] = host::DosTimestampOf(info.st_mtim.tv_sec);
+FoundEntry EntryOf(LocalTimeCache& times, const DirectorySearch& search, std::string name,
+                   uint8_t attributes, const struct stat& info, std::string hostName = {}) {
+    const auto [time, date] = times.DosTimestampOf(info.st_mtim.tv_sec, search.startedAt);
     const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
     return {std::move(name),
             attributes,
@@ -114,12 +114,13 @@ bool Shown(uint8_t attributes, uint8_t searchAttribute) {
 }
 
 // The volume label leads a search of the root that asks for it, when the name matches it.
-void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std::string& label) {
+void AddLabel(LocalTimeCache& times, DirectorySearch& search, const host::ResolvedPath& path,
+              const std::string& label) {
     const FcbName name = LabelName(label);
     const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, name)
                                         : ToFcbName(path.lastName, Wildcards::Refused) == name;
     if (matches) {
-        FoundEntry entry = EntryOf(FromFcbName(name), kVolumeLabel, path.parent.info);
+        FoundEntry entry = EntryOf(times, search, FromFcbName(name), kVolumeLabel, path.parent.info);
         entry.size = 0;
         search.leading.push_back(std::move(entry));
     }
@@ -127,16 +128,17 @@ void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std
 
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
 // the stat of the directory above, as the walk down to this one found it.
-void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
+void AddDotEntries(LocalTimeCache& times, DirectorySearch& search,
+                   const host::ResolvedPath& path) {
     FcbName dot;
     dot.fill(' ');
     dot[0] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        search.leading.push_back(EntryOf(".", kDirectory, path.parent.info));
+        search.leading.push_back(EntryOf(times, search, ".", kDirectory, path.parent.info));
     }
     dot[1] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        search.leading.push_back(EntryOf("..", kDirectory, path.parent.above));
+        search.leading.push_back(EntryOf(times, search, "..", kDirectory, path.parent.above));
     }
 }
 
@@ -164,6 +166,7 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     host::ResolvedPath& path = resolution.path;
     const bool wildcards = HasWildcards(path.lastName);
     DirectorySearch search;
+    search.startedAt = host::RealTimeNanoseconds();
     search.nothing = wildcards ? DosError::NoMoreFiles : DosError::FileNotFound;
     search.searchAttribute = searchAttribute;
     search.drive = resolution.target.drive;
@@ -180,14 +183,14 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
     if (inRoot && (searchAttribute & kVolumeLabel) != 0 &&
         (searchAttribute & kSearchDirectoriesOnly) == 0 && drive.label) {
-        AddLabel(search, path, *drive.label);
+        AddLabel(state_->localTimes, search, path, *drive.label);
     }
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
     if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 &&
         (searchAttribute & kSearchDirectoriesOnly) == 0) {
-        AddDotEntries(search, path);
+        AddDotEntries(state_->localTimes, search, path);
     }
     TakeDirectory(search, path);
     return search;
@@ -198,7 +201,6 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
     if (position < leading) {
         return search.leading[position++];
     }
-    const int64_t now = host::RealTimeNanoseconds();
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
     host::CachedDirectory* directory = state_->cache.Find(search.key);
     for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
@@ -220,11 +222,12 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
             continue;
         }
         const std::optional<uint8_t> stored = state_->cache.StoredAttributeOf(
-            directory, entry.hostName, seen->info, seen->source, now);
+            directory, entry.hostName, seen->info, seen->source, search.startedAt);
         const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
-            return EntryOf(FromFcbName(entry.dosName), attributes, seen->info, entry.hostName);
+            return EntryOf(state_->localTimes, search, FromFcbName(entry.dosName), attributes,
+                           seen->info, entry.hostName);
         }
     }
     position = search.Positions();
