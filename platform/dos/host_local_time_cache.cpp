@@ -9,6 +9,7 @@ namespace kestrelon::host {
 namespace {
 
 constexpr int64_t kSecondsPerHour = 3600;
+constexpr auto kUnsignedHour = static_cast<uint64_t>(kSecondsPerHour);
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kKeptNanoseconds = 1'000'000'000;
 // Timestamps further from the epoch than this (some 35,000 years) go to the C library as
@@ -69,21 +70,46 @@ LocalTime LocalTimeCache::LocalTimeOf(time_t when, int64_t now) {
     if (when <= -kCachedRange || when >= kCachedRange) {
         return ToLocalTime(when);
     }
-    const int64_t index = FloorDivide(when, kSecondsPerHour);
-    Hour& hour = hours_[static_cast<size_t>(index - FloorDivide(index, kHours) * kHours)];
+    // Counted from the start of the range, so that the hour and its place are plain divisions.
+    const auto sinceRangeStart = static_cast<uint64_t>(when + kCachedRange);
+    const uint64_t index = sinceRangeStart / kUnsignedHour;
+    Hour& hour = hours_[index % kHours];
     const int64_t age = now - hour.filledAt;
     if (hour.kind == Hour::Kind::Empty || hour.index != index || age > kKeptNanoseconds ||
         age < -kKeptNanoseconds) {
-        const int64_t first = index * kSecondsPerHour;
-        const std::optional<int64_t> offset = OffsetAt(first);
-        const bool uniform = offset && OffsetAt(first + kSecondsPerHour - 1) == offset;
-        hour = {index, offset.value_or(0), now,
-                uniform ? Hour::Kind::Uniform : Hour::Kind::Changing};
+        Fill(hour, index, now);
     }
     if (hour.kind == Hour::Kind::Changing) {
         return ToLocalTime(when);
     }
-    return CivilOf(when + hour.offset);
+    auto ofDay =
+        hour.startOfHour + static_cast<int32_t>(sinceRangeStart % kUnsignedHour);
+    LocalTime local = hour.day;
+    if (ofDay >= kSecondsPerDay) {
+        ofDay -= static_cast<int32_t>(kSecondsPerDay);
+        local = hour.nextDay;
+    }
+    local.hour = ofDay / static_cast<int32_t>(kSecondsPerHour);
+    local.minute = ofDay / 60 % 60;
+    local.second = ofDay % 60;
+    return local;
+}
+
+void LocalTimeCache::Fill(Hour& hour, uint64_t index, int64_t now) {
+    const int64_t first = static_cast<int64_t>(index * kUnsignedHour) - kCachedRange;
+    const std::optional<int64_t> offset = OffsetAt(first);
+    hour.index = index;
+    hour.filledAt = now;
+    if (!offset || OffsetAt(first + kSecondsPerHour - 1) != offset) {
+        hour.kind = Hour::Kind::Changing;
+        return;
+    }
+    hour.kind = Hour::Kind::Uniform;
+    const LocalTime start = CivilOf(first + *offset);
+    hour.startOfHour = static_cast<int32_t>(start.hour * kSecondsPerHour + start.minute * 60 +
+                                            start.second);
+    hour.day = start;
+    hour.nextDay = CivilOf(first + *offset + kSecondsPerDay);
 }
 
 std::pair<uint16_t, uint16_t> LocalTimeCache::DosTimestampOf(time_t when, int64_t now) {

@@ -27,12 +27,18 @@ class LocalTimeCache {
     std::pair<uint16_t, uint16_t> DosTimestampOf(time_t when, int64_t now);
 
   private:
+    // An hour of UTC whose local time runs at one offset: the local date and time of day at
+    // its start, and the date after, where the hour's local time passes midnight.
     struct Hour {
-        int64_t index = 0;  // hours since the epoch (UTC)
-        int64_t offset = 0;  // seconds local time is ahead of UTC all through the hour
+        uint64_t index = 0;  // hours of UTC since the start of the range kept
         int64_t filledAt = 0;
         enum class Kind : uint8_t { Empty, Uniform, Changing } kind = Kind::Empty;
+        int32_t startOfHour = 0;  // seconds into the local day
+        LocalTime day;            // the local date at the start (its time of day unused)
+        LocalTime nextDay;
     };
+    void Fill(Hour& hour, uint64_t index, int64_t now);
+
     static constexpr size_t kHours = 16;
     std::array<Hour, kHours> hours_{};
 };
