@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
@@ -25,17 +26,22 @@ FcbName LabelName(const std::string& label) {
     return name;
 }
 
+// An entry's attributes, times and size as its stat gives them; its names are set apart.
+void TakeStat(FoundEntry& entry, LocalTimeCache& times, const DirectorySearch& search,
+              uint8_t attributes, const struct stat& info) {
+    entry.attributes = attributes;
+    std::tie(entry.time, entry.date) = times.DosTimestampOf(info.st_mtim.tv_sec, search.startedAt);
+    entry.size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+    entry.writeTime = host::FileTimeOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+// A leading entry: the label, "." or "..", which have no host name.
 FoundEntry EntryOf(LocalTimeCache& times, const DirectorySearch& search, std::string name,
-                   uint8_t attributes, const struct stat& info, std::string hostName = {}) {
-    const auto [time, date] = times.DosTimestampOf(info.st_mtim.tv_sec, search.startedAt);
-    const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
-    return {std::move(name),
-            attributes,
-            time,
-            date,
-            size,
-            std::move(hostName),
-            host::FileTimeOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)};
+                   uint8_t attributes, const struct stat& info) {
+    FoundEntry entry;
+    entry.name = std::move(name);
+    TakeStat(entry, times, search, attributes, info);
+    return entry;
 }
 
 // An entry as it is now: its stat and where its stored attributes are read. The entry's own
@@ -197,9 +203,18 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
 }
 
 std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, uint32_t& position) {
+    FoundEntry found;
+    if (!NextFound(search, position, found)) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, FoundEntry& found) {
     const auto leading = static_cast<uint32_t>(search.leading.size());
     if (position < leading) {
-        return search.leading[position++];
+        found = search.leading[position++];
+        return true;
     }
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
     host::CachedDirectory* directory = state_->cache.Find(search.key);
@@ -226,12 +241,14 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
         const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
-            return EntryOf(state_->localTimes, search, FromFcbName(entry.dosName), attributes,
-                           seen->info, entry.hostName);
+            found.name = FromFcbName(entry.dosName);
+            found.hostName = entry.hostName;
+            TakeStat(found, state_->localTimes, search, attributes, seen->info);
+            return true;
         }
     }
     position = search.Positions();
-    return std::nullopt;
+    return false;
 }
 
 DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,
