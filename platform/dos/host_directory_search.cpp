@@ -126,7 +126,8 @@ void AddLabel(LocalTimeCache& times, DirectorySearch& search, const host::Resolv
     const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, name)
                                         : ToFcbName(path.lastName, Wildcards::Refused) == name;
     if (matches) {
-        FoundEntry entry = EntryOf(times, search, FromFcbName(name), kVolumeLabel, path.parent.info);
+        FoundEntry entry =
+            EntryOf(times, search, FromFcbName(name), kVolumeLabel, path.parent.info);
         entry.size = 0;
         search.leading.push_back(std::move(entry));
     }
@@ -134,8 +135,7 @@ void AddLabel(LocalTimeCache& times, DirectorySearch& search, const host::Resolv
 
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
 // the stat of the directory above, as the walk down to this one found it.
-void AddDotEntries(LocalTimeCache& times, DirectorySearch& search,
-                   const host::ResolvedPath& path) {
+void AddDotEntries(LocalTimeCache& times, DirectorySearch& search, const host::ResolvedPath& path) {
     FcbName dot;
     dot.fill(' ');
     dot[0] = '.';

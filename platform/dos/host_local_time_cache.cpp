@@ -59,8 +59,9 @@ std::optional<int64_t> OffsetAt(time_t when) {
     if (local.second > 59) {
         return std::nullopt;
     }
-    const int64_t localSeconds = DaysFromCivil(local.year, local.month, local.day) * kSecondsPerDay +
-                                 local.hour * kSecondsPerHour + local.minute * 60 + local.second;
+    const int64_t localSeconds =
+        DaysFromCivil(local.year, local.month, local.day) * kSecondsPerDay +
+        local.hour * kSecondsPerHour + local.minute * 60 + local.second;
     return localSeconds - when;
 }
 
@@ -82,8 +83,7 @@ LocalTime LocalTimeCache::LocalTimeOf(time_t when, int64_t now) {
     if (hour.kind == Hour::Kind::Changing) {
         return ToLocalTime(when);
     }
-    auto ofDay =
-        hour.startOfHour + static_cast<int32_t>(sinceRangeStart % kUnsignedHour);
+    auto ofDay = hour.startOfHour + static_cast<int32_t>(sinceRangeStart % kUnsignedHour);
     LocalTime local = hour.day;
     if (ofDay >= kSecondsPerDay) {
         ofDay -= static_cast<int32_t>(kSecondsPerDay);
@@ -106,8 +106,8 @@ void LocalTimeCache::Fill(Hour& hour, uint64_t index, int64_t now) {
     }
     hour.kind = Hour::Kind::Uniform;
     const LocalTime start = CivilOf(first + *offset);
-    hour.startOfHour = static_cast<int32_t>(start.hour * kSecondsPerHour + start.minute * 60 +
-                                            start.second);
+    hour.startOfHour =
+        static_cast<int32_t>(start.hour * kSecondsPerHour + start.minute * 60 + start.second);
     hour.day = start;
     hour.nextDay = CivilOf(first + *offset + kSecondsPerDay);
 }

@@ -1,7 +1,5 @@
 // The searches' local times against the C library's own conversion of every timestamp: around
 // changes of summer time, zones of odd offsets, a leap second, and the ends of the DOS range.
-#include "platform/dos/host_local_time_cache.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/host_attributes.h"
+#include "platform/dos/host_local_time_cache.h"
 
 namespace kestrelon::host {
 namespace {
@@ -59,11 +58,11 @@ TEST(LocalTimeCache, GivesTheCLibrarysLocalTimeForEveryTimestamp) {
         "UTC0",
         "Europe/Berlin",
         "America/New_York",
-        "Australia/Lord_Howe",  // summer time of half an hour
-        "Asia/Kathmandu",       // +05:45
-        "America/St_Johns",     // -03:30, with summer time
-        "Pacific/Chatham",      // +12:45 / +13:45
-        "right/Europe/London",  // leap seconds counted
+        "Australia/Lord_Howe",                              // summer time of half an hour
+        "Asia/Kathmandu",                                   // +05:45
+        "America/St_Johns",                                 // -03:30, with summer time
+        "Pacific/Chatham",                                  // +12:45 / +13:45
+        "right/Europe/London",                              // leap seconds counted
         "XST-5:30XDT-6:15,M3.5.0/2:17:31,M10.5.0/3:05:09",  // changes at odd seconds
     };
     // Windows of every second: changes of summer time in 2024, the leap second at the end of
@@ -74,14 +73,14 @@ TEST(LocalTimeCache, GivesTheCLibrarysLocalTimeForEveryTimestamp) {
     };
     const auto around = [](time_t at) { return Window{at - 2 * kHour, at + 2 * kHour}; };
     const Window changes[] = {
-        around(1711846800),                                  // 2024-03-31 01:00 UTC, Europe
-        around(1729990800),                                  // 2024-10-27 01:00 UTC
-        around(1710054000),                                  // 2024-03-10 07:00 UTC, America
-        around(1730613600),                                  // 2024-11-03 06:00 UTC
+        around(1711846800),                                // 2024-03-31 01:00 UTC, Europe
+        around(1729990800),                                // 2024-10-27 01:00 UTC
+        around(1710054000),                                // 2024-03-10 07:00 UTC, America
+        around(1730613600),                                // 2024-11-03 06:00 UTC
         {1712412000 - 2 * kHour, 1712415600 + 2 * kHour},  // 2024-04-06 14:00, 15:00 UTC
-        around(1711831651),                                  // the odd rule's, at 20:47:31
-        around(1729975809),                                  // and at 20:50:09 UTC
-        around(1483228800),                                  // 2017-01-01 00:00:00 UTC
+        around(1711831651),                                // the odd rule's, at 20:47:31
+        around(1729975809),                                // and at 20:50:09 UTC
+        around(1483228800),                                // 2017-01-01 00:00:00 UTC
     };
     for (const char* zone : zones) {
         ZoneGuard::Set(zone);
@@ -113,11 +112,11 @@ TEST(LocalTimeCache, GivesTheCLibrarysLocalTimeForEveryTimestamp) {
             if (!same || cache.DosTimestampOf(at, 0) != DosTimestampOf(at)) {
                 if (++wrong <= 5) {
                     ADD_FAILURE() << zone << ": " << at << " is " << expected.year << "-"
-                                  << expected.month << "-" << expected.day << " "
-                                  << expected.hour << ":" << expected.minute << ":"
-                                  << expected.second << ", the cache says " << got.year << "-"
-                                  << got.month << "-" << got.day << " " << got.hour << ":"
-                                  << got.minute << ":" << got.second;
+                                  << expected.month << "-" << expected.day << " " << expected.hour
+                                  << ":" << expected.minute << ":" << expected.second
+                                  << ", the cache says " << got.year << "-" << got.month << "-"
+                                  << got.day << " " << got.hour << ":" << got.minute << ":"
+                                  << got.second;
                 }
             }
         }
