@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,13 @@ void StartScan(TreeState& tree) {
     AppendTreeRecord(tree, kRootName);
 }
 
-// Where the scan stands: the record each level's files count into, the directories entered.
+// Where the scan stands: the record each level's files count into, the directories entered,
+// and the level whose DTA DOS has now (a Find Next there needs no Set DTA first; nothing the
+// scan calls between two of its searches sets another, but the progress call might).
 struct ScanWalk {
     std::vector<size_t> owner = {0};
     size_t directories = 0;
+    std::optional<size_t> dtaLevel;
 };
 
 enum class Descent : uint8_t { Entered, Passed, Full, Stopped };
@@ -161,17 +165,28 @@ Descent EnterFound(CommandContext& shell, ScanWalk& walk, const std::string& nam
     }
     DescendTreePath(tree, name);
     walk.owner.push_back(tree.treeRecords.size() - 1);
-    if (++walk.directories % kScanProgressStep == 0 && progress &&
-        !progress(shell, tree.treeRecords.size())) {
-        return Descent::Stopped;
+    if (++walk.directories % kScanProgressStep == 0 && progress) {
+        walk.dtaLevel.reset();
+        if (!progress(shell, tree.treeRecords.size())) {
+            return Descent::Stopped;
+        }
     }
     return Descent::Entered;
 }
 
-bool FindFirstAt(CommandContext& shell, size_t level) {
+bool FindFirstAt(CommandContext& shell, ScanWalk& walk, size_t level) {
+    walk.dtaLevel = level;
     return DosFindFirstIn(shell.services, shell.Data(LevelDta(level)), shell.tree.treeSearchPath,
                           kTreeSearchAttribute)
         .ok();
+}
+
+bool FindNextAt(CommandContext& shell, ScanWalk& walk, size_t level) {
+    if (walk.dtaLevel == level) {
+        return DosFindNext(shell.services).ok();
+    }
+    walk.dtaLevel = level;
+    return DosFindNextIn(shell.services, shell.Data(LevelDta(level))).ok();
 }
 
 void MeasureStatusWidth(TreeState& tree) {
@@ -188,7 +203,7 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
     StartScan(tree);
     ScanWalk walk;
     ScanEnd end = ScanEnd::Complete;
-    bool found = FindFirstAt(shell, 0);
+    bool found = FindFirstAt(shell, walk, 0);
     while (end == ScanEnd::Complete) {
         const size_t level = walk.owner.size() - 1;
         if (!found) {
@@ -197,7 +212,7 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
             }
             walk.owner.pop_back();
             AscendTreePath(tree);
-            found = DosFindNextIn(shell.services, shell.Data(LevelDta(level - 1))).ok();
+            found = FindNextAt(shell, walk, level - 1);
             continue;
         }
         const uint16_t dta = LevelDta(level);
@@ -207,7 +222,7 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
                 DtaField16(shell, dta, DtaField::Name), kDtaNameBytes - 1);
             switch (EnterFound(shell, walk, name, progress)) {
                 case Descent::Entered:
-                    found = FindFirstAt(shell, level + 1);
+                    found = FindFirstAt(shell, walk, level + 1);
                     continue;
                 case Descent::Full:
                     end = ScanEnd::Full;
@@ -219,7 +234,7 @@ ScanEnd ScanTree(CommandContext& shell, const ScanProgress& progress) {
                     break;
             }
         }
-        found = DosFindNextIn(shell.services, shell.Data(dta)).ok();
+        found = FindNextAt(shell, walk, level);
     }
     MeasureStatusWidth(tree);
     return end;

@@ -1,7 +1,8 @@
 // The renderer's view of the modelled adapter.
 #include "host/pc_display.h"
 
-#include <cstring>
+#include <algorithm>
+#include <span>
 
 namespace kestrelon {
 
@@ -31,18 +32,21 @@ DisplaySnapshot SnapshotOf(Pc& pc) {
 
     const uint32_t memoryBytes =
         state.adapter == Adapter::Monochrome ? kMonochromeMemoryBytes : kColourMemoryBytes;
-    const uint32_t start = 2u * state.startAddress;
-    const Memory& memory = pc.machine.memory;
-    const LinearAddress at = FarPtr{state.videoSegment, static_cast<uint16_t>(start)}.Linear();
-    if (start + kPageBytes <= memoryBytes && at + kPageBytes <= kMemorySize) {
-        // The page in one piece, as it nearly always lies: copied at once (a frame is taken
-        // at every wait of a program that looks for keys while it works).
-        std::memcpy(display.page.data(), memory.Raw().data() + at, kPageBytes);
-        return display;
-    }
-    for (uint32_t i = 0; i < kPageBytes; ++i) {
-        const auto offset = static_cast<uint16_t>((start + i) % memoryBytes);
-        display.page[i] = memory.Read8(FarPtr{state.videoSegment, offset});
+    // The page runs on from its start address round the adapter's memory: runs of bytes that
+    // lie in one piece, copied whole (a frame is taken at every wait, many a second).
+    const std::span<const uint8_t> memory = pc.machine.memory.Raw();
+    uint32_t offset = 2u * state.startAddress % memoryBytes;
+    for (size_t copied = 0; copied < kPageBytes; offset = 0) {
+        const size_t run = std::min<size_t>(kPageBytes - copied, memoryBytes - offset);
+        const LinearAddress at = FarPtr{state.videoSegment, static_cast<uint16_t>(offset)}.Linear();
+        if (at + run <= kMemorySize) {
+            std::copy_n(memory.begin() + at, run, display.page.begin() + copied);
+        } else {
+            for (size_t i = 0; i < run; ++i) {
+                display.page[copied + i] = memory[(at + i) & (kMemorySize - 1)];
+            }
+        }
+        copied += run;
     }
     return display;
 }

@@ -127,6 +127,9 @@ void TerminalRenderer::DrawChanges(std::string& out, const DisplaySnapshot& disp
     // are; only the others are resolved and compared.
     const bool sameRules =
         drawn_ && drawn_->adapter == display.adapter && drawn_->blink == display.blink;
+    if (sameRules && drawn_->page == display.page) {
+        return;  // the frame of a wait in which nothing was drawn: every cell as it shows
+    }
     auto unchanged = [&](int index) {
         return sameRules && drawn_->page[2 * index] == display.page[2 * index] &&
                drawn_->page[2 * index + 1] == display.page[2 * index + 1];

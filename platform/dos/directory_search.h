@@ -47,6 +47,9 @@ struct DirectorySearch {
     // when the search first meets a directory on its own device (most directories have none).
     mutable std::optional<bool> onPseudoFileSystem;
     DosError nothing = DosError::NoMoreFiles;  // what a search that finds nothing answers
+    // The real clock when the search started, in nanoseconds: what the stored attributes it
+    // reads are judged settled against (a time before the reads, so never too late).
+    int64_t startedAt = 0;
 
     // Positions run over the leading entries, then over the candidates.
     uint32_t Positions() const { return static_cast<uint32_t>(leading.size()) + (end - begin); }

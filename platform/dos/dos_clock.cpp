@@ -46,9 +46,13 @@ LocalDateTime FromCentiseconds(int64_t value) {
 LocalDateTime HostLocalClock::Now() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    if (zoneReadAt_ != seconds) {
+        tzset();
+        zoneReadAt_ = seconds;
+    }
     std::tm local{};
-    if (std::tm* converted = std::localtime(&seconds)) {
-        local = *converted;
+    if (localtime_r(&seconds, &local) == nullptr) {
+        local = std::tm{};
     }
     auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
     auto hundredths =

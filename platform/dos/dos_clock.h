@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
 namespace kestrelon {
 
@@ -24,10 +26,14 @@ class WallClock {
     virtual LocalDateTime Now() = 0;
 };
 
-// The host's local time, through the C library.
+// The host's local time, through the C library. The time zone is read again once a second, not
+// at every call: a walk asks the time at every directory, and each read stats the zone's file.
 class HostLocalClock : public WallClock {
   public:
     LocalDateTime Now() override;
+
+  private:
+    std::optional<std::time_t> zoneReadAt_;  // the second of the last read
 };
 
 enum class ClockChange : uint8_t { Done, Invalid };

@@ -218,6 +218,7 @@ class Dos {
     DosClock clock_;
     MemoryArena arena_;
     SearchSnapshots searches_;
+    FoundEntry found_;  // the entry 4Eh/4Fh last found, its strings' room kept for the next
     LongSearches longSearches_;
     OpenFileTable openFiles_;
     ProgramRegistry programs_;

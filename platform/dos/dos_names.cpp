@@ -1,12 +1,22 @@
 // The 8.3 name rules: valid characters, the blank-padded control-block form, wildcard matching.
 #include "platform/dos/dos_names.h"
 
+#include <array>
 #include <string_view>
 
 namespace kestrelon {
 namespace {
 
 constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
+// The characters a DOS name may hold, by code: every name of a listing is checked character by
+// character, so a table rather than a search of kForbidden.
+constexpr std::array<bool, 256> kValidNameChars = [] {
+    std::array<bool, 256> valid{};
+    for (size_t c = 0x20; c < valid.size(); ++c) {
+        valid[c] = c != 0x7F && kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
+    }
+    return valid;
+}();
 constexpr size_t kBaseLength = 8;
 constexpr size_t kExtensionLength = 3;
 
@@ -69,10 +79,7 @@ std::optional<FcbName> Convert(std::string_view text, Wildcards wildcards, Overl
 }  // namespace
 
 bool IsValidDosNameChar(uint8_t c) {
-    if (c < 0x20 || c == 0x7F) {
-        return false;
-    }
-    return kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
+    return kValidNameChars[c];
 }
 
 std::optional<FcbName> ToFcbName(std::string_view name, Wildcards allowed) {

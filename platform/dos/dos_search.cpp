@@ -26,33 +26,61 @@ uint32_t Read32(const Memory& memory, FarPtr at) {
 }  // namespace
 
 uint32_t SearchSnapshots::Add(DirectorySearch search) {
-    if (snapshots_.size() >= capacity_ && !ages_.empty()) {
-        snapshots_.erase(ages_.back());
-        ages_.pop_back();
+    // A free place, or the least recently used one.
+    size_t place = 0;
+    for (size_t at = 0; at < keys_.size(); ++at) {
+        if (keys_[at] == 0) {
+            place = at;
+            break;
+        }
+        if (uses_[at] < uses_[place]) {
+            place = at;
+        }
     }
-    uint32_t key = nextKey_++;
+    if (keys_[place] == 0) {
+        ++count_;
+    }
+    const uint32_t key = nextKey_++;
     if (nextKey_ == 0) {
         nextKey_ = 1;
     }
-    ages_.push_front(key);
-    snapshots_.insert_or_assign(key, Snapshot{std::move(search), ages_.begin()});
+    keys_[place] = key;
+    uses_[place] = ++useClock_;
+    searches_[place] = std::move(search);
+    lastFound_ = place;
     return key;
 }
 
+std::optional<size_t> SearchSnapshots::PlaceOf(uint32_t key) const {
+    if (key == 0) {
+        return std::nullopt;
+    }
+    if (lastFound_ < keys_.size() && keys_[lastFound_] == key) {
+        return lastFound_;
+    }
+    for (size_t at = 0; at < keys_.size(); ++at) {
+        if (keys_[at] == key) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 DirectorySearch* SearchSnapshots::Find(uint32_t key) {
-    auto found = snapshots_.find(key);
-    if (found == snapshots_.end()) {
+    const std::optional<size_t> place = PlaceOf(key);
+    if (!place) {
         return nullptr;
     }
-    ages_.splice(ages_.begin(), ages_, found->second.age);
-    return &found->second.search;
+    uses_[*place] = ++useClock_;
+    lastFound_ = *place;
+    return &searches_[*place];
 }
 
 void SearchSnapshots::Drop(uint32_t key) {
-    auto found = snapshots_.find(key);
-    if (found != snapshots_.end()) {
-        ages_.erase(found->second.age);
-        snapshots_.erase(found);
+    if (const std::optional<size_t> place = PlaceOf(key)) {
+        keys_[*place] = 0;
+        searches_[*place] = DirectorySearch{};  // its descriptors closed now, not when reused
+        --count_;
     }
 }
 

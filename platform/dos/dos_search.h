@@ -4,9 +4,9 @@
 // live at once (least recently used goes first).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "platform/dos/dta_layout.h"
@@ -21,26 +21,31 @@ struct SearchPosition {
     uint32_t next = 0;
 };
 
+// The searches live in a fixed row of places, found by a scan of their keys: a search is kept
+// and dropped once per directory and found once per entry, most often the one found last, so
+// no place is allocated or hashed for it.
 class SearchSnapshots {
   public:
-    explicit SearchSnapshots(size_t capacity = 64) : capacity_(capacity) {}
+    explicit SearchSnapshots(size_t capacity = 64)
+        : keys_(std::max<size_t>(capacity, 1)), uses_(keys_.size()), searches_(keys_.size()) {}
 
     // Keeps the search; the key is never 0.
     uint32_t Add(DirectorySearch search);
     // The search under `key`, or null when it is gone.
     DirectorySearch* Find(uint32_t key);
     void Drop(uint32_t key);
-    size_t Count() const { return snapshots_.size(); }
+    size_t Count() const { return count_; }
 
   private:
-    struct Snapshot {
-        DirectorySearch search;
-        std::list<uint32_t>::iterator age;
-    };
-    size_t capacity_;
+    std::optional<size_t> PlaceOf(uint32_t key) const;
+
+    std::vector<uint32_t> keys_;  // 0: the place is free
+    std::vector<uint64_t> uses_;  // when each place was last added or found
+    std::vector<DirectorySearch> searches_;
+    size_t count_ = 0;
+    size_t lastFound_ = 0;
+    uint64_t useClock_ = 0;
     uint32_t nextKey_ = 1;
-    std::list<uint32_t> ages_;  // most recently used first
-    std::unordered_map<uint32_t, Snapshot> snapshots_;
 };
 
 // DTA access.

@@ -18,8 +18,7 @@ DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
     DirectorySearch search = TRY(WithCriticalErrors(
         [&] { return files_.StartSearch(pattern, attributes); }, DiskArea::Directory));
     uint32_t position = 0;
-    const std::optional<FoundEntry> first = files_.NextFound(search, position);
-    if (!first) {
+    if (!files_.NextFound(search, position, found_)) {
         return search.nothing;
     }
     uint8_t drive = static_cast<uint8_t>(files_.CurrentDrive() + 1);
@@ -34,7 +33,7 @@ DosResult<void> Dos::FindFirst(std::string_view pattern, uint8_t attributes) {
     // A search whose first entry was its last is over: no key.
     const uint32_t key =
         position < search.Positions() ? searches_.Add(std::move(search)) : uint32_t{0};
-    WriteFoundEntry(machine_.memory, dta_, *first);
+    WriteFoundEntry(machine_.memory, dta_, found_);
     WriteSearchState(machine_.memory, dta_, drive, pattern11, attributes,
                      SearchPosition{key, position});
     return {};
@@ -46,14 +45,14 @@ DosResult<void> Dos::FindNext() {
     if (search == nullptr) {
         return DosError::NoMoreFiles;
     }
-    const std::optional<FoundEntry> entry = files_.NextFound(*search, position.next);
-    if (!entry || position.next >= search->Positions()) {
+    const bool found = files_.NextFound(*search, position.next, found_);
+    if (!found || position.next >= search->Positions()) {
         searches_.Drop(position.key);
     }
-    if (!entry) {
+    if (!found) {
         return DosError::NoMoreFiles;
     }
-    WriteFoundEntry(machine_.memory, dta_, *entry);
+    WriteFoundEntry(machine_.memory, dta_, found_);
     Memory& memory = machine_.memory;
     // Only the position moves; the rest of the search state stays as Find First left it.
     memory.Write16(dta_ + static_cast<uint16_t>(DtaField::NextIndex),

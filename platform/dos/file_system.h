@@ -78,6 +78,9 @@ class FileSystem {
     // found nothing and answers `nothing`).
     DosResult<DirectorySearch> StartSearch(std::string_view pattern, uint8_t searchAttribute);
     std::optional<FoundEntry> NextFound(const DirectorySearch& search, uint32_t& position);
+    // The same into `found`, whose strings keep their room from one entry to the next; false
+    // when there is nothing more.
+    bool NextFound(const DirectorySearch& search, uint32_t& position, FoundEntry& found);
 
     DosResult<HostFile> Open(std::string_view path, OpenAccess access);  // regular files only
     // Truncates an existing file, or creates a new one. A new name must be a valid 8.3 name; the

@@ -2,6 +2,9 @@
 #include "platform/dos/host_alias_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 #include <unordered_map>
 
@@ -91,7 +94,12 @@ std::optional<FcbName> OwnShortName(std::string_view hostName) {
         return std::nullopt;
     }
     std::optional<FcbName> name = ToFcbName(hostName, Wildcards::Refused);
-    if (name && DeviceNamed(FromFcbName(*name))) {
+    if (!name) {
+        return std::nullopt;
+    }
+    // A device is named by its base alone, whatever the extension.
+    const std::string_view base(name->data(), kBaseLength);
+    if (DeviceNamed(base.substr(0, base.find_last_not_of(' ') + 1))) {
         return std::nullopt;
     }
     return name;
@@ -111,6 +119,18 @@ FcbName Compose(std::string_view base, std::string_view extension) {
     return name;
 }
 
+// The alias of a basis with tail N: "~N" after as much of the basis as leaves it room.
+FcbName WithTail(const AliasBasis& basis, uint32_t tail) {
+    char suffix[1 + std::numeric_limits<uint32_t>::digits10 + 1] = {'~'};
+    const size_t suffixLength =
+        static_cast<size_t>(std::to_chars(suffix + 1, std::end(suffix), tail).ptr - suffix);
+    const size_t keep =
+        suffixLength >= kBaseLength ? 0 : std::min(basis.base.size(), kBaseLength - suffixLength);
+    FcbName name = Compose(std::string_view(basis.base).substr(0, keep), basis.extension);
+    std::copy_n(suffix, std::min(suffixLength, kBaseLength - keep), name.begin() + keep);
+    return name;
+}
+
 }  // namespace
 
 AliasBasis AliasBasisOf(std::string_view hostName) {
@@ -124,7 +144,7 @@ AliasBasis AliasBasisOf(std::string_view hostName) {
         lastDot == std::string_view::npos ? std::string_view{} : name.substr(lastDot + 1);
     AliasBasis result{ShortChars(base, kTailBasisLength), ShortChars(extension, kExtensionLength)};
     if (result.base.empty()) {
-        result.base = "_";
+        result.base.push_back('_');
     }
     return result;
 }
@@ -337,12 +357,10 @@ void AliasTable::GiveTailAliases(std::vector<AliasEntry>& names, DosNameSet& use
             continue;
         }
         const AliasBasis basis = AliasBasisOf(entry.hostName);
-        uint32_t& tail = nextTail[basis.base + '.' + basis.extension];
+        uint32_t& tail = nextTail[Key(Compose(basis.base, basis.extension))];
         for (;;) {
             ++tail;
-            const std::string suffix = "~" + std::to_string(tail);
-            const size_t keep = std::min(basis.base.size(), kBaseLength - suffix.size());
-            const FcbName candidate = Compose(basis.base.substr(0, keep) + suffix, basis.extension);
+            const FcbName candidate = WithTail(basis, tail);
             if ((retired_.empty() || !retired_.contains(Key(candidate))) &&
                 used.Insert(candidate)) {
                 entry.dosName = candidate;

@@ -59,7 +59,10 @@ uint8_t DosAttributesOf(const struct stat& info, bool dotName, std::optional<uin
 }
 
 std::pair<uint16_t, uint16_t> DosTimestampOf(time_t when) {
-    const LocalTime local = ToLocalTime(when);
+    return DosTimestampOf(ToLocalTime(when));
+}
+
+std::pair<uint16_t, uint16_t> DosTimestampOf(const LocalTime& local) {
     if (local.year < kFirstYear) {
         return {0x0000, 0x0021};  // 1980-01-01 00:00:00
     }

@@ -15,6 +15,8 @@
 
 namespace kestrelon::host {
 
+struct LocalTime;
+
 inline constexpr const char* kDosAttributeName = "user.DOSATTRIB";
 
 // The bits user.DOSATTRIB keeps for us: hidden, system, archive.
@@ -32,6 +34,8 @@ uint8_t DosAttributesOf(const struct stat& info, bool dotName, std::optional<uin
 // Host seconds as DOS (time, date) in local time, clamped to 1980-01-01 00:00:00 ...
 // 2107-12-31 23:59:58.
 std::pair<uint16_t, uint16_t> DosTimestampOf(time_t when);
+// A local time as DOS (time, date), clamped the same way.
+std::pair<uint16_t, uint16_t> DosTimestampOf(const LocalTime& local);
 // DOS (time, date) in local time as host seconds.
 time_t HostTimeOf(uint16_t time, uint16_t date);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
@@ -25,17 +26,22 @@ FcbName LabelName(const std::string& label) {
     return name;
 }
 
-FoundEntry EntryOf(std::string name, uint8_t attributes, const struct stat& info,
-                   std::string hostName = {}) {
-    const auto [time, date] = host::DosTimestampOf(info.st_mtim.tv_sec);
-    const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
-    return {std::move(name),
-            attributes,
-            time,
-            date,
-            size,
-            std::move(hostName),
-            host::FileTimeOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec)};
+// An entry's attributes, times and size as its stat gives them; its names are set apart.
+void TakeStat(FoundEntry& entry, LocalTimeCache& times, const DirectorySearch& search,
+              uint8_t attributes, const struct stat& info) {
+    entry.attributes = attributes;
+    std::tie(entry.time, entry.date) = times.DosTimestampOf(info.st_mtim.tv_sec, search.startedAt);
+    entry.size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+    entry.writeTime = host::FileTimeOf(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+// A leading entry: the label, "." or "..", which have no host name.
+FoundEntry EntryOf(LocalTimeCache& times, const DirectorySearch& search, std::string name,
+                   uint8_t attributes, const struct stat& info) {
+    FoundEntry entry;
+    entry.name = std::move(name);
+    TakeStat(entry, times, search, attributes, info);
+    return entry;
 }
 
 // An entry as it is now: its stat and where its stored attributes are read. The entry's own
@@ -114,12 +120,14 @@ bool Shown(uint8_t attributes, uint8_t searchAttribute) {
 }
 
 // The volume label leads a search of the root that asks for it, when the name matches it.
-void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std::string& label) {
+void AddLabel(LocalTimeCache& times, DirectorySearch& search, const host::ResolvedPath& path,
+              const std::string& label) {
     const FcbName name = LabelName(label);
     const bool matches = search.pattern ? MatchesFcbPattern(*search.pattern, name)
                                         : ToFcbName(path.lastName, Wildcards::Refused) == name;
     if (matches) {
-        FoundEntry entry = EntryOf(FromFcbName(name), kVolumeLabel, path.parent.info);
+        FoundEntry entry =
+            EntryOf(times, search, FromFcbName(name), kVolumeLabel, path.parent.info);
         entry.size = 0;
         search.leading.push_back(std::move(entry));
     }
@@ -127,16 +135,16 @@ void AddLabel(DirectorySearch& search, const host::ResolvedPath& path, const std
 
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
 // the stat of the directory above, as the walk down to this one found it.
-void AddDotEntries(DirectorySearch& search, const host::ResolvedPath& path) {
+void AddDotEntries(LocalTimeCache& times, DirectorySearch& search, const host::ResolvedPath& path) {
     FcbName dot;
     dot.fill(' ');
     dot[0] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        search.leading.push_back(EntryOf(".", kDirectory, path.parent.info));
+        search.leading.push_back(EntryOf(times, search, ".", kDirectory, path.parent.info));
     }
     dot[1] = '.';
     if (MatchesFcbPattern(*search.pattern, dot)) {
-        search.leading.push_back(EntryOf("..", kDirectory, path.parent.above));
+        search.leading.push_back(EntryOf(times, search, "..", kDirectory, path.parent.above));
     }
 }
 
@@ -184,6 +192,7 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     host::ResolvedPath& path = resolution.path;
     const bool wildcards = HasWildcards(path.lastName);
     DirectorySearch search;
+    search.startedAt = host::RealTimeNanoseconds();
     search.nothing = wildcards ? DosError::NoMoreFiles : DosError::FileNotFound;
     search.searchAttribute = searchAttribute;
     search.drive = resolution.target.drive;
@@ -200,14 +209,14 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
     if (inRoot && (searchAttribute & kVolumeLabel) != 0 &&
         (searchAttribute & kSearchDirectoriesOnly) == 0 && drive.label) {
-        AddLabel(search, path, *drive.label);
+        AddLabel(state_->localTimes, search, path, *drive.label);
     }
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
     if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 &&
         (searchAttribute & kSearchDirectoriesOnly) == 0) {
-        AddDotEntries(search, path);
+        AddDotEntries(state_->localTimes, search, path);
     }
     TakeDirectory(search, path);
     ReadAheadOfWalk(state_->cache, search);
@@ -215,11 +224,19 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
 }
 
 std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, uint32_t& position) {
+    FoundEntry found;
+    if (!NextFound(search, position, found)) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, FoundEntry& found) {
     const auto leading = static_cast<uint32_t>(search.leading.size());
     if (position < leading) {
-        return search.leading[position++];
+        found = search.leading[position++];
+        return true;
     }
-    const int64_t now = host::RealTimeNanoseconds();
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
     host::CachedDirectory* directory = state_->cache.Find(search.key);
     for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
@@ -241,15 +258,18 @@ std::optional<FoundEntry> FileSystem::NextFound(const DirectorySearch& search, u
             continue;
         }
         const std::optional<uint8_t> stored = state_->cache.StoredAttributeOf(
-            directory, entry.hostName, seen->info, seen->source, now);
+            directory, entry.hostName, seen->info, seen->source, search.startedAt);
         const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
-            return EntryOf(FromFcbName(entry.dosName), attributes, seen->info, entry.hostName);
+            found.name = FromFcbName(entry.dosName);
+            found.hostName = entry.hostName;
+            TakeStat(found, state_->localTimes, search, attributes, seen->info);
+            return true;
         }
     }
     position = search.Positions();
-    return std::nullopt;
+    return false;
 }
 
 DosResult<std::vector<FoundEntry>> FileSystem::Search(std::string_view pattern,

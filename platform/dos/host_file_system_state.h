@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/file_system.h"
+#include "platform/dos/host_local_time_cache.h"
 #include "platform/dos/host_path_walker.h"
 #include "platform/dos/host_temporary_files.h"
 #include "platform/dos/trash_config.h"
@@ -25,6 +26,7 @@ struct FileSystem::State {
     TemporaryFiles temporaryFiles = TemporaryFiles::UnnamedWherePossible;
     std::vector<host::TemporaryFile> temporaries;
     std::optional<TrashConfig> trash;  // none: deleted files are removed
+    host::LocalTimeCache localTimes;   // the local times of the entries searches return
 };
 
 namespace host {

@@ -153,5 +153,30 @@ TEST_F(KernelSearch, AbandonedSearchesAreBoundedAndTheOldestGoesFirst) {
     EXPECT_FALSE(Call(0x4F00).Carry());
 }
 
+TEST_F(KernelSearch, AFindNextKeepsItsSearchAmongTheRecentlyUsed) {
+    constexpr FarPtr kDtaC{kScratch, 0x0400};
+    MakeFile("X1.TXT");
+    MakeFile("X2.TXT");
+    MakeFile("X3.TXT");
+    SetDta(kDtaA);
+    ASSERT_FALSE(CallWithPath(0x4E00, "*.TXT").Carry());
+    SetDta(kDtaB);
+    ASSERT_FALSE(CallWithPath(0x4E00, "*.TXT").Carry());
+    SetDta(kDtaC);
+    for (int i = 0; i < 62; ++i) {
+        ASSERT_FALSE(CallWithPath(0x4E00, "*.TXT").Carry());
+    }
+    ASSERT_EQ(dos->LiveSearches(), 64u);
+    SetDta(kDtaA);
+    ASSERT_FALSE(Call(0x4F00).Carry());  // A is now more recent than B
+    SetDta(kDtaC);
+    ASSERT_FALSE(CallWithPath(0x4E00, "*.TXT").Carry());
+    SetDta(kDtaB);
+    EXPECT_TRUE(Call(0x4F00).Carry()) << "the least recently used search was dropped";
+    SetDta(kDtaA);
+    EXPECT_FALSE(Call(0x4F00).Carry());
+    EXPECT_EQ(NameIn(kDtaA), "X3.TXT");
+}
+
 }  // namespace
 }  // namespace kestrelon::testing

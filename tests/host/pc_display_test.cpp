@@ -43,6 +43,24 @@ TEST_F(PcDisplay, ThePageStartsAtTheCrtcStartAddressOfTheAdaptersMemory) {
     }
 }
 
+TEST_F(PcDisplay, APageThatPassesTheEndOfTheAdaptersMemoryGoesOnAtItsStart) {
+    for (Adapter adapter : {Adapter::Colour, Adapter::Monochrome}) {
+        Boot(adapter);
+        const uint16_t segment = pc_->Video().VideoSegment();
+        const uint16_t memoryBytes = adapter == Adapter::Monochrome ? 0x1000 : 0x4000;
+        pc_->machine.memory.Write16(FarPtr{segment, static_cast<uint16_t>(memoryBytes - 2)},
+                                    0x1E5A);                                     // 'Z'
+        pc_->machine.memory.Write16(FarPtr{segment, 0}, 0x1741);                 // 'A'
+        const auto startWords = static_cast<uint16_t>((memoryBytes - 100) / 2);  // 50 cells left
+        SetCrtc(CrtcRegister::StartAddressHigh, static_cast<uint8_t>(startWords >> 8));
+        SetCrtc(CrtcRegister::StartAddressLow, static_cast<uint8_t>(startWords));
+        const DisplaySnapshot display = SnapshotOf(*pc_);
+        EXPECT_EQ(display.page[98], 'Z') << "the memory's last cell";
+        EXPECT_EQ(display.page[100], 'A') << "its first, next";
+        EXPECT_EQ(display.page[101], 0x17);
+    }
+}
+
 TEST_F(PcDisplay, TheCursorIsWhereTheCrtcPutsItAndHiddenByItsCursorOffBits) {
     Boot(Adapter::Colour);
     SetCrtc(CrtcRegister::CursorAddressHigh, 0);
