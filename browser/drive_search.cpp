@@ -1,12 +1,9 @@
 // The walk of a whole drive behind Find. Each level of directory has its own DTA in the shell's
 // data (the Tree command's per-level DTAs: the two commands never run at once), so a parent's
-// search resumes where it stopped once its subdirectory is done; what a level holds besides is
-// the list of its own matching files still to report. The walk never goes deeper than DOS's
-// 63-character directory text, and never into a directory through a symbolic link.
+// search resumes where it stopped once its subdirectory is done. The walk never goes deeper than
+// DOS's 63-character directory text, and never into a directory through a symbolic link.
 #include <array>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "browser/browser_context.h"
 #include "browser/find.h"
@@ -18,15 +15,13 @@
 namespace kestrelon {
 namespace {
 
-// Each directory is searched twice: for the files that match by name (read-only, hidden and
-// system ones too; only the entries of that name are read), and for its subdirectories (the
-// files passed over by their type, unread), no directory reached through a symbolic link, so
-// the walk never follows one round a loop. The two go together in directory order.
-constexpr uint16_t kFileAttribute =
-    FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
-constexpr uint16_t kSubdirectoryAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
-                                            FileAttribute::System | FileAttribute::Directory |
-                                            kSearchWithoutLinks | kSearchDirectoriesOnly;
+// Each directory is searched once, for the files that match by name (read-only, hidden and
+// system ones too) and for every subdirectory whatever its name (bit 40h), none reached
+// through a symbolic link, so the walk never follows one round a loop; the files that do not
+// match are passed over by their type, unread. Both come in directory order.
+constexpr uint16_t kLevelAttribute = FileAttribute::ReadOnly | FileAttribute::Hidden |
+                                     FileAttribute::System | FileAttribute::Directory |
+                                     kSearchWithoutLinks | kSearchEverySubdirectory;
 constexpr size_t kDrivePrefix = 3;  // "C:\"
 
 FarPtr LevelDta(const BrowserContext& shell, size_t level) {
@@ -49,29 +44,10 @@ std::string SpecOf(std::string_view pattern) {
     return spec;
 }
 
-// The files of one directory that match the pattern, in directory order.
-std::vector<std::string> MatchingFiles(BrowserContext& shell, size_t level,
-                                       const std::string& directory, std::string_view pattern) {
-    std::vector<std::string> files;
-    const FarPtr dta = LevelDta(shell, level);
-    bool found =
-        DosFindFirstIn(shell.services, dta, directory + SpecOf(pattern), kFileAttribute).ok();
-    while (found) {
-        std::string name = DtaName(shell, dta);
-        const uint8_t attributes = shell.machine.memory.Read8(dta + DtaOffset(DtaField::Attribute));
-        // A plain name also finds a host name typed exactly: only DOS names that match count.
-        if (!HasAttribute(attributes, FileAttribute::Directory) &&
-            MatchesFcbPattern(pattern, FcbFormOf(name))) {
-            files.push_back(std::move(name));
-        }
-        found = DosFindNextIn(shell.services, dta).ok();
-    }
-    return files;
-}
-
-bool StartSubdirectories(BrowserContext& shell, size_t level, const std::string& directory) {
-    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + "*.*",
-                          kSubdirectoryAttribute)
+bool StartLevel(BrowserContext& shell, size_t level, const std::string& directory,
+                std::string_view pattern) {
+    return DosFindFirstIn(shell.services, LevelDta(shell, level), directory + SpecOf(pattern),
+                          kLevelAttribute)
         .ok();
 }
 
@@ -79,28 +55,6 @@ bool StartSubdirectories(BrowserContext& shell, size_t level, const std::string&
 // ends, and without the root's.
 size_t ChildTextLength(const std::string& directory, std::string_view name) {
     return directory.size() - kDrivePrefix + name.size();
-}
-
-// One level of the walk: its directory's matching files, and how many are reported.
-struct LevelFiles {
-    std::vector<std::string> names;
-    size_t reported = 0;
-};
-
-// Reports the level's files that come before `until` in directory order (all, for none).
-WalkStep ReportFiles(const DriveSearch& search, const std::string& directory, LevelFiles& files,
-                     std::optional<std::string_view> until) {
-    const std::string limit = until ? FcbFormOf(*until) : std::string();
-    for (; files.reported < files.names.size(); ++files.reported) {
-        const std::string& name = files.names[files.reported];
-        if (until && FcbFormOf(name) > limit) {
-            break;
-        }
-        if (search.file(directory, name) == WalkStep::Stop) {
-            return WalkStep::Stop;
-        }
-    }
-    return WalkStep::Continue;
 }
 
 }  // namespace
@@ -134,24 +88,13 @@ SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view 
     std::string directory{driveLetter, ':', '\\'};
     // Length of the directory's path before each level's own name.
     std::array<size_t, kTreeLevels> parentLength{};
-    std::vector<LevelFiles> files(kTreeLevels);
     size_t level = 0;
-    const auto enter = [&]() {
-        if (search.directory(directory) == WalkStep::Stop) {
-            return false;
-        }
-        files[level] = {MatchingFiles(shell, level, directory, pattern), 0};
-        return true;
-    };
-    if (!enter()) {
+    if (search.directory(directory) == WalkStep::Stop) {
         return SearchEnd::Stopped;
     }
-    bool found = StartSubdirectories(shell, level, directory);
+    bool found = StartLevel(shell, level, directory, pattern);
     for (;;) {
         if (!found) {
-            if (ReportFiles(search, directory, files[level], std::nullopt) == WalkStep::Stop) {
-                return SearchEnd::Stopped;
-            }
             if (level == 0) {
                 return SearchEnd::Finished;
             }
@@ -160,23 +103,28 @@ SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view 
             found = DosFindNextIn(shell.services, LevelDta(shell, level)).ok();
             continue;
         }
-        const std::string name = DtaName(shell, LevelDta(shell, level));
-        if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
-            ChildTextLength(directory, name) <= kLongestDirectoryText) {
-            if (ReportFiles(search, directory, files[level], name) == WalkStep::Stop) {
+        const FarPtr dta = LevelDta(shell, level);
+        const std::string name = DtaName(shell, dta);
+        const uint8_t attributes = shell.machine.memory.Read8(dta + DtaOffset(DtaField::Attribute));
+        if (!HasAttribute(attributes, FileAttribute::Directory)) {
+            // A plain name also finds a host name typed exactly: only DOS names that match count.
+            if (MatchesFcbPattern(pattern, FcbFormOf(name)) &&
+                search.file(directory, name) == WalkStep::Stop) {
                 return SearchEnd::Stopped;
             }
+        } else if (!name.empty() && name[0] != '.' && level + 1 < kTreeLevels &&
+                   ChildTextLength(directory, name) <= kLongestDirectoryText) {
             ++level;
             parentLength[level] = directory.size();
             directory += name;
             directory += '\\';
-            if (!enter()) {
+            if (search.directory(directory) == WalkStep::Stop) {
                 return SearchEnd::Stopped;
             }
-            found = StartSubdirectories(shell, level, directory);
+            found = StartLevel(shell, level, directory, pattern);
             continue;
         }
-        found = DosFindNextIn(shell.services, LevelDta(shell, level)).ok();
+        found = DosFindNextIn(shell.services, dta).ok();
     }
 }
 

@@ -37,11 +37,12 @@ constexpr bool HasAttribute(uint8_t attributes, FileAttribute attribute) {
 // A link to a file inside the drive is found as that file, as the directory's listing shows it.
 inline constexpr uint8_t kSearchWithoutLinks = 0x80;
 
-// 40h: the search returns directories only (with 10h), for a walk that learns the
-// subdirectories of a directory whose files it looks for by name. The start's listing tells
-// the entries' types (d_type), so the files are passed over unread; a directory is read as it
-// is when the search reaches it, and left out if it is no longer one. No volume label, and no
-// "." and ".." (a walk never enters them).
-inline constexpr uint8_t kSearchDirectoriesOnly = 0x40;
+// 40h (with 10h): the search returns every subdirectory, whatever its name, besides the
+// entries that match the name or pattern: one search gives a walk both the files it looks for
+// and the directories it goes into. The start's listing tells the entries' types (d_type), so
+// an entry that does not match is read only where it may be a directory, and returned only if it
+// is one as the search reaches it. No volume label, and no "." and ".." (a walk never enters
+// them).
+inline constexpr uint8_t kSearchEverySubdirectory = 0x40;
 
 }  // namespace kestrelon

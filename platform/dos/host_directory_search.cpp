@@ -170,18 +170,19 @@ void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search)
     if ((search.searchAttribute & kSearchWithoutLinks) == 0 || !search.pattern || !search.entries) {
         return;
     }
+    const bool everySubdirectory = (search.searchAttribute & kSearchEverySubdirectory) != 0;
     std::vector<std::string> subdirectories;
     for (uint32_t at = search.begin; at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
         if ((entry.type == DT_DIR || entry.type == DT_UNKNOWN) &&
-            MatchesFcbPattern(*search.pattern, entry.dosName)) {
+            (everySubdirectory || MatchesFcbPattern(*search.pattern, entry.dosName))) {
             subdirectories.push_back(entry.hostName);
         }
     }
-    const bool directoriesOnly = (search.searchAttribute & kSearchDirectoriesOnly) != 0;
+    // A walk that looks for files by name reads the few that match itself.
     cache.ReadAheadOf(
         search.key, search.directory.Shared(), subdirectories,
-        directoriesOnly ? host::AttributesAhead::DirectoriesOnly : host::AttributesAhead::All);
+        everySubdirectory ? host::AttributesAhead::DirectoriesOnly : host::AttributesAhead::All);
 }
 
 }  // namespace
@@ -199,23 +200,25 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     if (path.NamesRoot()) {
         return search;
     }
-    if (wildcards) {
+    const bool everySubdirectory = (searchAttribute & kSearchEverySubdirectory) != 0;
+    if (wildcards || everySubdirectory) {
         search.pattern = ToFcbPattern(path.lastName);
-        if (!search.pattern) {
+        if (!search.pattern && !everySubdirectory) {
             return search;
+        }
+        if (!search.pattern) {
+            search.pattern = FcbName{};  // no 8.3 form: no DOS name matches, every directory does
         }
     }
     const bool inRoot = path.parent.hostNames.empty();
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
-    if (inRoot && (searchAttribute & kVolumeLabel) != 0 &&
-        (searchAttribute & kSearchDirectoriesOnly) == 0 && drive.label) {
+    if (inRoot && (searchAttribute & kVolumeLabel) != 0 && !everySubdirectory && drive.label) {
         AddLabel(state_->localTimes, search, path, *drive.label);
     }
     if (searchAttribute == kVolumeLabel) {
         return search;
     }
-    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 &&
-        (searchAttribute & kSearchDirectoriesOnly) == 0) {
+    if (!inRoot && search.pattern && (searchAttribute & kDirectory) != 0 && !everySubdirectory) {
         AddDotEntries(state_->localTimes, search, path);
     }
     TakeDirectory(search, path);
@@ -239,18 +242,18 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
     }
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
     host::CachedDirectory* directory = state_->cache.Find(search.key);
+    const bool everySubdirectory = (search.searchAttribute & kSearchEverySubdirectory) != 0;
     for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
-        if (search.pattern && !MatchesFcbPattern(*search.pattern, entry.dosName)) {
-            continue;
-        }
-        const bool directoriesOnly = (search.searchAttribute & kSearchDirectoriesOnly) != 0;
-        if (directoriesOnly && !MayBeDirectory(search, entry)) {
+        // An entry that does not match is still a candidate as a subdirectory where the
+        // search returns every one and the listing's type allows it.
+        const bool matches = !search.pattern || MatchesFcbPattern(*search.pattern, entry.dosName);
+        if (!matches && (!everySubdirectory || !MayBeDirectory(search, entry))) {
             continue;
         }
         const std::optional<EntryNow> seen = LookAt(search, entry);
         if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode)) ||
-            (directoriesOnly && !S_ISDIR(seen->info.st_mode))) {
+            (!matches && !S_ISDIR(seen->info.st_mode))) {
             continue;
         }
         if ((search.searchAttribute & kSearchWithoutLinks) != 0 && S_ISDIR(seen->info.st_mode) &&

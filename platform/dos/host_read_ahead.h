@@ -27,7 +27,7 @@
 namespace kestrelon::host {
 
 // Whose stored attributes a listing read ahead holds: every entry's (a walk that returns every
-// entry), or the subdirectories' only (a walk that looks for directories).
+// entry), or the subdirectories' only (a walk that looks for files by name, of which few match).
 enum class AttributesAhead : uint8_t { All, DirectoriesOnly };
 
 class ReadAhead {

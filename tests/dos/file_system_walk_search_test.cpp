@@ -1,7 +1,7 @@
 // The walk's searches (attribute bits 80h and 40h) and the kernel's pseudo file systems: a
 // mounted proc is left out, a tmpfs beside it is not, and a drive that is /proc itself lists its
-// files but none of its directories. The listing's own search shows them all. 40h returns the
-// directories only, each as it is when reached.
+// files but none of its directories. The listing's own search shows them all. 40h returns every
+// subdirectory besides the entries that match, each as it is when reached.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -56,7 +56,7 @@ TEST(WalkSearch, ADriveThatIsProcListsItsFilesButNoDirectory) {
     EXPECT_EQ(Names(fs, "P:\\MEMINFO", kWalk), std::vector<std::string>{"MEMINFO"});
 }
 
-TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
+TEST(WalkSearch, EverySubdirectoryBesidesWhatMatchesAndNoLinkedDirectoryWhereAsked) {
     ScratchDirectory root;
     for (const char* name : {"ALPHA", "beta", "GAMMA/INNER", "TURNED"}) {
         root.MakeDirectories(name);
@@ -68,28 +68,38 @@ TEST(WalkSearch, DirectoriesOnlyLeavesOutFilesAndLinkedDirectoriesWhereAsked) {
     std::filesystem::create_directory_symlink("ALPHA", root / "TOALPHA");
     std::filesystem::create_symlink("FILE.TXT", root / "TOFILE");
     FileSystem fs(DriveOver(root.Path()));
-    constexpr uint8_t kDirectories = kEverything | kSearchDirectoriesOnly;
+    constexpr uint8_t kEvery = kEverything | kSearchEverySubdirectory;
     struct Case {
         const char* pattern;
         uint8_t searchAttribute;
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"C:\\*.*", kDirectories, {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\FILE.TXT",
+         kEvery,
+         {"ALPHA", "BETA", "FILE.TXT", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\FILE.TXT",
+         kEvery | kSearchWithoutLinks,
+         {"ALPHA", "BETA", "FILE.TXT", "GAMMA", "HIDDEN~1", "TURNED"}},
+        {"C:\\NONE.TXT", kEvery, {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\TOOLONGNAME.TXT",
+         kEvery,
+         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOALPHA", "TURNED"}},
+        {"C:\\TO*",
+         kEvery | kSearchWithoutLinks,
+         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TOFILE", "TURNED"}},
         {"C:\\*.*",
-         kDirectories | kSearchWithoutLinks,
-         {"ALPHA", "BETA", "GAMMA", "HIDDEN~1", "TURNED"}},
-        {"C:\\GAMMA\\*.*", kDirectories, {"INNER"}},  // no "." and ".."
-        {"C:\\G*", kDirectories, {"GAMMA"}},
-        {"C:\\FILE.TXT", kDirectories, {"<error 2>"}},        // a file: not found
-        {"C:\\*.*", kSearchDirectoriesOnly, {"<error 18>"}},  // without 10h: nothing
+         kEvery,
+         {"ALPHA", "BETA", "FILE.TXT", "GAMMA", "HIDDEN~1", "TOALPHA", "TOFILE", "TURNED"}},
+        {"C:\\GAMMA\\*.TXT", kEvery, {"IN.TXT", "INNER"}},              // no "." and ".."
+        {"C:\\*.*", kSearchEverySubdirectory, {"FILE.TXT", "TOFILE"}},  // without 10h: files only
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Names(fs, c.pattern, c.searchAttribute), c.names)
             << c.pattern << " " << static_cast<int>(c.searchAttribute);
     }
     // A directory that became a file after the start is left out; its stat is the one now.
-    DosResult<DirectorySearch> search = fs.StartSearch("C:\\*.*", kDirectories);
+    DosResult<DirectorySearch> search = fs.StartSearch("C:\\NONE.TXT", kEvery);
     ASSERT_TRUE(search.ok());
     std::filesystem::remove(root / "TURNED");
     root.Write("TURNED", "now a file");
