@@ -14,9 +14,10 @@
 #           reads each directory with readdir, stats each entry with fstatat and opens each
 #           subdirectory with openat (what the scan must do at the least), and `du -s`.
 #   Find    the same tree: F, Enter at "Drive?", the name, Enter (timed) to the file shown
-#           with "Press any key to return to menu"; the first Find after start, then, with
-#           the answer offered again, the second Find of the same run. Beside it:
-#           `find -name`.
+#           at the search's end, where Find sounds its standard tone; and to "Press any key
+#           to return to menu", which it writes once the tone (about 60 ms) is over. The
+#           first Find after start, then, with the answer offered again, the second Find of
+#           the same run. Beside it: `find -name`.
 #   Copy    a 1 GiB file in the page cache, on the file system of the scratch directory (it
 #           names it), as drive C:: C, the target's name, Enter (timed) to the copy in place
 #           in the re-read list. Beside it: GNU cp (its version, and whether it copies with
@@ -194,7 +195,37 @@ kestrelon_tree() {
     end_launch
 }
 
-# Prints the times of the first and the second Find.
+# before_prompt NAME KEYS: ms from the end of chunk of keys number KEYS to the last output
+# before the one that writes "Press any key to return to menu": Find sounds the standard tone
+# when its search has ended and the files found are shown, waits the tone out (about 60 ms,
+# sound on or off), and only then writes that line.
+before_prompt() {
+    local log="$work/$1.log" header prompts
+    header=$(head -n 1 "$log" | wc -c)  # script's line before the output
+    prompts=$(grep -boa "Press any key to return to menu" "$log" | cut -d: -f1 | tr '\n' ' ')
+    awk -v keys="$2" -v header="$header" -v prompts="$prompts" '
+        BEGIN { n = split(prompts, at, " ") }
+        $1 != "I" && $1 != "O" { next }
+        { t += $2 }
+        $1 == "I" && ++sent == keys { from = t }
+        $1 == "O" {
+            start = offset; offset += $3
+            for (i = 1; i <= n && sent >= keys && !found; i++)
+                if (at[i] - header >= start && at[i] - header < offset) { found = previous }
+            previous = t
+        }
+        END { printf "%.1f\n", (found - from) * 1000 }' "$work/$1.timing"
+}
+
+# One Find: its time to the tone, and to "Press any key to return to menu".
+kestrelon_find_timed() {
+    local before tone
+    before=$(keys_sent find)
+    tone=$(key_timed find Enter "Press any key to return to menu")
+    echo "$(before_prompt find $((before + 1))) $tone"
+}
+
+# Prints the times of the first and the second Find, each to its tone and to the line after it.
 kestrelon_finds() {
     local first second
     launch find "$tree" "$(kestrelon_command "KESTRELON_DRIVES=C=$tree")" "$START_QUIET_MS"
@@ -203,7 +234,7 @@ kestrelon_finds() {
     tmx send-keys -t bench Enter
     wait_text "FIND what file?"
     tmx send-keys -t bench -l "$needle"
-    first=$(key_timed find Enter "Press any key to return to menu")
+    first=$(kestrelon_find_timed)
     tmx capture-pane -p -t bench | grep -qF "${needle^^}" ||
         { echo "Find did not show $needle" >&2; return 1; }
     tmx send-keys -t bench Enter
@@ -212,7 +243,7 @@ kestrelon_finds() {
     wait_text "Drive?"
     tmx send-keys -t bench Enter
     wait_text "FIND what file?"
-    second=$(key_timed find Enter "Press any key to return to menu")
+    second=$(kestrelon_find_timed)
     end_launch
     echo "$first $second"
 }
@@ -258,9 +289,11 @@ for ((round = 1; round <= ROUNDS; round++)); do
         add du "$(timed du -s "$tree")"
     fi
     if wants find; then
-        read -r first second <<<"$(kestrelon_finds)"
+        read -r first first_key second second_key <<<"$(kestrelon_finds)"
         add find1 "$first"
+        add find1_key "$first_key"
         add find2 "$second"
+        add find2_key "$second_key"
         add findname "$(timed find "$tree" -name "$needle")"
     fi
     if wants copy; then
@@ -312,8 +345,10 @@ echo "medians of $ROUNDS rounds; load average before $load_before, after $load_a
 printf '%-44s %12s %-32s %8s\n' work kestrelon "the system's tool" ratio
 printf '%-44s %12s %-32s %8s\n' \
     "Tree, Enter to the tree shown" "$(med tree)" "walk $(med walk), du -s $(med du)" "$(ratio tree walk)" \
-    "Find, first after start" "$(med find1)" "find -name $(med findname)" "$(ratio find1 findname)" \
-    "Find, second in the same run" "$(med find2)" "find -name $(med findname)" "$(ratio find2 findname)" \
+    "Find, first after start, to the end's tone" "$(med find1)" "find -name $(med findname)" "$(ratio find1 findname)" \
+    "Find, second in the same run, to the tone" "$(med find2)" "find -name $(med findname)" "$(ratio find2 findname)" \
+    "Find, first, to \"Press any key\"" "$(med find1_key)" "find -name $(med findname)" "$(ratio find1_key findname)" \
+    "Find, second, to \"Press any key\"" "$(med find2_key)" "find -name $(med findname)" "$(ratio find2_key findname)" \
     "Copy of 1 GiB, Enter to the file in place" "$(med copy)" "cp $(med cp), dd bs=32K $(med dd)" "$(ratio copy cp)" \
     "First full screen of 255 files" "$(med start)" "nnn $(med nnn)" "$(ratio start nnn)" \
     "The same, parent of 10,001 entries" "$(med start_parent)" "nnn $(med nnn_parent)" "$(ratio start_parent nnn_parent)"
@@ -322,8 +357,9 @@ echo
 echo "README rows:"
 cat <<EOF
 | Tree of 2,000 directories and 20,000 files, Enter to the tree shown | $(shown tree) | openat/fstatat walk $(shown walk), \`du -s\` $(shown du) | $(ratio tree walk)× the walk |
-| Find of one name there, first Find after start | $(shown find1) | \`find -name\` $(shown findname) | $(ratio find1 findname)× |
+| Find of one name there, first Find after start, Enter to the file shown (the search's end, its tone) | $(shown find1) | \`find -name\` $(shown findname) | $(ratio find1 findname)× |
 | Find, second in the same run | $(shown find2) | \`find -name\` $(shown findname) | $(ratio find2 findname)× |
+| the same two, to "Press any key to return to menu" after the tone | $(shown find1_key), $(shown find2_key) | \`find -name\` $(shown findname) | $(ratio find1_key findname)×, $(ratio find2_key findname)× |
 | Copy of 1 GiB in the page cache, Enter to the file in place | $(shown copy) | \`cp\` $(shown cp); \`dd bs=32K\` $(shown dd) | $(ratio copy cp)× cp |
 | first full screen of 255 files | $(shown start) | nnn $(shown nnn) | $(ratio start nnn)× |
 | the same 255 files, in a directory whose parent holds 10,001 entries | $(shown start_parent) | nnn $(shown nnn_parent) | $(ratio start_parent nnn_parent)× |
