@@ -27,7 +27,7 @@ struct ResidentOptions {
     std::vector<std::string> childCommand;  // the words after "--"; none for $SHELL
     ColourSupport colours = ColourSupport::Ansi16;
     LongNames longNames = LongNames::Shown;
-    std::optional<termios> userSettings;  // the terminal as the user had it, for the child
+    std::optional<termios> userSettings;         // the terminal as the user had it, for the child
     std::optional<rlimit> childDescriptorLimit;  // the limit of open descriptors, for the child
     Bell* bell = nullptr;
     PopupKey popupKey;
