@@ -107,7 +107,7 @@ SearchEnd SearchDrive(BrowserContext& shell, char driveLetter, std::string_view 
         const std::string name = DtaName(shell, dta);
         const uint8_t attributes = shell.machine.memory.Read8(dta + DtaOffset(DtaField::Attribute));
         if (!HasAttribute(attributes, FileAttribute::Directory)) {
-            // A plain name also finds a host name typed exactly: only DOS names that match count.
+            // The file as the search matched it: by its DOS name against the pattern.
             if (MatchesFcbPattern(pattern, FcbFormOf(name)) &&
                 search.file(directory, name) == WalkStep::Stop) {
                 return SearchEnd::Stopped;
