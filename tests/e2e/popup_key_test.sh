@@ -57,8 +57,11 @@ test_f12_pops_up_over_less_and_esc_gives_it_back() {
 }
 
 # A program's start arms the activation guard: F12 pressed at once over it is refused with the
-# bell, as Ctrl+Ins is. The press can come too late on a slow machine, so the program is started
-# again until one press has been refused.
+# bell, as Ctrl+Ins is. The resident program learns of the start once the program's output has
+# been quiet for a moment (100 ms); a press before that is held until the guard is over and then
+# pops up, so the press comes a little after the program's screen, inside the guard's span
+# (under a second). It can still come too early or too late on a busy machine, so the program
+# is started again until one press has been refused.
 test_a_refused_f12_still_beeps() {
     POPUP_KEY=F12
     seq 1 100 >"$WORK/numbers.txt"
@@ -67,6 +70,7 @@ test_a_refused_f12_still_beeps() {
     for attempt in $(seq 1 20); do
         keys "less $WORK/numbers.txt" Enter
         wait_for "numbers.txt"
+        sleep 0.3
         keys F12
         wait_until eval 'test -e "$WORK/bell" || screen_text | grep -qF "$SHELL_UP"'
         if [ -e "$WORK/bell" ]; then
