@@ -15,10 +15,6 @@ namespace {
 constexpr size_t kMostDirectories = 16384;
 constexpr size_t kMostNames = 200'000;
 
-bool Same(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // Whether the directory still holds exactly the table's names, read without keeping them.
 SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
     size_t count = 0;
@@ -37,7 +33,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
     auto found = directories_.find(key);
     if (found != directories_.end()) {
         found->second.lastUse = ++uses_;
-        if (found->second.settled && Same(found->second.modified, info.st_mtim)) {
+        if (found->second.settled && SameTime(found->second.modified, info.st_mtim)) {
             return &found->second;
         }
         const bool same = TRY(HoldsTheSame(fd, found->second.table));
@@ -52,7 +48,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
         found = directories_.emplace(key, CachedDirectory{}).first;
         CachedDirectory& directory = found->second;
         if (std::optional<DirectoryListing> ahead = readAhead_.Take(key);
-            ahead && ahead->settled && Same(ahead->modified, info.st_mtim)) {
+            ahead && ahead->settled && SameTime(ahead->modified, info.st_mtim)) {
             directory.table = std::move(ahead->table);
             directory.attributes = std::move(ahead->attributes);
         } else {
@@ -120,7 +116,7 @@ const std::string* DirectoryCache::LoneHostName(const struct stat& info,
                                                 const std::string& dosName) const {
     const auto found = loneNames_.find({{info.st_dev, info.st_ino}, dosName});
     if (found == loneNames_.end() || !found->second.settled ||
-        !Same(found->second.modified, info.st_mtim)) {
+        !SameTime(found->second.modified, info.st_mtim)) {
         return nullptr;
     }
     return &found->second.hostName;
@@ -164,7 +160,7 @@ std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* direct
                                                          int64_t now) {
     StoredAttribute unkept;
     StoredAttribute& stored = directory ? directory->attributes[hostName] : unkept;
-    if (stored.settled && stored.inode == info.st_ino && Same(stored.changed, info.st_ctim)) {
+    if (stored.settled && stored.inode == info.st_ino && SameTime(stored.changed, info.st_ctim)) {
         return stored.value;
     }
     const SysResult<std::optional<std::string>> text =

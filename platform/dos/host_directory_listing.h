@@ -35,6 +35,10 @@ inline bool Settled(const timespec& stamp, int64_t now) {
            kSettleNanoseconds;
 }
 
+inline bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // An entry's stored DOS attributes as read, stamped with the entry's inode and change time as
 // stat'ed before the read: a later change of the attributes moves the change time.
 struct StoredAttribute {

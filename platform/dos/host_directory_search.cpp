@@ -174,7 +174,7 @@ void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search)
     std::vector<std::string> subdirectories;
     for (uint32_t at = search.begin; at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
-        if ((entry.type == DT_DIR || entry.type == DT_UNKNOWN) &&
+        if (MayBeDirectory(search, entry) &&
             (everySubdirectory || MatchesFcbPattern(*search.pattern, entry.dosName))) {
             subdirectories.push_back(entry.hostName);
         }
@@ -203,10 +203,10 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
     const bool everySubdirectory = (searchAttribute & kSearchEverySubdirectory) != 0;
     if (wildcards || everySubdirectory) {
         search.pattern = ToFcbPattern(path.lastName);
-        if (!search.pattern && !everySubdirectory) {
-            return search;
-        }
         if (!search.pattern) {
+            if (!everySubdirectory) {
+                return search;
+            }
             search.pattern = FcbName{};  // no 8.3 form: no DOS name matches, every directory does
         }
     }

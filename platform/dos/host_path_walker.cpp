@@ -77,7 +77,7 @@ namespace {
 // that no change of its mode, owner or access list since can share that stamp.
 bool SameRootUnchanged(const struct stat& now, const struct stat& kept) {
     return now.st_dev == kept.st_dev && now.st_ino == kept.st_ino &&
-           now.st_ctim.tv_sec == kept.st_ctim.tv_sec && now.st_ctim.tv_nsec == kept.st_ctim.tv_nsec;
+           SameTime(now.st_ctim, kept.st_ctim);
 }
 
 }  // namespace
