@@ -141,11 +141,23 @@ void DirectoryCache::ReadAheadOf(const DirectoryKey& key, std::shared_ptr<const 
         directory->readAhead = attributes;
     }
     if (!readAheadStarted_) {
-        // The kept descriptors, and those the read-ahead's threads open while reading.
-        ReserveDescriptorTable(KeptBound() + kReadAheadDescriptors);
+        // The kept descriptors, and those the read-ahead holds or has open while reading; it
+        // holds no more than a quarter of the kept bound, so that a low limit leaves room for
+        // the files programs open.
+        readAhead_.HoldDescriptorsUpTo(KeptBound() / 4);
+        ReserveDescriptorTable(KeptBound() + ReadAhead::kMostDescriptorsHeld +
+                               kReadAheadDescriptors);
         readAheadStarted_ = true;
     }
-    readAhead_.Request(std::move(parent), key.first, names, attributes);
+    readAhead_.Request(std::move(parent), key, names, attributes);
+}
+
+std::optional<DescriptorAhead> DirectoryCache::DescriptorReadAhead(const DirectoryKey& parent,
+                                                                   const std::string& name) {
+    if (!readAheadStarted_) {
+        return std::nullopt;
+    }
+    return readAhead_.TakeDescriptor(parent, name);
 }
 
 CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {

@@ -94,6 +94,9 @@ class DirectoryCache {
                      const std::vector<std::string>& names, AttributesAhead attributes);
     // Blocks until the read-ahead has nothing queued or in hand.
     void WaitForReadAhead() { readAhead_.WaitUntilIdle(); }
+    // The descriptor the read-ahead opened for the subdirectory `name` of `parent`, once.
+    std::optional<DescriptorAhead> DescriptorReadAhead(const DirectoryKey& parent,
+                                                       const std::string& name);
 
     // The directory's entry when it is still kept, else null.
     CachedDirectory* Find(const DirectoryKey& key);
@@ -132,6 +135,7 @@ class DirectoryCache {
     std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
     size_t names_ = 0;  // the names of all kept tables
+    // Those the read-ahead's threads have open while reading, besides those it holds.
     static constexpr size_t kReadAheadDescriptors = 256;
     bool readAheadStarted_ = false;
     ReadAhead readAhead_;  // last, so that its threads stop first

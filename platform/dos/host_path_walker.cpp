@@ -145,6 +145,18 @@ SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo
             return Level{{}, kept->fd, kept->fd->get(), now.value()};
         }
         walk.cache.ForgetDescriptor(parent, name);
+    } else if (std::optional<DescriptorAhead> ahead =
+                   walk.cache.DescriptorReadAhead(parent, name)) {
+        // The read-ahead's descriptor serves as one opened now while the name names the same
+        // directory with the same change time: nothing of the directory's own changed since.
+        const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
+        if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == ahead->key &&
+            SameTime(now.value().st_ctim, ahead->changed)) {
+            std::shared_ptr<const UniqueFd> handed =
+                walk.cache.KeepDescriptor(parent, name, std::move(ahead->fd), ahead->key);
+            const int fd = handed->get();
+            return Level{{}, std::move(handed), fd, now.value()};
+        }
     }
     UniqueFd opened = TRY(OpenBeneath(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
     const struct stat info = TRY(StatFd(opened.get()));

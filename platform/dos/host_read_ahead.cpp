@@ -61,7 +61,7 @@ ReadAhead::~ReadAhead() {
     threads_.clear();
 }
 
-void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, dev_t device,
+void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, const DirectoryKey& parentKey,
                         const std::vector<std::string>& names, AttributesAhead attributes) {
     if (names.empty()) {
         return;
@@ -71,7 +71,7 @@ void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, dev_t device,
         std::vector<Job> jobs;
         jobs.reserve(names.size());
         for (const std::string& name : names) {
-            jobs.push_back({parent, device, name, attributes});
+            jobs.push_back({parent, parentKey, name, attributes});
         }
         jobs_.insert(jobs_.begin(), std::make_move_iterator(jobs.begin()),
                      std::make_move_iterator(jobs.end()));
@@ -115,6 +115,20 @@ std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
     return listing;
 }
 
+std::optional<DescriptorAhead> ReadAhead::TakeDescriptor(const DirectoryKey& parent,
+                                                         const std::string& name) {
+    const std::lock_guard lock(mutex_);
+    const auto found = descriptors_.find({parent, name});
+    if (found == descriptors_.end()) {
+        return std::nullopt;
+    }
+    DescriptorAhead descriptor = std::move(found->second);
+    descriptorOrder_.erase(
+        std::find(descriptorOrder_.begin(), descriptorOrder_.end(), found->first));
+    descriptors_.erase(found);
+    return descriptor;
+}
+
 void ReadAhead::Work(std::stop_token stop) {
     for (;;) {
         Job job;
@@ -136,6 +150,11 @@ void ReadAhead::Work(std::stop_token stop) {
     }
 }
 
+void ReadAhead::HoldDescriptorsUpTo(size_t bound) {
+    const std::lock_guard lock(mutex_);
+    descriptorBound_ = std::min(bound, kMostDescriptorsHeld);
+}
+
 void ReadAhead::WaitUntilIdle() {
     std::unique_lock lock(mutex_);
     readDone_.wait(lock, [&] { return (jobs_.empty() || threads_.empty()) && inHand_ == 0; });
@@ -151,10 +170,23 @@ bool ReadAhead::Claim(const DirectoryKey& key) {
     return true;
 }
 
-void ReadAhead::Finish(const DirectoryKey& key, std::optional<DirectoryListing> listing) {
+void ReadAhead::Finish(const Job& job, const DirectoryKey& key,
+                       std::optional<DirectoryListing> listing,
+                       std::optional<DescriptorAhead> descriptor) {
     {
         const std::lock_guard lock(mutex_);
         reading_.erase(key);
+        if (listing && descriptor) {
+            NameKey name{job.parentKey, job.name};
+            if (descriptors_.size() >= descriptorBound_ && !descriptorOrder_.empty()) {
+                descriptors_.erase(descriptorOrder_.front());
+                descriptorOrder_.pop_front();
+            }
+            if (descriptorBound_ > 0 &&
+                descriptors_.insert_or_assign(name, std::move(*descriptor)).second) {
+                descriptorOrder_.push_back(std::move(name));
+            }
+        }
         if (listing) {
             readyNames_ += listing->table.Entries().size();
             ready_.emplace(key, std::move(*listing));
@@ -178,20 +210,25 @@ void ReadAhead::Read(const Job& job, const std::stop_token& stop) {
     struct stat seen {};
     if (fstatat(job.parent->get(), job.name.c_str(), &seen,
                 AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 ||
-        !S_ISDIR(seen.st_mode) || seen.st_dev != job.device) {
+        !S_ISDIR(seen.st_mode) || seen.st_dev != job.parentKey.first) {
         return;
     }
     const DirectoryKey key{seen.st_dev, seen.st_ino};
     if (!Claim(key)) {
         return;
     }
-    Finish(key, ReadListing(job, key, stop));
+    std::optional<DescriptorAhead> descriptor;
+    std::optional<DirectoryListing> listing = ReadListing(job, key, descriptor, stop);
+    Finish(job, key, std::move(listing), std::move(descriptor));
 }
 
+// The listing, and the descriptor it was read through where the directory's change time has
+// settled.
 std::optional<DirectoryListing> ReadAhead::ReadListing(const Job& job, const DirectoryKey& key,
+                                                       std::optional<DescriptorAhead>& descriptor,
                                                        const std::stop_token& stop) {
-    const UniqueFd fd(openat(job.parent->get(), job.name.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(openat(job.parent->get(), job.name.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const int64_t now = RealTimeNanoseconds();
     const SysResult<struct stat> info = StatFd(fd.get());
     if (fd.get() < 0 || !info.ok() ||
@@ -221,6 +258,9 @@ std::optional<DirectoryListing> ReadAhead::ReadListing(const Job& job, const Dir
         }
     }
     listing.table = AliasTable(std::move(names.value()));
+    if (Settled(info.value().st_ctim, now)) {
+        descriptor = DescriptorAhead{std::move(fd), key, info.value().st_ctim};
+    }
     return listing;
 }
 

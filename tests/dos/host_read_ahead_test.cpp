@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/host_directory_cache.h"
+#include "platform/dos/host_path_walker.h"
 #include "tests/dos/file_system_fixture.h"
 #include "tests/dos/file_system_mount.h"
 
@@ -61,7 +62,7 @@ class ReadAheadTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         tree_ = new ScratchDirectory;
-        for (const char* directory : {"Alpha", "Beta", "Changed", "Retagged"}) {
+        for (const char* directory : {"Alpha", "Beta", "Changed", "Retagged", "Swapped"}) {
             tree_->MakeDirectories(directory);
         }
         for (const char* file :
@@ -78,7 +79,6 @@ class ReadAheadTest : public ::testing::Test {
     static void TearDownTestSuite() { delete tree_; }
 
     static const ScratchDirectory& Tree() { return *tree_; }
-    dev_t Device() const { return StatOf(Tree().Path()).st_dev; }
 
   private:
     static inline ScratchDirectory* tree_ = nullptr;
@@ -86,8 +86,8 @@ class ReadAheadTest : public ::testing::Test {
 
 TEST_F(ReadAheadTest, ReadsEachSubdirectoryAskedForAndHandsItOverOnce) {
     host::ReadAhead ahead;
-    ahead.Request(OpenDirectory(Tree().Path()), Device(), {"Alpha", "Link", "plain.txt", "gone"},
-                  AttributesAhead::All);
+    ahead.Request(OpenDirectory(Tree().Path()), KeyOf(Tree().Path()),
+                  {"Alpha", "Link", "plain.txt", "gone"}, AttributesAhead::All);
     ahead.WaitUntilIdle();
 
     std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
@@ -109,11 +109,22 @@ TEST_F(ReadAheadTest, ReadsEachSubdirectoryAskedForAndHandsItOverOnce) {
 
     EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Alpha")).has_value()) << "handed over once";
     EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Beta")).has_value()) << "never asked for";
+
+    // The descriptor it was read through, under the name that reached it, also once.
+    std::optional<host::DescriptorAhead> held = ahead.TakeDescriptor(KeyOf(Tree().Path()), "Alpha");
+    ASSERT_TRUE(held.has_value());
+    struct stat opened {};
+    ASSERT_EQ(fstat(held->fd.get(), &opened), 0);
+    EXPECT_EQ(held->key, KeyOf(Tree() / "Alpha"));
+    EXPECT_EQ((DirectoryKey{opened.st_dev, opened.st_ino}), held->key);
+    EXPECT_EQ(held->changed.tv_nsec, directory.st_ctim.tv_nsec);
+    EXPECT_FALSE(ahead.TakeDescriptor(KeyOf(Tree().Path()), "Alpha").has_value());
+    EXPECT_FALSE(ahead.TakeDescriptor(KeyOf(Tree().Path()), "Link").has_value());
 }
 
 TEST_F(ReadAheadTest, AWalkForDirectoriesHasOnlyTheSubdirectoriesAttributesRead) {
     host::ReadAhead ahead;
-    ahead.Request(OpenDirectory(Tree().Path()), Device(), {"Alpha"},
+    ahead.Request(OpenDirectory(Tree().Path()), KeyOf(Tree().Path()), {"Alpha"},
                   AttributesAhead::DirectoriesOnly);
     ahead.WaitUntilIdle();
     const std::optional<DirectoryListing> alpha = ahead.Take(KeyOf(Tree() / "Alpha"));
@@ -132,8 +143,7 @@ TEST_F(ReadAheadTest, ADirectoryOfAnotherFileSystemIsNeverRead) {
     }
     root.Write("RAM/IN.TXT", "x");
     host::ReadAhead ahead;
-    ahead.Request(OpenDirectory(root.Path()), StatOf(root.Path()).st_dev, {"RAM"},
-                  AttributesAhead::All);
+    ahead.Request(OpenDirectory(root.Path()), KeyOf(root.Path()), {"RAM"}, AttributesAhead::All);
     ahead.WaitUntilIdle();
     EXPECT_FALSE(ahead.Take(KeyOf(root / "RAM")).has_value());
 }
@@ -171,6 +181,36 @@ TEST_F(ReadAheadTest, TheCacheTakesOnlyWhatStillStands) {
         retagged, "file.txt", StatOf(Tree() / "Retagged/file.txt"),
         host::AttributeSource{"file.txt", host::Follow::NotLinks, fd->get()}, now);
     EXPECT_EQ(stored, std::optional<uint8_t>(0x4));
+}
+
+// A walk takes the read-ahead's descriptor of a subdirectory only while the name still names
+// that directory: one renamed away, with a new directory made under its name, is not reached.
+TEST_F(ReadAheadTest, AWalkReachesTheDirectoryTheNameNamesNow) {
+    host::DirectoryCache cache;
+    const std::shared_ptr<const UniqueFd> root = OpenDirectory(Tree().Path());
+    cache.ReadAheadOf(KeyOf(Tree().Path()), root, {"Alpha", "Swapped"}, AttributesAhead::All);
+    cache.WaitForReadAhead();
+    std::filesystem::rename(Tree() / "Swapped", Tree() / "Swapped.old");
+    Tree().MakeDirectories("Swapped");
+    Tree().Write("Swapped/new.txt", "x");
+
+    host::DriveState drive;
+    drive.root = Tree().Path().string();
+    const host::Walk walk{drive, 2, cache, host::RealTimeNanoseconds(), host::Direction::Reading};
+    const struct stat rootInfo = StatOf(Tree().Path());
+    const host::DriveRoot driveRoot{host::DirectoryFd(root), rootInfo};
+    for (const char* name : {"Alpha", "Swapped"}) {
+        const std::vector<host::PathStep> steps{{name, true}};
+        const DosResult<host::OpenDirectory> reached =
+            host::OpenDirectories(walk, driveRoot, steps, host::LastTable::Read);
+        ASSERT_TRUE(reached.ok()) << name;
+        EXPECT_EQ(reached.value().info.st_ino, StatOf(Tree() / name).st_ino) << name;
+        struct stat through {};
+        ASSERT_EQ(fstat(reached.value().fd.get(), &through), 0);
+        EXPECT_EQ(through.st_ino, StatOf(Tree() / name).st_ino) << name;
+    }
+    EXPECT_FALSE(cache.DescriptorReadAhead(KeyOf(Tree().Path()), "Alpha").has_value())
+        << "taken by the walk";
 }
 
 }  // namespace
