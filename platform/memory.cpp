@@ -1,14 +1,28 @@
 #include "platform/memory.h"
 
+#include <cstring>
+
 namespace kestrelon {
 
+bool Memory::InOnePiece(FarPtr at, size_t count) const {
+    return count > 0 && at.offset + count <= 0x10000 && at.Linear() + count <= kMemorySize;
+}
+
 void Memory::ReadBlock(FarPtr from, std::span<uint8_t> into) const {
+    if (InOnePiece(from, into.size())) {
+        std::memcpy(into.data(), bytes_.get() + from.Linear(), into.size());
+        return;
+    }
     for (size_t i = 0; i < into.size(); ++i) {
         into[i] = Read8(from + static_cast<uint16_t>(i));
     }
 }
 
 void Memory::WriteBlock(FarPtr to, std::span<const uint8_t> from) {
+    if (InOnePiece(to, from.size())) {
+        std::memcpy(bytes_.get() + to.Linear(), from.data(), from.size());
+        return;
+    }
     for (size_t i = 0; i < from.size(); ++i) {
         Write8(to + static_cast<uint16_t>(i), from[i]);
     }

@@ -40,7 +40,8 @@ class Memory {
         Write16(at + 2, value.segment);
     }
 
-    // Block copies byte by byte through the segment, so they wrap as the 8086 does.
+    // Block copies wrap through the segment as the 8086 does; one that lies in one piece is
+    // copied at once.
     void ReadBlock(FarPtr from, std::span<uint8_t> into) const;
     void WriteBlock(FarPtr to, std::span<const uint8_t> from);
 
@@ -52,16 +53,16 @@ class Memory {
     // A block that lies in one piece (no wrap at its segment's end or at 1 MiB), for host I/O
     // straight into modelled memory; empty when it would wrap.
     std::span<uint8_t> Contiguous(FarPtr at, size_t count) {
-        const LinearAddress start = at.Linear();
-        if (at.offset + count > 0x10000 || start + count > kMemorySize) {
+        if (!InOnePiece(at, count)) {
             return {};
         }
-        return {bytes_.get() + start, count};
+        return {bytes_.get() + at.Linear(), count};
     }
 
     std::span<const uint8_t> Raw() const { return {bytes_.get(), kMemorySize}; }
 
   private:
+    bool InOnePiece(FarPtr at, size_t count) const;
     struct Free {
         void operator()(uint8_t* bytes) const { std::free(bytes); }
     };

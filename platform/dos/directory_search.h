@@ -43,6 +43,7 @@ struct DirectorySearch {
     host::DirectoryFd directory;
     std::string relative;  // the directory below the drive's root
     host::DirectoryKey key{};
+    mutable host::CachedDirectoryHint cached;  // where the cache keeps the directory's entry
     // For a walk's search, whether the directory lies on a pseudo file system itself: asked
     // when the search first meets a directory on its own device (most directories have none).
     mutable std::optional<bool> onPseudoFileSystem;

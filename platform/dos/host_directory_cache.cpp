@@ -9,12 +9,6 @@
 namespace kestrelon::host {
 namespace {
 
-// The bounds are on names as well as directories, and far above a walk of a large drive (two
-// thousand directories of ten names each take a few megabytes): a walk larger than the cache
-// would find nothing kept when it comes round again, and read every name and attribute anew.
-constexpr size_t kMostDirectories = 16384;
-constexpr size_t kMostNames = 200'000;
-
 // Whether the directory still holds exactly the table's names, read without keeping them.
 SysResult<bool> HoldsTheSame(int fd, const AliasTable& table) {
     size_t count = 0;
@@ -165,6 +159,13 @@ CachedDirectory* DirectoryCache::Find(const DirectoryKey& key) {
     return found == directories_.end() ? nullptr : &found->second;
 }
 
+CachedDirectory* DirectoryCache::Find(const DirectoryKey& key, CachedDirectoryHint& hint) {
+    if (hint.directory == nullptr || hint.trims != trims_) {
+        hint = {Find(key), trims_};
+    }
+    return hint.directory;
+}
+
 std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* directory,
                                                          const std::string& hostName,
                                                          const struct stat& info,
@@ -192,7 +193,7 @@ void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostN
 }
 
 void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
-    if (directories_.size() <= kMostDirectories && names_ <= kMostNames) {
+    if (!NeedsTrim()) {
         return;
     }
     // The least recently used go first; the pinned ones (the drives' current directories,
@@ -205,6 +206,7 @@ void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {
         }
     }
     std::sort(byUse.begin(), byUse.end());
+    ++trims_;
     const size_t keepDirectories = kMostDirectories * 3 / 4;
     const size_t keepNames = kMostNames * 3 / 4;
     for (size_t i = 0;

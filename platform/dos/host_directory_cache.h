@@ -65,6 +65,13 @@ struct KeptDescriptor {
     uint64_t lastUse = 0;
 };
 
+// Where the cache keeps a directory's entry, for a caller that asks for it at every step (a
+// search, at each entry it reads): good until the cache next lets directories go.
+struct CachedDirectoryHint {
+    CachedDirectory* directory = nullptr;
+    uint64_t trims = 0;
+};
+
 class DirectoryCache {
   public:
     // The descriptor kept for `name` in the directory `parent`, else null.
@@ -100,6 +107,8 @@ class DirectoryCache {
 
     // The directory's entry when it is still kept, else null.
     CachedDirectory* Find(const DirectoryKey& key);
+    // The same, answered from `hint` while no Trim has let a directory go since it was set.
+    CachedDirectory* Find(const DirectoryKey& key, CachedDirectoryHint& hint);
 
     // What user.DOSATTRIB holds for an entry (nothing when unset or unreadable), remembered in
     // `directory` when one is given.
@@ -113,8 +122,16 @@ class DirectoryCache {
     // used but never the pinned ones; call between operations only. A directory forgotten and read
     // again gives its names in sorted order.
     void Trim(std::span<const DirectoryKey> pinned = {});
+    // Whether the cache has grown past its bounds, so that a Trim would let some go.
+    bool NeedsTrim() const { return directories_.size() > kMostDirectories || names_ > kMostNames; }
 
   private:
+    // The bounds are on names as well as directories, and far above a walk of a large drive
+    // (two thousand directories of ten names each take a few megabytes): a walk larger than the
+    // cache would find nothing kept when it comes round again, and read every name and
+    // attribute anew.
+    static constexpr size_t kMostDirectories = 16384;
+    static constexpr size_t kMostNames = 200'000;
     // As many as the directories of a Tree's walk (4,096 records), so that a walk that comes
     // back, or a Find over the same drive, opens none of them again.
     static constexpr size_t kMostKeptDescriptors = 4096;
@@ -125,7 +142,7 @@ class DirectoryCache {
 
     // Looked up at every entry a search returns: hashed, and a node's address stays put.
     std::unordered_map<DirectoryKey, CachedDirectory, DirectoryKeyHash> directories_;
-    std::map<std::pair<DirectoryKey, std::string>, KeptDescriptor> descriptors_;
+    std::unordered_map<NameInDirectory, KeptDescriptor, NameInDirectoryHash> descriptors_;
     struct LoneName {
         std::string hostName;
         timespec modified{};
@@ -134,7 +151,8 @@ class DirectoryCache {
     static constexpr size_t kMostLoneNames = 4096;
     std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
-    size_t names_ = 0;  // the names of all kept tables
+    uint64_t trims_ = 0;  // the Trims that let directories go
+    size_t names_ = 0;    // the names of all kept tables
     // Those the read-ahead's threads have open while reading, besides those it holds.
     static constexpr size_t kReadAheadDescriptors = 256;
     bool readAheadStarted_ = false;

@@ -25,6 +25,15 @@ struct DirectoryKeyHash {
     }
 };
 
+// A name in a directory.
+using NameInDirectory = std::pair<DirectoryKey, std::string>;
+
+struct NameInDirectoryHash {
+    size_t operator()(const NameInDirectory& key) const {
+        return DirectoryKeyHash{}(key.first) ^ std::hash<std::string>{}(key.second);
+    }
+};
+
 // Whether a file system timestamp read at `now` (host nanoseconds) can be trusted to move with
 // the next change. Coarse file system clocks (a kernel tick, or a server's clock) stamp changes
 // made within the same tick alike; two seconds is beyond any of them, so until a timestamp is

@@ -241,7 +241,7 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
         return true;
     }
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
-    host::CachedDirectory* directory = state_->cache.Find(search.key);
+    host::CachedDirectory* directory = state_->cache.Find(search.key, search.cached);
     const bool everySubdirectory = (search.searchAttribute & kSearchEverySubdirectory) != 0;
     for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];

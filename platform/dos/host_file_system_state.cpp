@@ -28,6 +28,9 @@ Walk WalkOn(State& state, uint8_t drive, Direction direction) {
 }
 
 void TrimCache(State& state) {
+    if (!state.cache.NeedsTrim()) {
+        return;
+    }
     std::vector<DirectoryKey> pinned;
     for (const std::optional<DriveState>& drive : state.drives) {
         if (drive && drive->currentKey) {

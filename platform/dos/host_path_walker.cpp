@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dos_devices.h"
+#include "platform/dos/dos_names.h"
 
 namespace kestrelon::host {
 namespace {
@@ -356,6 +357,9 @@ DosResult<ResolvedPath> ResolvePath(const Walk& walk, std::span<const PathStep> 
     }
     const PathStep& last = steps.back();
     resolved.lastName = last.name;
+    if (HasWildcards(last.name)) {
+        return resolved;  // a search's pattern: it names no one entry
+    }
     const AliasTable& aliases = resolved.parent.cache->table;
     if (last.isHostName) {
         if (const std::optional<size_t> index = aliases.FindHostName(last.name)) {

@@ -177,7 +177,7 @@ void ReadAhead::Finish(const Job& job, const DirectoryKey& key,
         const std::lock_guard lock(mutex_);
         reading_.erase(key);
         if (listing && descriptor) {
-            NameKey name{job.parentKey, job.name};
+            NameInDirectory name{job.parentKey, job.name};
             if (descriptors_.size() >= descriptorBound_ && !descriptorOrder_.empty()) {
                 descriptors_.erase(descriptorOrder_.front());
                 descriptorOrder_.pop_front();

@@ -79,12 +79,6 @@ class ReadAhead {
         std::string name;
         AttributesAhead attributes = AttributesAhead::All;
     };
-    using NameKey = std::pair<DirectoryKey, std::string>;  // a name in a directory
-    struct NameKeyHash {
-        size_t operator()(const NameKey& key) const {
-            return DirectoryKeyHash{}(key.first) ^ std::hash<std::string>{}(key.second);
-        }
-    };
 
     void Work(std::stop_token stop);
     void Read(const Job& job, const std::stop_token& stop);
@@ -107,8 +101,8 @@ class ReadAhead {
     size_t readyNames_ = 0;
     // The descriptors held for the walk, by the name that reached each; oldest first, to bound
     // them (the walk takes them in the order it asked for them).
-    std::unordered_map<NameKey, DescriptorAhead, NameKeyHash> descriptors_;
-    std::deque<NameKey> descriptorOrder_;
+    std::unordered_map<NameInDirectory, DescriptorAhead, NameInDirectoryHash> descriptors_;
+    std::deque<NameInDirectory> descriptorOrder_;
     size_t descriptorBound_ = kMostDescriptorsHeld;
     std::vector<std::jthread> threads_;  // started with the first request
 };

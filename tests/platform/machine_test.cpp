@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace kestrelon {
@@ -146,6 +147,30 @@ TEST(Memory, WordsAreLittleEndianAndAddressesWrapAtOneMegabyte) {
     EXPECT_EQ((FarPtr{0xB800, 0x0002}).Linear(), 0xB8002u);
 }
 
+// A block is written and read byte for byte where the 8086 puts each byte: in one piece, across
+// its segment's end (back to offset 0 of the same segment), and across 1 MiB (back to 0).
+TEST(Memory, BlocksWrapAsTheirBytesDo) {
+    struct Case {
+        FarPtr at;
+        std::array<LinearAddress, 4> bytesAt;
+    };
+    const Case cases[] = {
+        {{0x1000, 0x0010}, {0x10010, 0x10011, 0x10012, 0x10013}},
+        {{0x1000, 0xFFFE}, {0x1FFFE, 0x1FFFF, 0x10000, 0x10001}},
+        {{0xFFFF, 0x000E}, {0xFFFFE, 0xFFFFF, 0x00000, 0x00001}},
+    };
+    const std::array<uint8_t, 4> block{0x11, 0x22, 0x33, 0x44};
+    for (const Case& c : cases) {
+        Memory memory;
+        memory.WriteBlock(c.at, block);
+        for (size_t i = 0; i < block.size(); ++i) {
+            EXPECT_EQ(memory.Raw()[c.bytesAt[i]], block[i]) << std::hex << c.at.offset << " " << i;
+        }
+        std::array<uint8_t, 4> read{};
+        memory.ReadBlock(c.at, read);
+        EXPECT_EQ(read, block) << std::hex << c.at.offset;
+    }
+}
 TEST(Clock, TicksRunAtTheBiosRate) {
     EXPECT_EQ(TicksAt(Nanoseconds{0}), 0u);
     EXPECT_EQ(TicksAt(std::chrono::seconds{3600}), 65543u);  // 18.2065 Hz
