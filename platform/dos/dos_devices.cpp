@@ -2,7 +2,6 @@
 #include "platform/dos/dos_devices.h"
 
 #include <array>
-#include <cctype>
 
 #include "platform/dos/dos_layout.h"
 
@@ -90,7 +89,8 @@ std::optional<DosDevice> DeviceNamed(std::string_view fileName) {
         }
         bool same = true;
         for (size_t i = 0; i < base.size(); ++i) {
-            if (std::toupper(static_cast<unsigned char>(base[i])) != row.name[i]) {
+            const char c = base[i];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != row.name[i]) {
                 same = false;
                 break;
             }

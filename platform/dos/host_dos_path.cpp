@@ -69,6 +69,7 @@ DosResult<DosPathText> SplitDosPath(std::string_view path) {
 DosResult<std::vector<PathStep>> ResolveSteps(std::vector<PathStep> base,
                                               const std::vector<std::string>& components,
                                               Wildcards lastName) {
+    base.reserve(base.size() + components.size());
     for (size_t i = 0; i < components.size(); ++i) {
         std::string_view name = components[i];
         if (name == ".") {

@@ -167,14 +167,16 @@ SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo
     return Level{{}, std::move(kept), fd, info};
 }
 
-// The directory a listed entry reaches: by its name, or, for a link, from the root, below it.
+// The directory a listed entry of the directory `above` (below the root) reaches: by its name,
+// or, for a link, from the root, below it.
 DosResult<Level> EnterEntry(const Walk& walk, int at, const struct stat& atInfo,
-                            const std::string& hostName, int root, const std::string& relative,
+                            const std::string& hostName, int root, const std::string& above,
                             const CallContext& onTheWay) {
     SysResult<Level> level = EnterByName(walk, at, atInfo, hostName);
     int error = level.ok() ? 0 : level.error();
     if (error == ELOOP || error == ENOTDIR) {
-        SysResult<UniqueFd> linked = OpenBeneath(root, relative, O_RDONLY | O_DIRECTORY);
+        SysResult<UniqueFd> linked =
+            OpenBeneath(root, JoinRelative(above, hostName), O_RDONLY | O_DIRECTORY);
         error = linked.ok() ? 0 : linked.error();
         if (linked.ok()) {
             const SysResult<struct stat> info = StatFd(linked.value().get());
@@ -293,9 +295,17 @@ DosResult<Reached> ReachStep(const Walk& walk, OpenDirectory& directory, int at,
     const AliasEntry& entry = aliases.Entries()[TRY(FindStep(aliases, step))];
     std::string hostName = entry.hostName;
     std::string shown = FromFcbName(entry.dosName);
-    Level level = TRY(EnterEntry(walk, at, directory.info, hostName, root,
-                                 JoinRelative(directory.relative, hostName), onTheWay));
+    Level level =
+        TRY(EnterEntry(walk, at, directory.info, hostName, root, directory.relative, onTheWay));
     return Reached{std::move(level), std::move(hostName), std::move(shown)};
+}
+
+// `path` with `name` as its next step.
+void AppendStep(std::string& path, char separator, const std::string& name) {
+    if (!path.empty()) {
+        path += separator;
+    }
+    path += name;
 }
 
 }  // namespace
@@ -304,20 +314,20 @@ DosResult<OpenDirectory> OpenDirectories(const Walk& walk, const DriveRoot& root
                                          std::span<const PathStep> steps, LastTable lastTable) {
     const CallContext onTheWay{walk.driveNumber, PathPart::Directory, walk.direction};
     OpenDirectory directory;
+    directory.hostNames.reserve(steps.size());
     Level level{{}, {}, root.fd.get(), root.info};  // the root, the caller's
     for (const PathStep& step : steps) {
         directory.info = level.info;
         directory.above = level.info;
         directory.cache = nullptr;
         Reached reached = TRY(ReachStep(walk, directory, level.fd, step, root.fd.get(), onTheWay));
-        std::string text =
-            directory.dosText.empty() ? reached.shown : directory.dosText + "\\" + reached.shown;
-        if (text.size() > kMostDirectoryText) {
+        const size_t separator = directory.dosText.empty() ? 0 : 1;
+        if (directory.dosText.size() + separator + reached.shown.size() > kMostDirectoryText) {
             return DosError::PathNotFound;
         }
         level = std::move(reached.level);
-        directory.relative = JoinRelative(directory.relative, reached.hostName);
-        directory.dosText = std::move(text);
+        AppendStep(directory.relative, '/', reached.hostName);
+        AppendStep(directory.dosText, '\\', reached.shown);
         directory.hostNames.push_back(std::move(reached.hostName));
     }
     if (steps.empty()) {
