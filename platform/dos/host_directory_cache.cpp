@@ -167,20 +167,21 @@ CachedDirectory* DirectoryCache::Find(const DirectoryKey& key, CachedDirectoryHi
 }
 
 std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* directory,
-                                                         const std::string& hostName,
                                                          const struct stat& info,
                                                          const AttributeSource& source,
                                                          int64_t now) {
     StoredAttribute unkept;
-    StoredAttribute& stored = directory ? directory->attributes[hostName] : unkept;
+    StoredAttribute& stored =
+        directory ? directory->attributes[{info.st_dev, info.st_ino}] : unkept;
     if (stored.settled && stored.inode == info.st_ino && SameTime(stored.changed, info.st_ctim)) {
         return stored.value;
     }
+    const std::string path(source.path);
     const SysResult<std::optional<std::string>> text =
         source.directory >= 0
-            ? GetLinkExtendedAttributeAt(source.directory, source.path, kDosAttributeName)
-        : source.follow == Follow::Links ? GetExtendedAttribute(source.path, kDosAttributeName)
-                                         : GetLinkExtendedAttribute(source.path, kDosAttributeName);
+            ? GetLinkExtendedAttributeAt(source.directory, path, kDosAttributeName)
+        : source.follow == Follow::Links ? GetExtendedAttribute(path, kDosAttributeName)
+                                         : GetLinkExtendedAttribute(path, kDosAttributeName);
     stored.value = text.ok() && text.value() ? ParseDosAttribute(*text.value()) : std::nullopt;
     stored.inode = info.st_ino;
     stored.changed = info.st_ctim;
@@ -188,8 +189,8 @@ std::optional<uint8_t> DirectoryCache::StoredAttributeOf(CachedDirectory* direct
     return stored.value;
 }
 
-void DirectoryCache::Forget(CachedDirectory& directory, const std::string& hostName) {
-    directory.attributes.erase(hostName);
+void DirectoryCache::Forget(CachedDirectory& directory, const struct stat& info) {
+    directory.attributes.erase({info.st_dev, info.st_ino});
 }
 
 void DirectoryCache::Trim(std::span<const DirectoryKey> pinned) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -27,16 +28,16 @@ struct CachedDirectory {
     uint64_t lastUse = 0;
     timespec modified{};
     bool settled = false;
-    std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
+    std::unordered_map<DirectoryKey, StoredAttribute, DirectoryKeyHash> attributes;
     // What the read-ahead was asked to read of the subdirectories in this table.
     std::optional<AttributesAhead> readAhead;
 };
 
 // Where an entry's stored attributes are read: a path, and whether a symbolic link as its last
 // name is followed; or, when `directory` is an open directory, the name `path` in it, a link
-// not followed.
+// not followed. The path is the caller's, and read only where the attributes kept do not serve.
 struct AttributeSource {
-    std::string path;
+    std::string_view path;
     Follow follow = Follow::Links;
     int directory = -1;
 };
@@ -110,13 +111,12 @@ class DirectoryCache {
     // The same, answered from `hint` while no Trim has let a directory go since it was set.
     CachedDirectory* Find(const DirectoryKey& key, CachedDirectoryHint& hint);
 
-    // What user.DOSATTRIB holds for an entry (nothing when unset or unreadable), remembered in
-    // `directory` when one is given.
-    std::optional<uint8_t> StoredAttributeOf(CachedDirectory* directory,
-                                             const std::string& hostName, const struct stat& info,
+    // What user.DOSATTRIB holds for the entry whose stat is `info` (nothing when unset or
+    // unreadable), remembered in `directory` when one is given.
+    std::optional<uint8_t> StoredAttributeOf(CachedDirectory* directory, const struct stat& info,
                                              const AttributeSource& source, int64_t now);
     // After a change of our own: the entry's attributes are read again next time.
-    static void Forget(CachedDirectory& directory, const std::string& hostName);
+    static void Forget(CachedDirectory& directory, const struct stat& info);
 
     // Bounds the memory kept (directories and names), forgetting the directories least recently
     // used but never the pinned ones; call between operations only. A directory forgotten and read

@@ -49,7 +49,9 @@ inline bool SameTime(const timespec& a, const timespec& b) {
 }
 
 // An entry's stored DOS attributes as read, stamped with the entry's inode and change time as
-// stat'ed before the read: a later change of the attributes moves the change time.
+// stat'ed before the read: a later change of the attributes moves the change time. They are
+// kept by the entry's device and inode (the file's own, whatever names it has), as a
+// DirectoryKey is for a directory.
 struct StoredAttribute {
     ino_t inode = 0;
     timespec changed{};
@@ -63,7 +65,7 @@ struct DirectoryListing {
     timespec modified{};   // the directory's modification time, stat'ed before the names
     bool settled = false;  // that time had settled when the names were read
     AliasTable table;
-    std::unordered_map<std::string, StoredAttribute> attributes;  // by host name
+    std::unordered_map<DirectoryKey, StoredAttribute, DirectoryKeyHash> attributes;
 };
 
 // The directory's names in one pass over the open directory `fd`, in the host's order.

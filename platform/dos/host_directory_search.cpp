@@ -3,6 +3,7 @@
 // The start takes the names; each entry is read when the search reaches it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,41 +49,37 @@ FoundEntry EntryOf(LocalTimeCache& times, const DirectorySearch& search, std::st
 // name is stated through the directory's descriptor without following a link; a link is
 // followed only below the drive's root, and its target's attributes are read through the
 // descriptor that reached it, so no path is walked again. A search without links leaves out a
-// link's directory, never a link's file.
+// link's directory, never a link's file. The source refers to the entry's name, or to the
+// target's path held here: the entry is filled in place and read where it is.
 struct EntryNow {
     struct stat info {};
     AttributeSource source;
-    UniqueFd target;  // a link's target, while its attributes are read
+    UniqueFd target;         // a link's target, while its attributes are read
+    std::string targetPath;  // the path through the target's descriptor
 };
 
-std::optional<EntryNow> LookAt(const DirectorySearch& search, const AliasEntry& entry) {
-    const SysResult<struct stat> own =
-        StatAt(search.directory.get(), entry.hostName, Follow::NotLinks);
-    if (!own.ok()) {
-        return std::nullopt;  // gone since the start, or unreadable
+bool LookAt(const DirectorySearch& search, const AliasEntry& entry, EntryNow& now) {
+    now.target = UniqueFd();
+    if (fstatat(search.directory.get(), entry.hostName.c_str(), &now.info, AT_SYMLINK_NOFOLLOW) !=
+        0) {
+        return false;  // gone since the start, or unreadable
     }
-    EntryNow now;
-    if (!S_ISLNK(own.value().st_mode)) {
-        now.info = own.value();
+    if (!S_ISLNK(now.info.st_mode)) {
         now.source = {entry.hostName, Follow::NotLinks, search.directory.get()};
-        return now;
+        return true;
     }
     SysResult<UniqueFd> target =
         OpenBeneath(search.root.get(), JoinRelative(search.relative, entry.hostName), O_PATH);
-    if (!target.ok()) {
-        return std::nullopt;
+    if (!target.ok() || fstat(target.value().get(), &now.info) != 0) {
+        return false;
     }
-    const SysResult<struct stat> info = StatFd(target.value().get());
-    if (!info.ok()) {
-        return std::nullopt;
+    if (S_ISDIR(now.info.st_mode) && (search.searchAttribute & kSearchWithoutLinks) != 0) {
+        return false;
     }
-    if (S_ISDIR(info.value().st_mode) && (search.searchAttribute & kSearchWithoutLinks) != 0) {
-        return std::nullopt;
-    }
-    now.info = info.value();
-    now.source = {DescriptorPath(target.value().get()), Follow::Links};
+    now.targetPath = DescriptorPath(target.value().get());
+    now.source = {now.targetPath, Follow::Links};
     now.target = std::move(target.value());
-    return now;
+    return true;
 }
 
 // A walk's search leaves out the directories of the kernel's pseudo file systems: the root of
@@ -243,6 +240,7 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
     // The cache keeps the attributes read before; a directory it has let go is read uncached.
     host::CachedDirectory* directory = state_->cache.Find(search.key, search.cached);
     const bool everySubdirectory = (search.searchAttribute & kSearchEverySubdirectory) != 0;
+    EntryNow seen;
     for (uint32_t at = search.begin + (position - leading); at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
         // An entry that does not match is still a candidate as a subdirectory where the
@@ -251,23 +249,23 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
         if (!matches && (!everySubdirectory || !MayBeDirectory(search, entry))) {
             continue;
         }
-        const std::optional<EntryNow> seen = LookAt(search, entry);
-        if (!seen || (!S_ISREG(seen->info.st_mode) && !S_ISDIR(seen->info.st_mode)) ||
-            (!matches && !S_ISDIR(seen->info.st_mode))) {
+        if (!LookAt(search, entry, seen) ||
+            (!S_ISREG(seen.info.st_mode) && !S_ISDIR(seen.info.st_mode)) ||
+            (!matches && !S_ISDIR(seen.info.st_mode))) {
             continue;
         }
-        if ((search.searchAttribute & kSearchWithoutLinks) != 0 && S_ISDIR(seen->info.st_mode) &&
-            OnPseudoFileSystem(search, entry, seen->info)) {
+        if ((search.searchAttribute & kSearchWithoutLinks) != 0 && S_ISDIR(seen.info.st_mode) &&
+            OnPseudoFileSystem(search, entry, seen.info)) {
             continue;
         }
-        const std::optional<uint8_t> stored = state_->cache.StoredAttributeOf(
-            directory, entry.hostName, seen->info, seen->source, search.startedAt);
-        const uint8_t attributes = host::DosAttributesOf(seen->info, entry.dotName, stored);
+        const std::optional<uint8_t> stored =
+            state_->cache.StoredAttributeOf(directory, seen.info, seen.source, search.startedAt);
+        const uint8_t attributes = host::DosAttributesOf(seen.info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
             found.name = FromFcbName(entry.dosName);
             found.hostName = entry.hostName;
-            TakeStat(found, state_->localTimes, search, attributes, seen->info);
+            TakeStat(found, state_->localTimes, search, attributes, seen.info);
             return true;
         }
     }

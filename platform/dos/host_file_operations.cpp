@@ -252,7 +252,7 @@ DosResult<void> FileSystem::SetAttributes(std::string_view path, uint8_t attribu
     if (((attributes & kDirectory) != 0) != S_ISDIR(info.st_mode)) {
         return DosError::AccessDenied;  // the type is not an attribute to set
     }
-    host::DirectoryCache::Forget(*resolution.path.parent.cache, entry.hostName);
+    host::DirectoryCache::Forget(*resolution.path.parent.cache, info);
     const host::SysResult<std::optional<std::string>> text = handle.StoredAttribute();
     const std::optional<uint8_t> storedNow =
         text.ok() && text.value() ? host::ParseDosAttribute(*text.value()) : std::nullopt;

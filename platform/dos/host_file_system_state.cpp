@@ -89,7 +89,7 @@ std::string HostPathOfEntry(const State& state, const Resolution& resolution,
 uint8_t AttributesOfEntry(State& state, const Resolution& resolution, const struct stat& info) {
     const AliasEntry& entry = resolution.path.Entry();
     const std::optional<uint8_t> stored = state.cache.StoredAttributeOf(
-        resolution.path.parent.cache, entry.hostName, info,
+        resolution.path.parent.cache, info,
         {HostPathOfEntry(state, resolution, entry.hostName), Follow::Links}, RealTimeNanoseconds());
     return DosAttributesOf(info, entry.dotName, stored);
 }

@@ -35,9 +35,11 @@ bool WantsAttributes(uint8_t type, AttributesAhead attributes) {
     return attributes == AttributesAhead::All && type == DT_REG;
 }
 
-// The stored attributes of the entry `name` in the open directory `fd`: nothing for a link
-// (the search reads a link's target through its own path) or what is no file nor directory.
-std::optional<StoredAttribute> AttributeOf(int fd, const std::string& name, int64_t now) {
+// The stored attributes of the entry `name` in the open directory `fd`, under the entry's
+// device and inode: nothing for a link (the search reads a link's target through its own path)
+// or what is no file nor directory.
+std::optional<std::pair<DirectoryKey, StoredAttribute>> AttributeOf(int fd, const std::string& name,
+                                                                    int64_t now) {
     const SysResult<struct stat> info = StatAt(fd, name, Follow::NotLinks);
     if (!info.ok() || (!S_ISREG(info.value().st_mode) && !S_ISDIR(info.value().st_mode))) {
         return std::nullopt;
@@ -47,9 +49,11 @@ std::optional<StoredAttribute> AttributeOf(int fd, const std::string& name, int6
     if (!text.ok()) {
         return std::nullopt;
     }
-    return StoredAttribute{info.value().st_ino, info.value().st_ctim,
-                           Settled(info.value().st_ctim, now),
-                           text.value() ? ParseDosAttribute(*text.value()) : std::nullopt};
+    return std::pair{
+        DirectoryKey{info.value().st_dev, info.value().st_ino},
+        StoredAttribute{info.value().st_ino, info.value().st_ctim,
+                        Settled(info.value().st_ctim, now),
+                        text.value() ? ParseDosAttribute(*text.value()) : std::nullopt}};
 }
 
 }  // namespace
@@ -251,9 +255,9 @@ std::optional<DirectoryListing> ReadAhead::ReadListing(const Job& job, const Dir
             return std::nullopt;
         }
         if (WantsAttributes(entry.type, job.attributes)) {
-            if (std::optional<StoredAttribute> attribute =
+            if (std::optional<std::pair<DirectoryKey, StoredAttribute>> attribute =
                     AttributeOf(fd.get(), entry.hostName, now)) {
-                listing.attributes.emplace(entry.hostName, std::move(*attribute));
+                listing.attributes.insert(std::move(*attribute));
             }
         }
     }

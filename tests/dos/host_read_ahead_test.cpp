@@ -99,13 +99,15 @@ TEST_F(ReadAheadTest, ReadsEachSubdirectoryAskedForAndHandsItOverOnce) {
     EXPECT_EQ(alpha->modified.tv_nsec, directory.st_mtim.tv_nsec);
     EXPECT_TRUE(alpha->settled);
     const struct stat b = StatOf(Tree() / "Alpha/b.txt");
-    ASSERT_TRUE(alpha->attributes.contains("b.txt"));
-    EXPECT_EQ(alpha->attributes["b.txt"].value, std::optional<uint8_t>(0x2));
-    EXPECT_EQ(alpha->attributes["b.txt"].inode, b.st_ino);
-    EXPECT_EQ(alpha->attributes["b.txt"].changed.tv_nsec, b.st_ctim.tv_nsec);
-    ASSERT_TRUE(alpha->attributes.contains("a.txt"));
-    EXPECT_EQ(alpha->attributes["a.txt"].value, std::nullopt) << "read, and none stored";
-    EXPECT_TRUE(alpha->attributes.contains("Inner"));
+    const DirectoryKey bKey = KeyOf(Tree() / "Alpha/b.txt");
+    ASSERT_TRUE(alpha->attributes.contains(bKey));
+    EXPECT_EQ(alpha->attributes[bKey].value, std::optional<uint8_t>(0x2));
+    EXPECT_EQ(alpha->attributes[bKey].inode, b.st_ino);
+    EXPECT_EQ(alpha->attributes[bKey].changed.tv_nsec, b.st_ctim.tv_nsec);
+    const DirectoryKey aKey = KeyOf(Tree() / "Alpha/a.txt");
+    ASSERT_TRUE(alpha->attributes.contains(aKey));
+    EXPECT_EQ(alpha->attributes[aKey].value, std::nullopt) << "read, and none stored";
+    EXPECT_TRUE(alpha->attributes.contains(KeyOf(Tree() / "Alpha/Inner")));
 
     EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Alpha")).has_value()) << "handed over once";
     EXPECT_FALSE(ahead.Take(KeyOf(Tree() / "Beta")).has_value()) << "never asked for";
@@ -131,7 +133,7 @@ TEST_F(ReadAheadTest, AWalkForDirectoriesHasOnlyTheSubdirectoriesAttributesRead)
     ASSERT_TRUE(alpha.has_value());
     EXPECT_EQ(alpha->table.Entries().size(), 3u);
     EXPECT_EQ(alpha->attributes.size(), 1u);
-    EXPECT_TRUE(alpha->attributes.contains("Inner"));
+    EXPECT_TRUE(alpha->attributes.contains(KeyOf(Tree() / "Alpha/Inner")));
 }
 
 TEST_F(ReadAheadTest, ADirectoryOfAnotherFileSystemIsNeverRead) {
@@ -178,7 +180,7 @@ TEST_F(ReadAheadTest, TheCacheTakesOnlyWhatStillStands) {
     ASSERT_NE(retagged, nullptr);
     const std::shared_ptr<const UniqueFd> fd = OpenDirectory(Tree() / "Retagged");
     const std::optional<uint8_t> stored = cache.StoredAttributeOf(
-        retagged, "file.txt", StatOf(Tree() / "Retagged/file.txt"),
+        retagged, StatOf(Tree() / "Retagged/file.txt"),
         host::AttributeSource{"file.txt", host::Follow::NotLinks, fd->get()}, now);
     EXPECT_EQ(stored, std::optional<uint8_t>(0x4));
 }
