@@ -96,7 +96,9 @@ void ReadAhead::Request(std::shared_ptr<const UniqueFd> parent, const DirectoryK
         }
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    jobsQueued_.notify_all();
+    // One thread is woken here; each thread that takes a job wakes the next while jobs remain,
+    // so that the walk does not pay for waking them all.
+    jobsQueued_.notify_one();
 }
 
 std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
@@ -136,6 +138,7 @@ std::optional<DescriptorAhead> ReadAhead::TakeDescriptor(const DirectoryKey& par
 void ReadAhead::Work(std::stop_token stop) {
     for (;;) {
         Job job;
+        bool more = false;
         {
             std::unique_lock lock(mutex_);
             if (!jobsQueued_.wait(lock, stop, [&] { return !jobs_.empty(); })) {
@@ -144,6 +147,10 @@ void ReadAhead::Work(std::stop_token stop) {
             job = std::move(jobs_.front());
             jobs_.pop_front();
             ++inHand_;
+            more = !jobs_.empty();
+        }
+        if (more) {
+            jobsQueued_.notify_one();
         }
         Read(job, stop);
         {
