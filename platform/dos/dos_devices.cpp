@@ -1,6 +1,7 @@
 // The DOS device header chain and the names that open devices instead of files.
 #include "platform/dos/dos_devices.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/dos/dos_layout.h"
@@ -79,10 +80,27 @@ FarPtr DeviceHeaderOf(DosDevice device) {
     return HeaderAt(IndexOf(device));
 }
 
+constexpr size_t kLongestDeviceName = [] {
+    size_t longest = 0;
+    for (const DeviceRow& row : kDevices) {
+        longest = std::max(longest, row.name.size());
+    }
+    return longest;
+}();
+
 std::optional<DosDevice> DeviceNamed(std::string_view fileName) {
-    // DOS ignores an extension after a device name, and a trailing colon.
-    size_t end = fileName.find_first_of(".:");
-    std::string_view base = fileName.substr(0, end);
+    // DOS ignores an extension after a device name, and a trailing colon. A name whose part
+    // before them is longer than every device's is no device's (most names: looked at no
+    // further).
+    size_t end = 0;
+    while (end < fileName.size() && end <= kLongestDeviceName && fileName[end] != '.' &&
+           fileName[end] != ':') {
+        ++end;
+    }
+    if (end > kLongestDeviceName) {
+        return std::nullopt;
+    }
+    const std::string_view base = fileName.substr(0, end);
     for (const DeviceRow& row : kDevices) {
         if (row.name.empty() || row.name.size() != base.size()) {
             continue;

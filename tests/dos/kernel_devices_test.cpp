@@ -47,6 +47,23 @@ class KernelDevices : public KernelTest {
     }
 };
 
+// A device is named by its name in any case, with or without an extension or a trailing
+// colon; a longer or shorter name, or one that only begins with a device's, names none.
+TEST(DeviceNames, TheNameBeforeAnExtensionOrAColonIsADevicesInAnyCase) {
+    const std::pair<std::string_view, std::optional<DosDevice>> cases[] = {
+        {"CON", DosDevice::Console},  {"con.txt", DosDevice::Console},
+        {"LPT1:", DosDevice::Lpt1},   {"Com4", DosDevice::Com4},
+        {"PRN.", DosDevice::Printer}, {"nul.a.b", DosDevice::Null},
+        {"NULL", std::nullopt},       {"NU", std::nullopt},
+        {"CONSOLE", std::nullopt},    {"COM10", std::nullopt},
+        {"AUXX.TXT", std::nullopt},   {"", std::nullopt},
+        {":", std::nullopt},          {".CON", std::nullopt},
+    };
+    for (const auto& [name, device] : cases) {
+        EXPECT_EQ(DeviceNamed(name), device) << name;
+    }
+}
+
 TEST_F(KernelDevices, NulSwallowsWritesAndReadsAsEmptyUnderAnyDirectoryAndExtension) {
     for (const char* name : {"NUL", "nul", "NUL.TXT", "D:\\NUL", "C:nul.dat"}) {
         SCOPED_TRACE(name);
@@ -126,12 +143,9 @@ TEST_F(KernelDevices, AHostFileWithADeviceNameIsReachedOnlyThroughItsAlias) {
         const char* typed;  // a name that means the device
     };
     const std::vector<Case> cases = {
-        {"NUL", "NUL~1", "NUL"},
-        {"con.txt", "CON~1.TXT", "CON.TXT"},
-        {"com1", "COM1~1", "com1"},
-        {"Lpt2.Dat", "LPT2~1.DAT", "lpt2.dat"},
-        {"prn", "PRN~1", "PRN"},
-        {"AUX.C", "AUX~1.C", "aux.c"},
+        {"NUL", "NUL~1", "NUL"},    {"con.txt", "CON~1.TXT", "CON.TXT"},
+        {"com1", "COM1~1", "com1"}, {"Lpt2.Dat", "LPT2~1.DAT", "lpt2.dat"},
+        {"prn", "PRN~1", "PRN"},    {"AUX.C", "AUX~1.C", "aux.c"},
     };
     std::vector<std::string> aliases;
     for (const Case& c : cases) {
