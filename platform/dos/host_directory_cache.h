@@ -149,7 +149,7 @@ class DirectoryCache {
         bool settled = false;
     };
     static constexpr size_t kMostLoneNames = 4096;
-    std::map<std::pair<DirectoryKey, std::string>, LoneName> loneNames_;  // by DOS name
+    std::map<NameInDirectory, LoneName> loneNames_;  // by DOS name
     uint64_t uses_ = 0;
     uint64_t trims_ = 0;  // the Trims that let directories go
     size_t names_ = 0;    // the names of all kept tables

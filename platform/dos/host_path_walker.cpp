@@ -134,6 +134,27 @@ struct Level {
     struct stat info {};
 };
 
+// The stat of `name` in the open directory `at`, a link not followed, while it names the
+// directory `key`.
+std::optional<struct stat> StatWhileNaming(int at, const std::string& name,
+                                           const DirectoryKey& key) {
+    const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
+    if (!now.ok() || !S_ISDIR(now.value().st_mode) || KeyOf(now.value()) != key) {
+        return std::nullopt;
+    }
+    return now.value();
+}
+
+// The directory's descriptor `fd` (its stat is `info`), kept for the next walks as `name` in
+// `parent`.
+Level KeptLevel(const Walk& walk, const DirectoryKey& parent, const std::string& name, UniqueFd fd,
+                const struct stat& info) {
+    std::shared_ptr<const UniqueFd> kept =
+        walk.cache.KeepDescriptor(parent, name, std::move(fd), KeyOf(info));
+    const int number = kept->get();
+    return Level{{}, std::move(kept), number, info};
+}
+
 // The directory `name` names in the open directory `at` (whose stat is `atInfo`), by that name
 // alone, a link not followed. A descriptor kept from an earlier walk serves while the name
 // still names the same directory; one opened is kept for the next walk.
@@ -141,30 +162,22 @@ SysResult<Level> EnterByName(const Walk& walk, int at, const struct stat& atInfo
                              const std::string& name) {
     const DirectoryKey parent = KeyOf(atInfo);
     if (const KeptDescriptor* kept = walk.cache.KeptDescriptorOf(parent, name)) {
-        const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
-        if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == kept->key) {
-            return Level{{}, kept->fd, kept->fd->get(), now.value()};
+        if (const std::optional<struct stat> now = StatWhileNaming(at, name, kept->key)) {
+            return Level{{}, kept->fd, kept->fd->get(), *now};
         }
         walk.cache.ForgetDescriptor(parent, name);
     } else if (std::optional<DescriptorAhead> ahead =
                    walk.cache.DescriptorReadAhead(parent, name)) {
         // The read-ahead's descriptor serves as one opened now while the name names the same
         // directory with the same change time: nothing of the directory's own changed since.
-        const SysResult<struct stat> now = StatAt(at, name, Follow::NotLinks);
-        if (now.ok() && S_ISDIR(now.value().st_mode) && KeyOf(now.value()) == ahead->key &&
-            SameTime(now.value().st_ctim, ahead->changed)) {
-            std::shared_ptr<const UniqueFd> handed =
-                walk.cache.KeepDescriptor(parent, name, std::move(ahead->fd), ahead->key);
-            const int fd = handed->get();
-            return Level{{}, std::move(handed), fd, now.value()};
+        if (const std::optional<struct stat> now = StatWhileNaming(at, name, ahead->key);
+            now && SameTime(now->st_ctim, ahead->changed)) {
+            return KeptLevel(walk, parent, name, std::move(ahead->fd), *now);
         }
     }
     UniqueFd opened = TRY(OpenBeneath(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
     const struct stat info = TRY(StatFd(opened.get()));
-    std::shared_ptr<const UniqueFd> kept =
-        walk.cache.KeepDescriptor(parent, name, std::move(opened), KeyOf(info));
-    const int fd = kept->get();
-    return Level{{}, std::move(kept), fd, info};
+    return KeptLevel(walk, parent, name, std::move(opened), info);
 }
 
 // The directory a listed entry of the directory `above` (below the root) reaches: by its name,
