@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <tuple>
+#include <utility>
 
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_attributes.h"
@@ -162,18 +163,22 @@ void TakeDirectory(DirectorySearch& search, host::ResolvedPath& path) {
 }
 
 // A walk's search (one that leaves out links) has the subdirectories it may return read ahead,
-// in its order, since the walk goes into each of them next.
+// in its order, since the walk goes into each of them next. The first is left to the walk: it
+// goes into it at once, before a thread just woken could have read it, and would wait.
 void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search) {
     if ((search.searchAttribute & kSearchWithoutLinks) == 0 || !search.pattern || !search.entries) {
         return;
     }
     const bool everySubdirectory = (search.searchAttribute & kSearchEverySubdirectory) != 0;
     std::vector<std::string> subdirectories;
+    bool first = true;
     for (uint32_t at = search.begin; at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
         if (MayBeDirectory(search, entry) &&
             (everySubdirectory || MatchesFcbPattern(*search.pattern, entry.dosName))) {
-            subdirectories.push_back(entry.hostName);
+            if (!std::exchange(first, false)) {
+                subdirectories.push_back(entry.hostName);
+            }
         }
     }
     // A walk that looks for files by name reads the few that match itself.

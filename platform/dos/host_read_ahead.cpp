@@ -23,9 +23,13 @@ constexpr size_t kMostReady = 512;
 constexpr size_t kMostReadyNames = 65536;  // a few megabytes
 constexpr size_t kMostNamesAhead = 4096;   // a larger directory is left to the walk itself
 
+// Counted once: each count reads a file of the system's.
 unsigned ThreadCount() {
-    const unsigned cpus = std::thread::hardware_concurrency();
-    return std::clamp(cpus > 1 ? cpus - 1 : 1u, 1u, kMostThreads);
+    static const unsigned count = [] {
+        const unsigned cpus = std::thread::hardware_concurrency();
+        return std::clamp(cpus > 1 ? cpus - 1 : 1u, 1u, kMostThreads);
+    }();
+    return count;
 }
 
 bool WantsAttributes(uint8_t type, AttributesAhead attributes) {
