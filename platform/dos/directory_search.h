@@ -37,6 +37,7 @@ struct DirectorySearch {
     uint32_t begin = 0;  // the candidates: entries [begin, end)
     uint32_t end = 0;
     std::optional<FcbName> pattern;  // nothing: every candidate is a match by name
+    bool patternTakesAll = false;    // the pattern is all wildcards ("*.*"): every name matches
     uint8_t searchAttribute = 0;
     uint8_t drive = 0;  // 0 = A
     host::DirectoryFd root;

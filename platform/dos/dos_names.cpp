@@ -91,17 +91,25 @@ std::optional<FcbName> ToFcbPattern(std::string_view pattern) {
 }
 
 std::string FromFcbName(const FcbName& name) {
-    const std::string_view all(name.data(), name.size());
-    std::string_view base = all.substr(0, kBaseLength);
-    std::string_view extension = all.substr(kBaseLength);
-    base = base.substr(0, base.find_last_not_of(' ') + 1);
-    extension = extension.substr(0, extension.find_last_not_of(' ') + 1);
-    std::string result(base);
-    if (!extension.empty()) {
-        result += '.';
-        result += extension;
-    }
+    std::string result;
+    AssignFcbName(result, name);
     return result;
+}
+
+void AssignFcbName(std::string& text, const FcbName& name) {
+    size_t base = kBaseLength;
+    while (base > 0 && name[base - 1] == ' ') {
+        --base;
+    }
+    size_t extension = name.size() - kBaseLength;
+    while (extension > 0 && name[kBaseLength + extension - 1] == ' ') {
+        --extension;
+    }
+    text.assign(name.data(), base);
+    if (extension > 0) {
+        text += '.';
+        text.append(name.data() + kBaseLength, extension);
+    }
 }
 
 bool MatchesFcbPattern(const FcbName& pattern, const FcbName& name) {

@@ -30,6 +30,8 @@ std::optional<FcbName> ToFcbPattern(std::string_view pattern);
 
 // "READ.ME", "README"; the "." and ".." entries give "." and "..".
 std::string FromFcbName(const FcbName& name);
+// The same into `text`, which keeps its storage.
+void AssignFcbName(std::string& text, const FcbName& name);
 
 // '?' in the pattern matches any character or blank; every other byte must be equal.
 bool MatchesFcbPattern(const FcbName& pattern, const FcbName& name);

@@ -2,6 +2,7 @@
 #include "platform/dos/dos_search.h"
 
 #include <array>
+#include <span>
 #include <utility>
 
 #include "platform/dos/host_attributes.h"
@@ -14,13 +15,25 @@ FarPtr At(FarPtr dta, DtaField field) {
     return dta + static_cast<uint16_t>(field);
 }
 
-void Write32(Memory& memory, FarPtr at, uint32_t value) {
-    memory.Write16(at, static_cast<uint16_t>(value));
-    memory.Write16(at + 2, static_cast<uint16_t>(value >> 16));
+// Little-endian fields of a block of DTA bytes, laid out in place and written or read at once.
+void Put16(std::span<uint8_t> bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint32_t Read32(const Memory& memory, FarPtr at) {
-    return memory.Read16(at) | (uint32_t{memory.Read16(at + 2)} << 16);
+void Put32(std::span<uint8_t> bytes, size_t at, uint32_t value) {
+    Put16(bytes, at, static_cast<uint16_t>(value));
+    Put16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+uint32_t Get32(std::span<const uint8_t> bytes, size_t at) {
+    return bytes[at] | (uint32_t{bytes[at + 1]} << 8) | (uint32_t{bytes[at + 2]} << 16) |
+           (uint32_t{bytes[at + 3]} << 24);
+}
+
+// The offset of a field within a block that starts at `first`.
+constexpr size_t Within(DtaField field, DtaField first) {
+    return static_cast<size_t>(field) - static_cast<size_t>(first);
 }
 
 }  // namespace
@@ -86,31 +99,42 @@ void SearchSnapshots::Drop(uint32_t key) {
 
 void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::string& pattern11,
                       uint8_t attribute, SearchPosition position) {
-    memory.Write8(At(dta, DtaField::Drive), drive);
-    for (uint16_t i = 0; i < 11; ++i) {
-        memory.Write8(At(dta, DtaField::Pattern) + i,
-                      i < pattern11.size() ? static_cast<uint8_t>(pattern11[i]) : ' ');
+    std::array<uint8_t, static_cast<size_t>(DtaField::Attribute)> state{};
+    state[Within(DtaField::Drive, DtaField::Drive)] = drive;
+    for (size_t i = 0; i < 11; ++i) {
+        state[Within(DtaField::Pattern, DtaField::Drive) + i] =
+            i < pattern11.size() ? static_cast<uint8_t>(pattern11[i]) : ' ';
     }
-    memory.Write8(At(dta, DtaField::SearchAttribute), attribute);
-    Write32(memory, At(dta, DtaField::SnapshotKey), position.key);
-    Write32(memory, At(dta, DtaField::NextIndex), position.next);
+    state[Within(DtaField::SearchAttribute, DtaField::Drive)] = attribute;
+    Put32(state, Within(DtaField::SnapshotKey, DtaField::Drive), position.key);
+    Put32(state, Within(DtaField::NextIndex, DtaField::Drive), position.next);
+    memory.WriteBlock(At(dta, DtaField::Drive), state);
 }
 
 SearchPosition ReadSearchPosition(const Memory& memory, FarPtr dta) {
-    return SearchPosition{Read32(memory, At(dta, DtaField::SnapshotKey)),
-                          Read32(memory, At(dta, DtaField::NextIndex))};
+    std::array<uint8_t, 8> position{};
+    memory.ReadBlock(At(dta, DtaField::SnapshotKey), position);
+    return SearchPosition{Get32(position, 0),
+                          Get32(position, Within(DtaField::NextIndex, DtaField::SnapshotKey))};
+}
+
+void WriteSearchNext(Memory& memory, FarPtr dta, uint32_t next) {
+    std::array<uint8_t, 4> bytes{};
+    Put32(bytes, 0, next);
+    memory.WriteBlock(At(dta, DtaField::NextIndex), bytes);
 }
 
 void WriteFoundEntry(Memory& memory, FarPtr dta, const FoundEntry& entry) {
-    memory.Write8(At(dta, DtaField::Attribute), entry.attributes);
-    memory.Write16(At(dta, DtaField::Time), entry.time);
-    memory.Write16(At(dta, DtaField::Date), entry.date);
-    Write32(memory, At(dta, DtaField::Size), host::DosSizeOf(entry.size));
-    std::array<uint8_t, kDtaNameBytes> name{};
-    for (size_t i = 0; i < entry.name.size() && i + 1 < name.size(); ++i) {
-        name[i] = static_cast<uint8_t>(entry.name[i]);
+    std::array<uint8_t, Within(DtaField::Name, DtaField::Attribute) + kDtaNameBytes> found{};
+    found[0] = entry.attributes;
+    Put16(found, Within(DtaField::Time, DtaField::Attribute), entry.time);
+    Put16(found, Within(DtaField::Date, DtaField::Attribute), entry.date);
+    Put32(found, Within(DtaField::Size, DtaField::Attribute), host::DosSizeOf(entry.size));
+    const size_t name = Within(DtaField::Name, DtaField::Attribute);
+    for (size_t i = 0; i < entry.name.size() && i + 1 < kDtaNameBytes; ++i) {
+        found[name + i] = static_cast<uint8_t>(entry.name[i]);
     }
-    memory.WriteBlock(At(dta, DtaField::Name), name);
+    memory.WriteBlock(At(dta, DtaField::Attribute), found);
 }
 
 }  // namespace kestrelon

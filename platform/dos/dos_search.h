@@ -52,6 +52,8 @@ class SearchSnapshots {
 void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::string& pattern11,
                       uint8_t attribute, SearchPosition position);
 SearchPosition ReadSearchPosition(const Memory& memory, FarPtr dta);
+// Moves the search state's position on; the rest stays as Find First left it.
+void WriteSearchNext(Memory& memory, FarPtr dta, uint32_t next);
 void WriteFoundEntry(Memory& memory, FarPtr dta, const FoundEntry& entry);
 
 }  // namespace kestrelon

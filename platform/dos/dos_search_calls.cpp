@@ -53,12 +53,7 @@ DosResult<void> Dos::FindNext() {
         return DosError::NoMoreFiles;
     }
     WriteFoundEntry(machine_.memory, dta_, found_);
-    Memory& memory = machine_.memory;
-    // Only the position moves; the rest of the search state stays as Find First left it.
-    memory.Write16(dta_ + static_cast<uint16_t>(DtaField::NextIndex),
-                   static_cast<uint16_t>(position.next));
-    memory.Write16(dta_ + static_cast<uint16_t>(DtaField::NextIndex) + 2,
-                   static_cast<uint16_t>(position.next >> 16));
+    WriteSearchNext(machine_.memory, dta_, position.next);
     return {};
 }
 

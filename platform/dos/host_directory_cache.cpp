@@ -63,7 +63,7 @@ SysResult<CachedDirectory*> DirectoryCache::TableOf(int fd, const struct stat& i
 
 const KeptDescriptor* DirectoryCache::KeptDescriptorOf(const DirectoryKey& parent,
                                                        const std::string& name) {
-    const auto found = descriptors_.find({parent, name});
+    const auto found = descriptors_.find(NameInDirectoryView{parent, name});
     if (found == descriptors_.end()) {
         return nullptr;
     }
@@ -103,7 +103,10 @@ std::shared_ptr<const UniqueFd> DirectoryCache::KeepDescriptor(const DirectoryKe
 }
 
 void DirectoryCache::ForgetDescriptor(const DirectoryKey& parent, const std::string& name) {
-    descriptors_.erase({parent, name});
+    if (const auto found = descriptors_.find(NameInDirectoryView{parent, name});
+        found != descriptors_.end()) {
+        descriptors_.erase(found);
+    }
 }
 
 const std::string* DirectoryCache::LoneHostName(const struct stat& info,

@@ -142,7 +142,8 @@ class DirectoryCache {
 
     // Looked up at every entry a search returns: hashed, and a node's address stays put.
     std::unordered_map<DirectoryKey, CachedDirectory, DirectoryKeyHash> directories_;
-    std::unordered_map<NameInDirectory, KeptDescriptor, NameInDirectoryHash> descriptors_;
+    std::unordered_map<NameInDirectory, KeptDescriptor, NameInDirectoryHash, NameInDirectoryEqual>
+        descriptors_;
     struct LoneName {
         std::string hostName;
         timespec modified{};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,10 +28,23 @@ struct DirectoryKeyHash {
 
 // A name in a directory.
 using NameInDirectory = std::pair<DirectoryKey, std::string>;
+// The same, to look one up by without a copy of the name.
+using NameInDirectoryView = std::pair<DirectoryKey, std::string_view>;
 
 struct NameInDirectoryHash {
+    using is_transparent = void;
+    size_t operator()(const NameInDirectoryView& key) const {
+        return DirectoryKeyHash{}(key.first) ^ std::hash<std::string_view>{}(key.second);
+    }
     size_t operator()(const NameInDirectory& key) const {
-        return DirectoryKeyHash{}(key.first) ^ std::hash<std::string>{}(key.second);
+        return (*this)(NameInDirectoryView{key.first, key.second});
+    }
+};
+
+struct NameInDirectoryEqual {
+    using is_transparent = void;
+    bool operator()(const NameInDirectoryView& a, const NameInDirectoryView& b) const {
+        return a == b;
     }
 };
 

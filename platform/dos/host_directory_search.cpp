@@ -113,6 +113,11 @@ bool MayBeDirectory(const DirectorySearch& search, const AliasEntry& entry) {
     }
 }
 
+// Whether a candidate's DOS name is a match for the search's name or pattern.
+bool MatchesName(const DirectorySearch& search, const FcbName& name) {
+    return !search.pattern || search.patternTakesAll || MatchesFcbPattern(*search.pattern, name);
+}
+
 bool Shown(uint8_t attributes, uint8_t searchAttribute) {
     return (attributes & (kHidden | kSystem | kDirectory) & ~searchAttribute) == 0;
 }
@@ -134,6 +139,7 @@ void AddLabel(LocalTimeCache& times, DirectorySearch& search, const host::Resolv
 // "." and ".." lead a search below the root, each when the pattern matches it; ".." carries
 // the stat of the directory above, as the walk down to this one found it.
 void AddDotEntries(LocalTimeCache& times, DirectorySearch& search, const host::ResolvedPath& path) {
+    search.leading.reserve(search.leading.size() + 2);
     FcbName dot;
     dot.fill(' ');
     dot[0] = '.';
@@ -175,7 +181,7 @@ void ReadAheadOfWalk(host::DirectoryCache& cache, const DirectorySearch& search)
     for (uint32_t at = search.begin; at < search.end; ++at) {
         const host::AliasEntry& entry = (*search.entries)[at];
         if (MayBeDirectory(search, entry) &&
-            (everySubdirectory || MatchesFcbPattern(*search.pattern, entry.dosName))) {
+            (everySubdirectory || MatchesName(search, entry.dosName))) {
             if (!std::exchange(first, false)) {
                 subdirectories.push_back(entry.hostName);
             }
@@ -211,6 +217,8 @@ DosResult<DirectorySearch> FileSystem::StartSearch(std::string_view pattern,
             }
             search.pattern = FcbName{};  // no 8.3 form: no DOS name matches, every directory does
         }
+        search.patternTakesAll = std::all_of(search.pattern->begin(), search.pattern->end(),
+                                             [](char c) { return c == '?'; });
     }
     const bool inRoot = path.parent.hostNames.empty();
     const host::DriveState& drive = *state_->drives[resolution.target.drive];
@@ -250,7 +258,7 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
         const host::AliasEntry& entry = (*search.entries)[at];
         // An entry that does not match is still a candidate as a subdirectory where the
         // search returns every one and the listing's type allows it.
-        const bool matches = !search.pattern || MatchesFcbPattern(*search.pattern, entry.dosName);
+        const bool matches = MatchesName(search, entry.dosName);
         if (!matches && (!everySubdirectory || !MayBeDirectory(search, entry))) {
             continue;
         }
@@ -268,7 +276,7 @@ bool FileSystem::NextFound(const DirectorySearch& search, uint32_t& position, Fo
         const uint8_t attributes = host::DosAttributesOf(seen.info, entry.dotName, stored);
         if (Shown(attributes, search.searchAttribute)) {
             position = leading + (at - search.begin) + 1;
-            found.name = FromFcbName(entry.dosName);
+            AssignFcbName(found.name, entry.dosName);
             found.hostName = entry.hostName;
             TakeStat(found, state_->localTimes, search, attributes, seen.info);
             return true;

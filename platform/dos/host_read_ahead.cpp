@@ -128,7 +128,7 @@ std::optional<DirectoryListing> ReadAhead::Take(const DirectoryKey& key) {
 std::optional<DescriptorAhead> ReadAhead::TakeDescriptor(const DirectoryKey& parent,
                                                          const std::string& name) {
     const std::lock_guard lock(mutex_);
-    const auto found = descriptors_.find({parent, name});
+    const auto found = descriptors_.find(NameInDirectoryView{parent, name});
     if (found == descriptors_.end()) {
         return std::nullopt;
     }

@@ -101,7 +101,8 @@ class ReadAhead {
     size_t readyNames_ = 0;
     // The descriptors held for the walk, by the name that reached each; oldest first, to bound
     // them (the walk takes them in the order it asked for them).
-    std::unordered_map<NameInDirectory, DescriptorAhead, NameInDirectoryHash> descriptors_;
+    std::unordered_map<NameInDirectory, DescriptorAhead, NameInDirectoryHash, NameInDirectoryEqual>
+        descriptors_;
     std::deque<NameInDirectory> descriptorOrder_;
     size_t descriptorBound_ = kMostDescriptorsHeld;
     std::vector<std::jthread> threads_;  // started with the first request

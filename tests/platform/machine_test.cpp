@@ -169,6 +169,11 @@ TEST(Memory, BlocksWrapAsTheirBytesDo) {
         std::array<uint8_t, 4> read{};
         memory.ReadBlock(c.at, read);
         EXPECT_EQ(read, block) << std::hex << c.at.offset;
+        // A string ends at its zero byte, or at its longest.
+        EXPECT_EQ(memory.ReadString(c.at, 4), "\x11\x22\x33\x44") << std::hex << c.at.offset;
+        EXPECT_EQ(memory.ReadString(c.at, 3), "\x11\x22\x33") << std::hex << c.at.offset;
+        memory.Write8(c.at + 2, 0);
+        EXPECT_EQ(memory.ReadString(c.at, 4), "\x11\x22") << std::hex << c.at.offset;
     }
 }
 TEST(Clock, TicksRunAtTheBiosRate) {
