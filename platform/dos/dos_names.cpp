@@ -1,6 +1,7 @@
 // The 8.3 name rules: valid characters, the blank-padded control-block form, wildcard matching.
 #include "platform/dos/dos_names.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -97,19 +98,22 @@ std::string FromFcbName(const FcbName& name) {
 }
 
 void AssignFcbName(std::string& text, const FcbName& name) {
-    size_t base = kBaseLength;
-    while (base > 0 && name[base - 1] == ' ') {
-        --base;
+    std::array<char, kBaseLength + 1 + kExtensionLength> shown{};
+    size_t length = kBaseLength;
+    while (length > 0 && name[length - 1] == ' ') {
+        --length;
     }
-    size_t extension = name.size() - kBaseLength;
+    std::copy_n(name.begin(), length, shown.begin());
+    size_t extension = kExtensionLength;
     while (extension > 0 && name[kBaseLength + extension - 1] == ' ') {
         --extension;
     }
-    text.assign(name.data(), base);
     if (extension > 0) {
-        text += '.';
-        text.append(name.data() + kBaseLength, extension);
+        shown[length++] = '.';
+        std::copy_n(name.begin() + kBaseLength, extension, shown.begin() + length);
+        length += extension;
     }
+    text.assign(shown.data(), length);
 }
 
 bool MatchesFcbPattern(const FcbName& pattern, const FcbName& name) {

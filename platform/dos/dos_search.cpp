@@ -2,6 +2,7 @@
 #include "platform/dos/dos_search.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -53,30 +54,26 @@ uint32_t SearchSnapshots::Add(DirectorySearch search) {
     if (keys_[place] == 0) {
         ++count_;
     }
-    const uint32_t key = nextKey_++;
-    if (nextKey_ == 0) {
-        nextKey_ = 1;
+    // The key names its place (key % places), so that a search is found without a scan; the
+    // round above it tells the searches that had the place before apart.
+    const uint64_t places = keys_.size();
+    uint64_t key = nextRound_++ * places + place;
+    if (key == 0 || key > UINT32_MAX) {
+        nextRound_ = 1;
+        key = nextRound_++ * places + place;
     }
-    keys_[place] = key;
+    keys_[place] = static_cast<uint32_t>(key);
     uses_[place] = ++useClock_;
     searches_[place] = std::move(search);
-    lastFound_ = place;
-    return key;
+    return static_cast<uint32_t>(key);
 }
 
 std::optional<size_t> SearchSnapshots::PlaceOf(uint32_t key) const {
-    if (key == 0) {
+    const size_t place = key % keys_.size();
+    if (key == 0 || keys_[place] != key) {
         return std::nullopt;
     }
-    if (lastFound_ < keys_.size() && keys_[lastFound_] == key) {
-        return lastFound_;
-    }
-    for (size_t at = 0; at < keys_.size(); ++at) {
-        if (keys_[at] == key) {
-            return at;
-        }
-    }
-    return std::nullopt;
+    return place;
 }
 
 DirectorySearch* SearchSnapshots::Find(uint32_t key) {
@@ -85,7 +82,6 @@ DirectorySearch* SearchSnapshots::Find(uint32_t key) {
         return nullptr;
     }
     uses_[*place] = ++useClock_;
-    lastFound_ = *place;
     return &searches_[*place];
 }
 

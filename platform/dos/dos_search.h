@@ -43,9 +43,8 @@ class SearchSnapshots {
     std::vector<uint64_t> uses_;  // when each place was last added or found
     std::vector<DirectorySearch> searches_;
     size_t count_ = 0;
-    size_t lastFound_ = 0;
     uint64_t useClock_ = 0;
-    uint32_t nextKey_ = 1;
+    uint64_t nextRound_ = 1;
 };
 
 // DTA access.
