@@ -49,6 +49,8 @@ DosResult<DosPathText> SplitDosPath(std::string_view path) {
         path.remove_prefix(2);
     }
     result.absolute = !path.empty() && IsSeparator(path[0]);
+    result.components.reserve(
+        static_cast<size_t>(std::count_if(path.begin(), path.end(), IsSeparator)) + 1);
     size_t at = 0;
     while (at < path.size()) {
         while (at < path.size() && IsSeparator(path[at])) {

@@ -15,6 +15,7 @@ DosResult<Target> LexicalTarget(const State& state, std::string_view path, Wildc
     }
     std::vector<PathStep> base;
     if (!split.absolute) {
+        base.reserve(state.drives[drive]->current.size() + split.components.size());
         for (const std::string& name : state.drives[drive]->current) {
             base.push_back({name, true});
         }
