@@ -10,9 +10,11 @@
 #
 #   Tree    2,000 directories and 20,000 files (a third of the names long ones that need 8.3
 #           aliases) as drive C:. T, Enter at "Drive?" (timed) to the tree and its counts
-#           shown; the first Tree after start. Beside it: a walk in C, compiled here, that
-#           reads each directory with readdir, stats each entry with fstatat and opens each
-#           subdirectory with openat (what the scan must do at the least), and `du -s`.
+#           shown; the first Tree after start, then a second one in the same run (Y at
+#           "Rescan?", Enter timed), which finds the directories' names and attributes kept.
+#           Beside it: a walk in C, compiled here, that reads each directory with readdir,
+#           stats each entry with fstatat and opens each subdirectory with openat (what the
+#           scan must do at the least), and `du -s`.
 #   Find    the same tree: F, Enter at "Drive?", the name, Enter (timed) to the file shown
 #           at the search's end, where Find sounds its standard tone; and to "Press any key
 #           to return to menu", which it writes once the tone (about 60 ms) is over. The
@@ -187,12 +189,24 @@ key_timed() {
     output_since "$name" $((before + 1)) | cut -d' ' -f1
 }
 
-kestrelon_tree() {
+# Prints the times of the first Tree and of a second one in the same run, which scans the
+# tree again (Y at "Rescan?") with what the first left in the DOS back end's cache.
+kestrelon_trees() {
+    local first second
     launch tree "$tree" "$(kestrelon_command "KESTRELON_DRIVES=C=$tree")" "$START_QUIET_MS"
     tmx send-keys -t bench t
     wait_text "Drive?"
-    key_timed tree Enter " Bytes"
+    first=$(key_timed tree Enter " Bytes")
+    tmx send-keys -t bench Escape
+    wait_quiet "$work/tree.log" "$KEY_QUIET_MS"
+    tmx send-keys -t bench t
+    wait_text "Drive?"
+    tmx send-keys -t bench Enter
+    wait_text "Rescan?"
+    tmx send-keys -t bench y
+    second=$(key_timed tree Enter " Bytes")
     end_launch
+    echo "$first $second"
 }
 
 # before_prompt NAME KEYS: ms from the end of chunk of keys number KEYS to the last output
@@ -284,7 +298,9 @@ add() { ms[$1]+="$2 "; }
 for ((round = 1; round <= ROUNDS; round++)); do
     echo "round $round of $ROUNDS" >&2
     if wants tree; then
-        add tree "$(kestrelon_tree)"
+        read -r first second <<<"$(kestrelon_trees)"
+        add tree "$first"
+        add tree2 "$second"
         add walk "$(timed "$walker" "$tree")"
         add du "$(timed du -s "$tree")"
     fi
@@ -345,6 +361,7 @@ echo "medians of $ROUNDS rounds; load average before $load_before, after $load_a
 printf '%-44s %12s %-32s %8s\n' work kestrelon "the system's tool" ratio
 printf '%-44s %12s %-32s %8s\n' \
     "Tree, Enter to the tree shown" "$(med tree)" "walk $(med walk), du -s $(med du)" "$(ratio tree walk)" \
+    "Tree, second in the same run (rescan)" "$(med tree2)" "walk $(med walk)" "$(ratio tree2 walk)" \
     "Find, first after start, to the end's tone" "$(med find1)" "find -name $(med findname)" "$(ratio find1 findname)" \
     "Find, second in the same run, to the tone" "$(med find2)" "find -name $(med findname)" "$(ratio find2 findname)" \
     "Find, first, to \"Press any key\"" "$(med find1_key)" "find -name $(med findname)" "$(ratio find1_key findname)" \
@@ -357,6 +374,7 @@ echo
 echo "README rows:"
 cat <<EOF
 | Tree of 2,000 directories and 20,000 files, Enter to the tree shown | $(shown tree) | openat/fstatat walk $(shown walk), \`du -s\` $(shown du) | $(ratio tree walk)× the walk |
+| Tree, second in the same run (Y at "Rescan?", Enter to the tree shown) | $(shown tree2) | openat/fstatat walk $(shown walk) | $(ratio tree2 walk)× the walk |
 | Find of one name there, first Find after start, Enter to the file shown (the search's end, its tone) | $(shown find1) | \`find -name\` $(shown findname) | $(ratio find1 findname)× |
 | Find, second in the same run | $(shown find2) | \`find -name\` $(shown findname) | $(ratio find2 findname)× |
 | the same two, to "Press any key to return to menu" after the tone | $(shown find1_key), $(shown find2_key) | \`find -name\` $(shown findname) | $(ratio find1_key findname)×, $(ratio find2_key findname)× |
