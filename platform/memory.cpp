@@ -31,10 +31,8 @@ void Memory::WriteBlock(FarPtr to, std::span<const uint8_t> from) {
 std::string Memory::ReadString(FarPtr from, size_t maxLength) const {
     if (InOnePiece(from, maxLength)) {
         const char* start = reinterpret_cast<const char*>(bytes_.get() + from.Linear());
-        const void* end = std::memchr(start, 0, maxLength);
-        return std::string(start, end == nullptr ? maxLength
-                                                 : static_cast<size_t>(
-                                                       static_cast<const char*>(end) - start));
+        const auto* end = static_cast<const char*>(std::memchr(start, 0, maxLength));
+        return std::string(start, end == nullptr ? start + maxLength : end);
     }
     std::string text;
     for (size_t i = 0; i < maxLength; ++i) {
