@@ -95,8 +95,8 @@ void SearchSnapshots::Drop(uint32_t key) {
 
 void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::string& pattern11,
                       uint8_t attribute, SearchPosition position) {
-    std::array<uint8_t, static_cast<size_t>(DtaField::Attribute)> state{};
-    state[Within(DtaField::Drive, DtaField::Drive)] = drive;
+    std::array<uint8_t, Within(DtaField::Attribute, DtaField::Drive)> state{};
+    state[0] = drive;
     for (size_t i = 0; i < 11; ++i) {
         state[Within(DtaField::Pattern, DtaField::Drive) + i] =
             i < pattern11.size() ? static_cast<uint8_t>(pattern11[i]) : ' ';
@@ -108,7 +108,7 @@ void WriteSearchState(Memory& memory, FarPtr dta, uint8_t drive, const std::stri
 }
 
 SearchPosition ReadSearchPosition(const Memory& memory, FarPtr dta) {
-    std::array<uint8_t, 8> position{};
+    std::array<uint8_t, Within(DtaField::Attribute, DtaField::SnapshotKey)> position{};
     memory.ReadBlock(At(dta, DtaField::SnapshotKey), position);
     return SearchPosition{Get32(position, 0),
                           Get32(position, Within(DtaField::NextIndex, DtaField::SnapshotKey))};
